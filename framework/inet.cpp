@@ -1,0 +1,84 @@
+// WinINet wrapper; failures carry the system's text, which for WinINet's own
+// codes lives in wininet.dll.
+#include "inet.h"
+
+#include <vector>
+
+namespace {
+
+std::wstring InternetErrorText(DWORD code) {
+    wchar_t* buffer = nullptr;
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
+                                 FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             GetModuleHandleW(L"wininet.dll"), code, 0,
+                             reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+    std::wstring text = n ? std::wstring(buffer, n) : L"Internet error " + std::to_wstring(code) + L".";
+    if (buffer) LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
+    return text;
+}
+
+[[noreturn]] void ThrowLast() {
+    DWORD code = GetLastError();
+    throw CInternetError(code, InternetErrorText(code));
+}
+
+std::string Narrow(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) out += c < 0x80 ? char(c) : '?';
+    return out;
+}
+
+}  // namespace
+
+CInternetError::CInternetError(DWORD code, const std::wstring& message)
+    : std::runtime_error(Narrow(message)), code_(code), message_(message) {}
+
+CInternetSession::CInternetSession(const std::wstring& agent)
+    : handle_(InternetOpenW(agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)) {
+    if (!handle_) ThrowLast();
+}
+
+CHttpConnection CInternetSession::Connect(const std::wstring& host, INTERNET_PORT port) {
+    if (!handle_) throw CInternetError(ERROR_INVALID_HANDLE, L"The Internet session is closed.");
+    HINTERNET h = InternetConnectW(static_cast<HINTERNET>(handle_.get()), host.c_str(),
+                                   port ? port : INTERNET_DEFAULT_HTTP_PORT, nullptr, nullptr,
+                                   INTERNET_SERVICE_HTTP, 0, 0);
+    if (!h) ThrowLast();
+    return CHttpConnection(InternetHandle(h));
+}
+
+CHttpRequest CHttpConnection::OpenGet(const std::wstring& target) {
+    if (!handle_) throw CInternetError(ERROR_INVALID_HANDLE, L"The HTTP connection is closed.");
+    HINTERNET h = HttpOpenRequestW(static_cast<HINTERNET>(handle_.get()), L"GET", target.c_str(),
+                                   nullptr, nullptr, nullptr,
+                                   INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
+    if (!h) ThrowLast();
+    return CHttpRequest(InternetHandle(h));
+}
+
+void CHttpRequest::Send() {
+    if (!handle_ || !HttpSendRequestW(static_cast<HINTERNET>(handle_.get()), nullptr, 0, nullptr, 0))
+        ThrowLast();
+}
+
+DWORD CHttpRequest::StatusCode() const {
+    DWORD status = 0, size = sizeof status;
+    if (!handle_ || !HttpQueryInfoW(static_cast<HINTERNET>(handle_.get()),
+                                    HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                                    nullptr))
+        ThrowLast();
+    return status;
+}
+
+std::string CHttpRequest::ReadAll() {
+    std::string body;
+    std::vector<char> chunk(8192);
+    for (;;) {
+        DWORD got = 0;
+        if (!InternetReadFile(static_cast<HINTERNET>(handle_.get()), chunk.data(), DWORD(chunk.size()), &got))
+            ThrowLast();
+        if (got == 0) return body;
+        body.append(chunk.data(), got);
+    }
+}

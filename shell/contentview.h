@@ -1,0 +1,35 @@
+// Content views: the views that show an open entry under its tab (editors,
+// property pages, tools). Until a kind has its real view, a placeholder
+// names what it will show.
+#pragma once
+
+#include "docentry.h"
+#include "docview.h"
+
+#include <memory>
+
+class CContentView : public CView {
+public:
+    ContentKind kind() const { return kind_; }
+
+protected:
+    explicit CContentView(ContentKind kind) : kind_(kind) {}
+
+private:
+    ContentKind kind_;
+};
+
+class CPlaceholderView : public CContentView {
+public:
+    CPlaceholderView(ContentKind kind, CDocEntry entry) : CContentView(kind), entry_(std::move(entry)) {}
+    const CDocEntry& entry() const { return entry_; }
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+    CDocEntry entry_;
+};
+
+// Makes the content view for an entry (nullptr for a kind without one).
+std::unique_ptr<CContentView> MakeContentView(const CDocEntry& entry);

@@ -1,0 +1,59 @@
+// The one document: the ordered list of open entries, the current entry, and
+// the open, select and close operations that keep the tabs in step.
+#pragma once
+
+#include "docentry.h"
+#include "docview.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CKivDoc : public CDocument {
+public:
+    static constexpr size_t kMaxEntries = 260;  // capacity of the tab view
+
+    CKivDoc();
+
+    bool OnNewDocument() override;                       // File > New
+    bool OnOpenDocument(const std::wstring& path) override;
+    void OnCloseDocument() override;                     // File > Close
+    void SetPathName(const std::wstring& path, bool addToRecent) override;  // set-path
+    void DeleteContents() override;
+
+    void SelectEntry(int index);  // a tab was picked
+    void CloseAll();              // "C&lose All"
+    void Exit();                  // "E&xit" and the close box
+
+    std::wstring GetEntryName() const;
+    std::wstring GetEntryPath() const;
+    int32_t GetEntryNumber() const;
+    int32_t GetEntryPart() const;
+
+    size_t EntryCount() const { return entries_.size(); }
+    const CDocEntry& Entry(size_t index) const { return *entries_[index]; }
+    int CurrentIndex() const { return currentIndex_; }
+    const CDocEntry* Current() const { return current_; }
+
+    // Asks for the name of the file that File > New creates; empty on Cancel.
+    std::function<std::optional<std::wstring>(HWND owner)> chooseNewFile;
+
+private:
+    void RecomputeIndex();
+    CDocEntry* FindEntry(const CDocEntry& entry) const;
+    // Hides, detaches and destroys a content view.
+    void RemoveContentView(CView* view);
+    void OpenItem(const std::wstring& pseudoPath);
+    HWND Owner() const;
+
+    std::vector<std::unique_ptr<CDocEntry>> entries_;
+    CDocEntry* current_ = nullptr;
+    int currentIndex_ = -1;
+    CDocEntry own_;  // set-path's copies, answered while no entry is current
+    bool startupNewHandled_ = false;
+};
+
+// The message File > New shows when the file cannot be created, by errno.
+const wchar_t* NewFileErrorText(int error);

@@ -1,0 +1,165 @@
+// Tabs and content views: adding, selecting and removing them in step with
+// the document.
+#include "kivview.h"
+
+#include "kivdoc.h"
+
+#include <commctrl.h>
+
+namespace {
+
+// The tabs use the system menu font.
+HFONT CreateMenuFont() {
+    NONCLIENTMETRICSW metrics{sizeof metrics};
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return nullptr;
+    LOGFONTW font{};
+    font.lfHeight = metrics.lfMenuFont.lfHeight;
+    font.lfWeight = metrics.lfMenuFont.lfWeight;
+    font.lfCharSet = metrics.lfMenuFont.lfCharSet;
+    wcscpy_s(font.lfFaceName, metrics.lfMenuFont.lfFaceName);
+    return CreateFontIndirectW(&font);
+}
+
+}  // namespace
+
+// ---- CEntryTabs
+
+bool CEntryTabs::CreateTabs(HWND parent) {
+    return Create(0, WC_TABCONTROLW, nullptr, WS_CHILD | WS_CLIPCHILDREN | TCS_TOOLTIPS,
+                  RECT{0, 0, 0, 0}, parent, 0);
+}
+
+int CEntryTabs::Count() const { return int(SendMessageW(hwnd(), TCM_GETITEMCOUNT, 0, 0)); }
+int CEntryTabs::Selected() const { return int(SendMessageW(hwnd(), TCM_GETCURSEL, 0, 0)); }
+int CEntryTabs::Focused() const { return int(SendMessageW(hwnd(), TCM_GETCURFOCUS, 0, 0)); }
+
+CContentView* CEntryTabs::View(int index) const {
+    return index >= 0 && size_t(index) < views_.size() ? views_[size_t(index)].get() : nullptr;
+}
+
+RECT CEntryTabs::DisplayArea() const {
+    RECT r = ClientRect();
+    SendMessageW(hwnd(), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+    return r;
+}
+
+void CEntryTabs::ShowView(CContentView* view) {
+    if (!view || !view->hwnd()) return;
+    RECT r = DisplayArea();
+    SetWindowPos(view->hwnd(), HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_SHOWWINDOW);
+    if (CFrameWnd* frame = view->GetParentFrame()) frame->SetActiveView(view);
+}
+
+void CEntryTabs::Append(std::unique_ptr<CContentView> view, const std::wstring& caption) {
+    const int n = Count();
+    if (size_t(n) >= kCapacity) return;  // the document refuses entries beyond this
+    if (view) {
+        CDocument* document = nullptr;
+        if (auto* owner = dynamic_cast<CView*>(CWnd::FromHandle(GetParent(hwnd()))))
+            document = owner->GetDocument();
+        // The tab is added even when the view's window cannot be made.
+        if (!view->CreateView(hwnd(), DisplayArea(), 0, document)) view.reset();
+    }
+    if (views_.size() < size_t(n) + 1) views_.resize(size_t(n) + 1);
+    views_[size_t(n)] = std::move(view);
+    if (n == 0) PostMessageW(hwnd(), WM_SIZE, 0, 0);  // lay out and activate once sized
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<wchar_t*>(caption.c_str());
+    SendMessageW(hwnd(), TCM_INSERTITEMW, WPARAM(n), reinterpret_cast<LPARAM>(&item));
+}
+
+void CEntryTabs::Remove(int index) {
+    if (index < 0 || size_t(index) >= views_.size()) return;
+    views_.erase(views_.begin() + index);  // the document already destroyed its window
+    SendMessageW(hwnd(), TCM_DELETEITEM, WPARAM(index), 0);
+}
+
+void CEntryTabs::Select(int index) {
+    if (CContentView* focused = View(Focused())) focused->ShowWindow(SW_HIDE);
+    if (index >= 0) ShowView(View(index));
+    SendMessageW(hwnd(), TCM_SETCURSEL, WPARAM(index), 0);
+}
+
+LRESULT CEntryTabs::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_SIZE) {
+        LRESULT result = Default(msg, wp, lp);
+        ShowView(View(Selected()));
+        return result;
+    }
+    if (msg == WM_COMMAND && lp == 0) {
+        // Menu commands sent here act like the main menu's.
+        if (HWND main = GetAncestor(hwnd(), GA_ROOT)) PostMessageW(main, WM_COMMAND, wp, 0);
+        return 0;
+    }
+    return Default(msg, wp, lp);
+}
+
+// ---- CKivView
+
+CKivView::~CKivView() {
+    DestroyWindow();
+    if (font_) DeleteObject(font_);
+}
+
+bool CKivView::CreateTabView(HWND parent, const RECT& rect, CDocument* document) {
+    if (!CreateView(parent, rect, 0, document, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN,
+                    WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME))
+        return false;
+    font_ = CreateMenuFont();
+    if (!tabs_.CreateTabs(hwnd())) return false;
+    if (font_) SendMessageW(tabs_.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    return true;
+}
+
+CKivDoc* CKivView::Doc() const { return dynamic_cast<CKivDoc*>(GetDocument()); }
+
+void CKivView::AddTab(const std::wstring& caption) {
+    CKivDoc* doc = Doc();
+    if (!doc || !doc->Current()) return;
+    tabs_.Append(MakeContentView(*doc->Current()), caption);
+}
+
+void CKivView::OnInitialUpdate() {
+    CKivDoc* doc = Doc();
+    if (doc && !doc->GetEntryPath().empty()) AddTab(doc->GetTitle());
+    CView::OnInitialUpdate();
+}
+
+void CKivView::OnUpdate(CView*, LPARAM hint) {
+    if (hint > 0) {
+        tabs_.Remove(int(hint - 1));
+        return;
+    }
+    CKivDoc* doc = Doc();
+    if (!doc) return;
+    const int index = doc->CurrentIndex();
+    if (index >= 0 && index != tabs_.Selected()) tabs_.Select(index);
+}
+
+LRESULT CKivView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_SIZE: {
+        LRESULT result = Default(msg, wp, lp);
+        RECT r = ClientRect();
+        SetWindowPos(tabs_.hwnd(), HWND_TOP, 0, 0, r.right, r.bottom, SWP_SHOWWINDOW);
+        return result;
+    }
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lp);
+        if (header->hwndFrom != tabs_.hwnd()) break;
+        if (header->code == TCN_SELCHANGING) {
+            if (CContentView* view = tabs_.View(tabs_.Focused())) view->ShowWindow(SW_HIDE);
+            return FALSE;
+        }
+        if (header->code == TCN_SELCHANGE) {
+            const int i = tabs_.Focused();
+            if (CKivDoc* doc = Doc()) doc->SelectEntry(i);
+            tabs_.ShowView(tabs_.View(i));
+            return 0;
+        }
+        break;
+    }
+    }
+    return CView::WindowProc(msg, wp, lp);
+}

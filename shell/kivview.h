@@ -1,0 +1,55 @@
+// The tab view: one tab per open entry, each with its own content view,
+// kept parallel to the document's entry list.
+#pragma once
+
+#include "contentview.h"
+#include "docview.h"
+
+#include <memory>
+#include <vector>
+
+class CKivDoc;
+
+class CEntryTabs : public CWnd {
+public:
+    static constexpr size_t kCapacity = 260;
+
+    [[nodiscard]] bool CreateTabs(HWND parent);
+    int Count() const;
+    int Selected() const;
+    int Focused() const;
+    CContentView* View(int index) const;
+    RECT DisplayArea() const;
+    // Places a view in the display area, shows it on top and activates it.
+    void ShowView(CContentView* view);
+
+    void Append(std::unique_ptr<CContentView> view, const std::wstring& caption);
+    void Remove(int index);
+    void Select(int index);
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+    std::vector<std::unique_ptr<CContentView>> views_;
+    HFONT font_ = nullptr;
+};
+
+class CKivView : public CView {
+public:
+    ~CKivView() override;
+    [[nodiscard]] bool CreateTabView(HWND parent, const RECT& rect, CDocument* document);
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, LPARAM hint) override;
+    CEntryTabs& Tabs() { return tabs_; }
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+    CKivDoc* Doc() const;
+    void AddTab(const std::wstring& caption);
+
+    CEntryTabs tabs_;
+    HFONT font_ = nullptr;
+};
