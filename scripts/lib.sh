@@ -29,6 +29,9 @@ with_display() {
     export DISPLAY=":$n"
     for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
   fi
+  # A server left from another display would hand this run a dead desktop.
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
   wineserver -p
   "$@" || status=$?
   wineserver -k 2>/dev/null || true

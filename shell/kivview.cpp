@@ -109,7 +109,13 @@ bool CKivView::CreateTabView(HWND parent, const RECT& rect, CDocument* document)
     font_ = CreateMenuFont();
     if (!tabs_.CreateTabs(hwnd())) return false;
     if (font_) SendMessageW(tabs_.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    Layout();
     return true;
+}
+
+void CKivView::Layout() {
+    RECT r = ClientRect();
+    SetWindowPos(tabs_.hwnd(), HWND_TOP, 0, 0, r.right, r.bottom, SWP_SHOWWINDOW);
 }
 
 CKivDoc* CKivView::Doc() const { return dynamic_cast<CKivDoc*>(GetDocument()); }
@@ -141,8 +147,7 @@ LRESULT CKivView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_SIZE: {
         LRESULT result = Default(msg, wp, lp);
-        RECT r = ClientRect();
-        SetWindowPos(tabs_.hwnd(), HWND_TOP, 0, 0, r.right, r.bottom, SWP_SHOWWINDOW);
+        if (tabs_.hwnd()) Layout();
         return result;
     }
     case WM_NOTIFY: {

@@ -49,6 +49,7 @@ protected:
 private:
     CKivDoc* Doc() const;
     void AddTab(const std::wstring& caption);
+    void Layout();  // the tab control fills the view
 
     CEntryTabs tabs_;
     HFONT font_ = nullptr;

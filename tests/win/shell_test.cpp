@@ -1,0 +1,362 @@
+// Start-up, settings and the document's entry list, driven through the real
+// application object, frame and tab view under Wine.
+#include "contentview.h"
+#include "hexctl.h"
+#include "kivapp.h"
+#include "kivdoc.h"
+#include "mainfrm.h"
+#include "resource.h"
+#include "test_support.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+std::wstring Caption(HWND hwnd) {
+    wchar_t text[512] = {};
+    GetWindowTextW(hwnd, text, 512);
+    return text;
+}
+
+std::wstring TabText(HWND tabs, int index) {
+    wchar_t text[256] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 256;
+    SendMessageW(tabs, TCM_GETITEMW, WPARAM(index), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+class ShellTest : public testing::Test {
+protected:
+    void SetUp() override {
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv");
+        Start(L"");
+    }
+
+    void TearDown() override {
+        Stop();
+    }
+
+    void Start(const std::wstring& commandLine) {
+        app = std::make_unique<CKivApp>();
+        app->commandLine = commandLine;
+        started = app->InitInstance();
+        PumpMessages();
+    }
+
+    void Stop() {
+        if (!app) return;
+        if (app->MainFrame()) app->MainFrame()->DestroyWindow();
+        app->ExitInstance();
+        app.reset();
+        PumpMessages();
+    }
+
+    CKivDoc& Doc() { return *app->Document(); }
+    CMainFrame& Frame() { return *app->Frame(); }
+    CEntryTabs& Tabs() { return Frame().TabView().Tabs(); }
+
+    bool Open(const std::wstring& item) {
+        bool ok = app->OpenItem(item);
+        PumpMessages();
+        return ok;
+    }
+
+    void Command(UINT id) {
+        SendMessageW(Frame().hwnd(), WM_COMMAND, id, 0);
+        PumpMessages();
+    }
+
+    // The entry names, the tab captions and the views' entries stay parallel.
+    void ExpectTabs(std::initializer_list<const wchar_t*> names, int current) {
+        ASSERT_EQ(Doc().EntryCount(), names.size());
+        ASSERT_EQ(Tabs().Count(), int(names.size()));
+        int i = 0;
+        for (const wchar_t* name : names) {
+            EXPECT_EQ(Doc().Entry(size_t(i)).name, name);
+            EXPECT_EQ(TabText(Tabs().hwnd(), i), name);
+            auto* view = dynamic_cast<CPlaceholderView*>(Tabs().View(i));
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->entry().name, name);
+            EXPECT_EQ(IsWindowVisible(view->hwnd()) != 0, i == current) << "view " << i;
+            ++i;
+        }
+        EXPECT_EQ(Doc().CurrentIndex(), current);
+        EXPECT_EQ(Tabs().Selected(), current);
+        if (current >= 0) {
+            EXPECT_EQ(Frame().GetActiveView(), Tabs().View(current));
+            EXPECT_EQ(Doc().GetTitle(), Doc().Entry(size_t(current)).name);
+        }
+    }
+
+    std::unique_ptr<CKivApp> app;
+    bool started = false;
+    TempDir dir;
+};
+
+TEST_F(ShellTest, StartsWithoutItemWithNoTabAndWritesMachineValues) {
+    ASSERT_TRUE(started);
+    EXPECT_EQ(Doc().EntryCount(), 0u);
+    EXPECT_EQ(Tabs().Count(), 0);
+    EXPECT_EQ(Caption(Frame().hwnd()), L"Kiv");
+    EXPECT_TRUE(IsWindowVisible(Frame().hwnd()));
+
+    WNDCLASSEXW wc{sizeof wc};
+    EXPECT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), kHexClassName, &wc));
+    EXPECT_EQ(wc.style, 0x402Bu);
+
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Tovin\\Kiv", 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD version = 0, size = sizeof version;
+    EXPECT_EQ(RegQueryValueExW(key, L"Version", nullptr, nullptr, reinterpret_cast<BYTE*>(&version), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(version, 126u);
+    wchar_t path[MAX_PATH] = {};
+    size = sizeof path;
+    EXPECT_EQ(RegQueryValueExW(key, L"InstallPath", nullptr, nullptr, reinterpret_cast<BYTE*>(path), &size),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(std::wstring(path), ProgramDirectory());
+}
+
+TEST_F(ShellTest, ExitUnregistersTheHexClass) {
+    Stop();
+    WNDCLASSEXW wc{sizeof wc};
+    EXPECT_FALSE(GetClassInfoExW(GetModuleHandleW(nullptr), kHexClassName, &wc));
+}
+
+TEST_F(ShellTest, CommandLineFileOpensAsFirstTab) {
+    Stop();
+    std::wstring file = dir.WriteFile(L"some.bin");
+    Start(L"\"" + file + L"\"");
+    ASSERT_TRUE(started);
+    ExpectTabs({L"FILE: some.bin"}, 0);
+    EXPECT_EQ(Caption(Frame().hwnd()), L"FILE: some.bin - Kiv");
+    EXPECT_EQ(Doc().GetEntryPath(), file);
+}
+
+TEST_F(ShellTest, CommandLineItemThatCannotOpenEndsStartUp) {
+    Stop();
+    MessageBoxRecorder boxes;
+    Start(L"\"" + dir.path() + L"\\missing.bin\"");
+    EXPECT_FALSE(started);
+    EXPECT_EQ(boxes.texts.size(), 1u);
+    EXPECT_TRUE(!app->MainFrame() || !app->MainFrame()->hwnd());
+}
+
+TEST(StartUp, RefusesNonNtPlatform) {
+    MessageBoxRecorder boxes;
+    CKivApp app;
+    UINT exitCode = 99;
+    bool ended = false;
+    app.queryPlatform = [] { return DWORD(VER_PLATFORM_WIN32_WINDOWS); };
+    app.terminate = [&](UINT code) { exitCode = code; ended = true; };
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(exitCode, 0u);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], L"Tovin Software Kiv is not designed for this operating system!");
+    EXPECT_EQ(app.MainFrame(), nullptr);  // nothing after the check ran
+    WNDCLASSEXW wc{sizeof wc};
+    EXPECT_FALSE(GetClassInfoExW(GetModuleHandleW(nullptr), kHexClassName, &wc));
+}
+
+TEST(StartUp, ColoursComeFromSettingsOrSystemDefaults) {
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv");
+    CKivApp app;
+    app.SetRegistryKey(L"Tovin");
+    ASSERT_EQ(app.Profile().WriteInt(L"settings", L"clr_txt", 0x123456), ERROR_SUCCESS);
+    ASSERT_EQ(app.Profile().WriteInt(L"settings", L"clr_lbk", 0x000001), ERROR_SUCCESS);
+    app.LoadColors();
+    ColorTable defaults = DefaultColorTable(CurrentSystemColors());
+    EXPECT_EQ(app.Colors()[7], 0x123456u);
+    EXPECT_EQ(app.Colors()[0], 0x000001u);
+    EXPECT_EQ(app.Colors()[8], DarkenColor(GetSysColor(COLOR_HIGHLIGHT)));
+    EXPECT_EQ(app.Colors()[16], LightenColor(GetSysColor(COLOR_HIGHLIGHT)));
+    for (int i : {1, 2, 3, 4, 5, 6, 9, 12, 17, 18}) EXPECT_EQ(app.Colors()[i], defaults[i]) << i;
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv");
+}
+
+TEST_F(ShellTest, OpenAddsTabsAndReopenOnlySelects) {
+    std::wstring a = dir.WriteFile(L"a.bin"), b = dir.WriteFile(L"b.bin");
+    ASSERT_TRUE(Open(a));
+    ASSERT_TRUE(Open(b));
+    ExpectTabs({L"FILE: a.bin", L"FILE: b.bin"}, 1);
+    EXPECT_EQ(Caption(Frame().hwnd()), L"FILE: b.bin - Kiv");
+
+    EXPECT_FALSE(Open(a));  // equal entry: re-selected, nothing added
+    ExpectTabs({L"FILE: a.bin", L"FILE: b.bin"}, 0);
+
+    // The same file through the recent list is the same entry; the caption
+    // shows the name it was opened by.
+    EXPECT_FALSE(Open(L"\\\\.\\MRU: b.bin\\2\\-1\\" + b));
+    EXPECT_EQ(Doc().CurrentIndex(), 1);
+    EXPECT_EQ(Tabs().Selected(), 1);
+    EXPECT_EQ(Doc().GetTitle(), L"MRU: b.bin");
+    EXPECT_EQ(Doc().EntryCount(), 2u);
+}
+
+TEST_F(ShellTest, FailedOpensChangeNothing) {
+    MessageBoxRecorder boxes;
+    std::wstring a = dir.WriteFile(L"a.bin");
+    ASSERT_TRUE(Open(a));
+    EXPECT_FALSE(Open(L""));
+    EXPECT_FALSE(Open(dir.path() + L"\\missing.bin"));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find(L"missing.bin"), std::wstring::npos);
+    EXPECT_FALSE(Open(L"\\\\.\\NOSUCHKIND\\1\\2\\C:\\x"));  // no view can show it
+    EXPECT_EQ(boxes.texts.size(), 2u);
+    ExpectTabs({L"FILE: a.bin"}, 0);
+    EXPECT_EQ(Caption(Frame().hwnd()), L"FILE: a.bin - Kiv");
+    EXPECT_EQ(Doc().GetEntryPath(), a);
+}
+
+TEST_F(ShellTest, ToolEntriesCompleteFromCurrent) {
+    EXPECT_FALSE(Open(L"\\\\.\\PROPERTIES:"));  // nothing open
+    EXPECT_EQ(Doc().EntryCount(), 0u);
+
+    std::wstring a = dir.WriteFile(L"a.bin");
+    ASSERT_TRUE(Open(a));
+    ASSERT_TRUE(Open(L"\\\\.\\PROPERTIES:"));
+    ExpectTabs({L"FILE: a.bin", L"PROPERTIES:a.bin"}, 1);
+    EXPECT_EQ(dynamic_cast<CContentView*>(Tabs().View(1))->kind(), ContentKind::FileProp);
+    EXPECT_EQ(Doc().GetEntryPath(), a);
+
+    ASSERT_TRUE(Open(L"\\\\.\\HDD: 1 PART: 2\\0\\2\\\\\\.\\PhysicalDrive0"));
+    ASSERT_TRUE(Open(L"\\\\.\\PROPERTIES:"));
+    EXPECT_EQ(Doc().GetEntryName(), L"PROPERTIES: HDD: 1 PART: 2");
+    EXPECT_EQ(dynamic_cast<CContentView*>(Tabs().View(3))->kind(), ContentKind::PartitionProp);
+
+    ASSERT_TRUE(Open(L"\\\\.\\PID: 12/a.exe\\12\\-1\\a.exe"));
+    EXPECT_FALSE(Open(L"\\\\.\\ANALYSIS:"));  // nothing acts on process memory
+    EXPECT_EQ(Doc().EntryCount(), 5u);
+}
+
+TEST_F(ShellTest, CloseMiddleShowsFollowingAndCloseLastShowsPrevious) {
+    std::wstring a = dir.WriteFile(L"a.bin"), b = dir.WriteFile(L"b.bin"), c = dir.WriteFile(L"c.bin");
+    ASSERT_TRUE(Open(a));
+    ASSERT_TRUE(Open(b));
+    ASSERT_TRUE(Open(c));
+    // Picking the middle tab as a user would.
+    NMHDR header{Tabs().hwnd(), 0, UINT(TCN_SELCHANGING)};
+    SendMessageW(Frame().TabView().hwnd(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+    SendMessageW(Tabs().hwnd(), TCM_SETCURFOCUS, 1, 0);
+    header.code = UINT(TCN_SELCHANGE);
+    SendMessageW(Frame().TabView().hwnd(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+    PumpMessages();
+    ExpectTabs({L"FILE: a.bin", L"FILE: b.bin", L"FILE: c.bin"}, 1);
+
+    Command(ID_FILE_CLOSE);
+    ExpectTabs({L"FILE: a.bin", L"FILE: c.bin"}, 1);
+    EXPECT_EQ(Caption(Frame().hwnd()), L"FILE: c.bin - Kiv");
+
+    Command(ID_FILE_CLOSE);  // the last one: the previous becomes current
+    ExpectTabs({L"FILE: a.bin"}, 0);
+
+    Command(ID_FILE_CLOSE);
+    ExpectTabs({}, -1);
+    EXPECT_EQ(Doc().Current(), nullptr);
+}
+
+TEST_F(ShellTest, CloseDoesNothingWhileTreeIsActive) {
+    std::wstring a = dir.WriteFile(L"a.bin");
+    ASSERT_TRUE(Open(a));
+    Frame().SetActiveView(&Frame().LeftView());
+    Command(ID_FILE_CLOSE);
+    EXPECT_EQ(Doc().EntryCount(), 1u);
+}
+
+TEST_F(ShellTest, CloseAllRemovesEverythingAndKeepsTitle) {
+    std::wstring a = dir.WriteFile(L"a.bin"), b = dir.WriteFile(L"b.bin");
+    ASSERT_TRUE(Open(a));
+    ASSERT_TRUE(Open(b));
+    Command(ID_FILE_CLOSE_ALL);
+    ExpectTabs({}, -1);
+    EXPECT_EQ(Doc().GetTitle(), L"FILE: b.bin");
+    ASSERT_TRUE(Open(a));  // and the list works on afterwards
+    ExpectTabs({L"FILE: a.bin"}, 0);
+}
+
+TEST_F(ShellTest, CommandStatesFollowTheList) {
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, ID_FILE_CLOSE, L"&Close");
+    AppendMenuW(menu, MF_STRING, ID_FILE_CLOSE_ALL, L"C&lose All");
+    Frame().UpdateMenuItems(menu);
+    EXPECT_TRUE(GetMenuState(menu, 0, MF_BYPOSITION) & MF_GRAYED);
+    EXPECT_TRUE(GetMenuState(menu, 1, MF_BYPOSITION) & MF_GRAYED);
+    ASSERT_TRUE(Open(dir.WriteFile(L"a.bin")));
+    Frame().UpdateMenuItems(menu);
+    EXPECT_FALSE(GetMenuState(menu, 0, MF_BYPOSITION) & MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(menu, 1, MF_BYPOSITION) & MF_GRAYED);
+    DestroyMenu(menu);
+}
+
+TEST_F(ShellTest, MoreThan260EntriesAreRefused) {
+    MessageBoxRecorder boxes;
+    for (int pid = 1; pid <= 260; ++pid)
+        ASSERT_TRUE(app->OpenItem(L"\\\\.\\PID: " + std::to_wstring(pid) + L"/a.exe\\" + std::to_wstring(pid) +
+                                  L"\\-1\\a.exe"));
+    PumpMessages();
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_FALSE(Open(L"\\\\.\\PID: 999/a.exe\\999\\-1\\a.exe"));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find(L"260"), std::wstring::npos);
+    EXPECT_EQ(Doc().EntryCount(), 260u);
+    EXPECT_EQ(Tabs().Count(), 260);
+    EXPECT_EQ(Doc().CurrentIndex(), 259);
+    EXPECT_FALSE(Open(L"\\\\.\\PID: 7/a.exe\\7\\-1\\a.exe"));  // re-selecting still works
+    EXPECT_EQ(Doc().CurrentIndex(), 6);
+    EXPECT_EQ(boxes.texts.size(), 1u);
+}
+
+TEST_F(ShellTest, FileNewCreatesAndOpens) {
+    std::wstring chosen = dir.path() + L"\\new.bin";
+    dir.WriteFile(L"new.bin", "old contents");  // an existing file is truncated
+    Doc().chooseNewFile = [&](HWND) { return std::optional<std::wstring>(chosen); };
+    Command(ID_FILE_NEW);
+    ExpectTabs({L"FILE: new.bin"}, 0);
+    WIN32_FILE_ATTRIBUTE_DATA info{};
+    ASSERT_TRUE(GetFileAttributesExW(chosen.c_str(), GetFileExInfoStandard, &info));
+    EXPECT_EQ(info.nFileSizeLow, 0u);
+
+    Doc().chooseNewFile = [](HWND) { return std::optional<std::wstring>(); };  // Cancel
+    Command(ID_FILE_NEW);
+    EXPECT_EQ(Doc().EntryCount(), 1u);
+}
+
+TEST_F(ShellTest, FileNewThatCannotCreateReportsThenFailsToOpen) {
+    MessageBoxRecorder boxes;
+    Doc().chooseNewFile = [&](HWND) { return std::optional<std::wstring>(dir.path() + L"\\no\\such\\x.bin"); };
+    Command(ID_FILE_NEW);
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(boxes.texts[0], L"Unknown error was detected");
+    EXPECT_EQ(boxes.types[0], UINT(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_NE(boxes.texts[1].find(L"x.bin"), std::wstring::npos);  // the open's own report
+    EXPECT_EQ(Doc().EntryCount(), 0u);
+    EXPECT_STREQ(NewFileErrorText(ENOSPC), L"Not enought free space");
+}
+
+TEST_F(ShellTest, ExitClosesTheFrameAndEndsTheLoop) {
+    ASSERT_TRUE(Open(dir.WriteFile(L"a.bin")));
+    HWND frame = Frame().hwnd();
+    SendMessageW(frame, WM_CLOSE, 0, 0);  // the close box is Exit
+    MSG msg;
+    bool quit = false;
+    for (int i = 0; i < 50 && !quit; ++i) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) quit = true;
+            DispatchMessageW(&msg);
+        }
+        Sleep(1);
+    }
+    EXPECT_TRUE(quit);
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_EQ(Doc().EntryCount(), 0u);
+}
+
+}  // namespace

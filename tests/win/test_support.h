@@ -1,0 +1,36 @@
+// Helpers shared by the Windows tests: message pumping, captured message
+// boxes, temporary folders and files.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// Dispatches every queued message (several passes, so posted follow-ups run).
+void PumpMessages();
+
+// Replaces message boxes with a recorder for the life of the object.
+class MessageBoxRecorder {
+public:
+    explicit MessageBoxRecorder(int answer = IDOK);
+    ~MessageBoxRecorder();
+    std::vector<std::wstring> texts;
+    std::vector<std::wstring> captions;
+    std::vector<UINT> types;
+};
+
+// A fresh folder under the temporary directory, removed with its files.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::wstring& path() const { return path_; }
+    // Writes a file of the given bytes and returns its full path.
+    std::wstring WriteFile(const std::wstring& name, const std::string& bytes = "data") const;
+
+private:
+    std::wstring path_;
+};
+
+std::string Narrow(const std::wstring& text);
