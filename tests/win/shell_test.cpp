@@ -341,6 +341,30 @@ TEST_F(ShellTest, FileNewThatCannotCreateReportsThenFailsToOpen) {
     EXPECT_STREQ(NewFileErrorText(ENOSPC), L"Not enought free space");
 }
 
+std::wstring g_aboutVersion, g_aboutTitle;
+bool g_aboutIcon = false;
+
+TEST_F(ShellTest, AboutBoxShowsVersionAndBuild) {
+    // The box is modal: a timer reads it and presses OK.
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND box = FindWindowW(L"#32770", L"Tovin Software Kiv");
+        if (!box) return;
+        KillTimer(nullptr, id);
+        wchar_t text[128] = {};
+        GetDlgItemTextW(box, IDC_ABOUT_VERSION, text, 128);
+        g_aboutVersion = text;
+        GetDlgItemTextW(box, IDC_ABOUT_TITLE, text, 128);
+        g_aboutTitle = text;
+        g_aboutIcon = SendMessageW(box, WM_GETICON, ICON_BIG, 0) != 0;
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    Command(ID_APP_ABOUT);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(g_aboutTitle, L"Tovin Software Kiv");
+    EXPECT_EQ(g_aboutVersion.rfind(L"version 1.26   build: ", 0), 0u) << Narrow(g_aboutVersion);
+    EXPECT_TRUE(g_aboutIcon);
+}
+
 TEST_F(ShellTest, ExitClosesTheFrameAndEndsTheLoop) {
     ASSERT_TRUE(Open(dir.WriteFile(L"a.bin")));
     HWND frame = Frame().hwnd();
