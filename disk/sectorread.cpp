@@ -1,0 +1,24 @@
+// Sector-aligned reads.
+#include "sectorread.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+int32_t ReadSectorAlignedVia(const PositionedRead& readAt, uint32_t sectorSize, uint64_t offset,
+                             uint8_t* buffer, int32_t count) {
+    if (sectorSize == 0 || count < 0) return -1;
+    const uint64_t aligned = offset / sectorSize * sectorSize;
+    const uint64_t skip = offset - aligned;
+    const uint64_t span = (uint64_t(count) / sectorSize + 2) * sectorSize;
+    if (span > UINT32_MAX) return -1;
+    std::unique_ptr<uint8_t[]> temp(new (std::nothrow) uint8_t[size_t(span)]);
+    if (!temp) return -1;
+    int64_t got = readAt(temp.get(), aligned, uint32_t(span));
+    if (got < 0) return -1;
+    int64_t delivered = got - int64_t(skip);
+    if (delivered < 0) delivered = 0;
+    if (delivered > count) delivered = count;
+    memcpy(buffer, temp.get() + skip, size_t(delivered));
+    return int32_t(delivered);
+}

@@ -1,0 +1,13 @@
+// Sector-aligned reads on top of a plain positioned read: devices accept
+// only whole sectors, so the read is widened and the wanted bytes cut out.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+// Reads count bytes at offset from a positioned read that returns the bytes
+// read or a negative number. Returns the bytes delivered (0 to count), or -1
+// when the temporary buffer cannot be had or the read fails.
+using PositionedRead = std::function<int64_t(uint8_t* buffer, uint64_t offset, uint32_t count)>;
+int32_t ReadSectorAlignedVia(const PositionedRead& readAt, uint32_t sectorSize, uint64_t offset,
+                             uint8_t* buffer, int32_t count);

@@ -1,0 +1,269 @@
+// The control's data model: sources, reads, the edit log, undo and redo,
+// checked against a plain vector that replays the same edits.
+#include "fake_reader.h"
+#include "hexdata.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <random>
+
+namespace {
+
+std::vector<uint8_t> Contents(const CHexData& d) {
+    std::vector<uint8_t> out(size_t(d.size()));
+    int64_t got = d.Read(0, out.data(), out.size());
+    EXPECT_EQ(got, int64_t(out.size()));
+    return out;
+}
+
+HexEdit Edit(HexEditOp op, uint64_t offset, uint64_t count, const uint8_t* data, uint64_t newLength = 0) {
+    HexEdit e{};
+    e.operation = op;
+    e.offset = offset;
+    e.count = count;
+    e.newLength = newLength ? newLength : count;
+    e.sourceKind = HexSourceKind::Memory;
+    e.data = data;
+    return e;
+}
+
+std::vector<uint8_t> Bytes(size_t n, uint8_t first) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = uint8_t(first + i);
+    return v;
+}
+
+class HexDataTest : public testing::Test {
+protected:
+    void OpenFile(size_t n) {
+        reader.files[L"C:\\a.bin"] = Bytes(n, 0);
+        data.OpenSource(HexSourceKind::File, L"C:\\a.bin", n, 512);
+    }
+    FakeReader reader;
+    CHexData data{reader};
+};
+
+TEST_F(HexDataTest, HeapImageOfCountZeroHoldsOneZeroByte) {
+    data.OpenImage(HexSourceKind::Heap, nullptr, 0);
+    EXPECT_EQ(data.size(), 1u);
+    EXPECT_EQ(Contents(data), std::vector<uint8_t>{0});
+    EXPECT_FALSE(data.IsModified());
+}
+
+TEST_F(HexDataTest, ImageIsACopy) {
+    std::vector<uint8_t> host = Bytes(8, 1);
+    data.OpenImage(HexSourceKind::Ram, host.data(), host.size());
+    host[0] = 99;
+    EXPECT_EQ(Contents(data), Bytes(8, 1));
+}
+
+TEST_F(HexDataTest, ReadPastTheEndReturnsWhatIsThere) {
+    OpenFile(100);
+    uint8_t buffer[10];
+    EXPECT_EQ(data.Read(96, buffer, 10), 4);
+    EXPECT_EQ(buffer[0], 96);
+    EXPECT_EQ(data.Read(100, buffer, 10), 0);
+}
+
+TEST_F(HexDataTest, ReadAtAMeetingPointTakesTheLaterPiece) {
+    OpenFile(10);
+    const uint8_t x[2] = {0xAA, 0xBB};
+    ASSERT_EQ(data.Apply(Edit(HexEditOp::Insert, 5, 2, x)), 0);
+    uint8_t b = 0;
+    EXPECT_EQ(data.Read(5, &b, 1), 1);
+    EXPECT_EQ(b, 0xAA);
+    EXPECT_EQ(data.Read(7, &b, 1), 1);
+    EXPECT_EQ(b, 5);
+}
+
+TEST_F(HexDataTest, InsertSplitsIntoThreeUndoJoinsRedoSplits) {
+    OpenFile(100);
+    const uint8_t x = 0xEE;
+    ASSERT_EQ(data.Apply(Edit(HexEditOp::Insert, 50, 1, &x)), 0);
+    EXPECT_EQ(data.Pieces().Count(), 3u);
+    EXPECT_TRUE(data.IsModified());
+    const HexEditRecord* undone = data.Undo();
+    ASSERT_NE(undone, nullptr);
+    EXPECT_EQ(undone->offset, 50u);
+    EXPECT_EQ(data.Pieces().Count(), 1u);
+    EXPECT_FALSE(data.IsModified());
+    EXPECT_TRUE(data.CanRedo());
+    ASSERT_NE(data.Redo(), nullptr);
+    EXPECT_EQ(data.Pieces().Count(), 3u);
+    EXPECT_EQ(Contents(data)[50], 0xEE);
+    EXPECT_EQ(data.Redo(), nullptr);
+}
+
+TEST_F(HexDataTest, RefusedEditsChangeNothing) {
+    OpenFile(10);
+    const uint8_t x[4] = {1, 2, 3, 4};
+    EXPECT_EQ(data.Apply(Edit(HexEditOp::Insert, 0, 0, x)), EINVAL);      // count 0
+    EXPECT_EQ(data.Apply(Edit(HexEditOp::Insert, 11, 1, x)), EINVAL);     // past the append position
+    EXPECT_EQ(data.Apply(Edit(HexEditOp::Delete, 8, 3, nullptr)), EINVAL);
+    EXPECT_EQ(data.Apply(Edit(HexEditOp::Overwrite, 9, 2, x)), EINVAL);
+    HexEdit reference = Edit(HexEditOp::Insert, 0, 2, nullptr);
+    reference.sourceKind = HexSourceKind::Ram;  // a memory copy cannot be read back by name
+    reference.path = L"\\\\.\\Ram";
+    EXPECT_EQ(data.Apply(reference), EINVAL);
+    EXPECT_EQ(data.Records().size(), 0u);
+    EXPECT_EQ(Contents(data), Bytes(10, 0));
+
+    CHexData disk(reader);
+    reader.files[L"\\\\.\\PhysicalDrive0"] = Bytes(1024, 0);
+    disk.OpenSource(HexSourceKind::Disk, L"\\\\.\\PhysicalDrive0", 1024, 512);
+    EXPECT_EQ(disk.Apply(Edit(HexEditOp::Insert, 0, 1, x)), EPERM);
+    EXPECT_EQ(disk.Apply(Edit(HexEditOp::Delete, 0, 1, nullptr)), EPERM);
+    EXPECT_EQ(disk.Apply(Edit(HexEditOp::Replace, 0, 2, x, 3)), EPERM);
+    EXPECT_EQ(disk.Apply(Edit(HexEditOp::Replace, 0, 2, x, 2)), 0);  // same length is fine
+    EXPECT_EQ(disk.Apply(Edit(HexEditOp::Overwrite, 1022, 2, x)), 0);
+    EXPECT_EQ(disk.size(), 1024u);
+}
+
+TEST_F(HexDataTest, NewEditAfterUndoDropsTheRedoRecords) {
+    OpenFile(10);
+    const uint8_t x[2] = {7, 8};
+    ASSERT_EQ(data.Apply(Edit(HexEditOp::Overwrite, 0, 1, x)), 0);
+    ASSERT_EQ(data.Apply(Edit(HexEditOp::Overwrite, 1, 1, x + 1)), 0);
+    data.Undo();
+    data.Undo();
+    ASSERT_EQ(data.Apply(Edit(HexEditOp::Delete, 5, 2, nullptr)), 0);
+    EXPECT_FALSE(data.CanRedo());
+    EXPECT_EQ(data.Records().size(), 1u);
+    EXPECT_EQ(data.size(), 8u);
+    data.Undo();
+    EXPECT_FALSE(data.IsModified());
+    EXPECT_EQ(Contents(data), Bytes(10, 0));
+}
+
+TEST_F(HexDataTest, RunsFromOtherSourcesAreReadByPath) {
+    OpenFile(20);
+    reader.files[L"D:\\other.bin"] = Bytes(4096, 100);
+    reader.files[L"\\\\.\\PhysicalDrive1"] = Bytes(2048, 7);
+    HexEdit fromFile = Edit(HexEditOp::Insert, 10, 3, nullptr);
+    fromFile.sourceKind = HexSourceKind::File;
+    fromFile.path = L"D:\\other.bin";
+    fromFile.sourceOffset = 5;
+    ASSERT_EQ(data.Apply(fromFile), 0);
+    HexEdit fromDisk = Edit(HexEditOp::Replace, 0, 2, nullptr, 4);
+    fromDisk.sourceKind = HexSourceKind::Disk;
+    fromDisk.path = L"\\\\.\\PhysicalDrive1";
+    fromDisk.sourceOffset = 1000;
+    fromDisk.sectorSize = 512;
+    ASSERT_EQ(data.Apply(fromDisk), 0);
+    std::vector<uint8_t> c = Contents(data);
+    ASSERT_EQ(c.size(), 25u);
+    EXPECT_EQ(std::vector<uint8_t>(c.begin(), c.begin() + 4), Bytes(4, uint8_t(7 + 1000)));
+    EXPECT_EQ(std::vector<uint8_t>(c.begin() + 12, c.begin() + 15), Bytes(3, 105));
+}
+
+TEST_F(HexDataTest, UnreadableRunsAreReportedNeverMisplaced) {
+    OpenFile(10);
+    reader.files[L"D:\\gone.bin"] = Bytes(10, 50);
+    HexEdit ref = Edit(HexEditOp::Insert, 5, 4, nullptr);
+    ref.sourceKind = HexSourceKind::File;
+    ref.path = L"D:\\gone.bin";
+    ASSERT_EQ(data.Apply(ref), 0);
+    reader.failing[L"D:\\gone.bin"] = true;
+    uint8_t buffer[14];
+    EXPECT_EQ(data.Read(0, buffer, 14), 5);   // stops before the unreadable run
+    EXPECT_EQ(data.Read(5, buffer, 9), -1);   // nothing readable at the start
+    reader.failing[L"D:\\gone.bin"] = false;
+    reader.files[L"D:\\gone.bin"].resize(2);  // truncated: only 2 of the 4 bytes
+    EXPECT_EQ(data.Read(0, buffer, 14), 7);
+}
+
+// The reference: a vector edited the same way, with its own undo stack.
+struct Model {
+    struct Step {
+        HexEditOp op;
+        uint64_t offset;
+        std::vector<uint8_t> removed, added;
+    };
+    std::vector<uint8_t> bytes;
+    std::vector<Step> log;
+    size_t position = 0;
+
+    void Apply(const Step& s) {
+        bytes.erase(bytes.begin() + long(s.offset), bytes.begin() + long(s.offset + s.removed.size()));
+        bytes.insert(bytes.begin() + long(s.offset), s.added.begin(), s.added.end());
+    }
+    void Revert(const Step& s) {
+        bytes.erase(bytes.begin() + long(s.offset), bytes.begin() + long(s.offset + s.added.size()));
+        bytes.insert(bytes.begin() + long(s.offset), s.removed.begin(), s.removed.end());
+    }
+};
+
+TEST_F(HexDataTest, RandomEditsUndosAndRedosMatchAVector) {
+    std::mt19937_64 rng(2024);
+    OpenFile(3000);
+    reader.files[L"D:\\clip.bin"] = Bytes(1000, 77);
+    Model model;
+    model.bytes = Bytes(3000, 0);
+    for (int step = 0; step < 50000; ++step) {
+        const uint64_t size = model.bytes.size();
+        const int choice = int(rng() % 100);
+        if (choice < 12 && data.CanUndo()) {
+            ASSERT_NE(data.Undo(), nullptr);
+            model.Revert(model.log[--model.position]);
+        } else if (choice < 20 && data.CanRedo()) {
+            ASSERT_NE(data.Redo(), nullptr);
+            model.Apply(model.log[model.position++]);
+        } else {
+            auto op = HexEditOp(rng() % 4);
+            if (size < 2) op = HexEditOp::Insert;
+            if (size > 6000 && op == HexEditOp::Insert) op = HexEditOp::Delete;
+            Model::Step s{op, 0, {}, {}};
+            uint64_t count = 1 + rng() % 16;
+            if (op == HexEditOp::Insert) {
+                s.offset = rng() % (size + 1);
+            } else {
+                s.offset = rng() % size;
+                count = std::min<uint64_t>(count, size - s.offset);
+                s.removed.assign(model.bytes.begin() + long(s.offset),
+                                 model.bytes.begin() + long(s.offset + count));
+            }
+            uint64_t newLength = op == HexEditOp::Replace ? 1 + rng() % 16 : count;
+            HexEdit e = Edit(op, s.offset, count, nullptr, newLength);
+            std::vector<uint8_t> added;
+            if (op != HexEditOp::Delete) {
+                if (rng() % 4 == 0) {  // a reference into another file, as a virtual paste
+                    uint64_t from = rng() % (1000 - newLength);
+                    e.sourceKind = HexSourceKind::File;
+                    e.path = L"D:\\clip.bin";
+                    e.sourceOffset = from;
+                    added.assign(reader.files[L"D:\\clip.bin"].begin() + long(from),
+                                 reader.files[L"D:\\clip.bin"].begin() + long(from + newLength));
+                } else {
+                    for (uint64_t i = 0; i < newLength; ++i) added.push_back(uint8_t(rng()));
+                    e.data = added.data();
+                }
+                s.added = added;
+            }
+            ASSERT_EQ(data.Apply(e), 0) << "step " << step;
+            model.log.resize(model.position);
+            model.log.push_back(s);
+            model.Apply(model.log[model.position++]);
+        }
+        ASSERT_EQ(data.size(), model.bytes.size()) << "step " << step;
+        ASSERT_EQ(data.IsModified(), model.position != 0) << "step " << step;
+        ASSERT_EQ(Contents(data), model.bytes) << "step " << step;
+    }
+    EXPECT_TRUE(data.Pieces().Valid());
+
+    // The state equals a replay of the applied records on the source as opened.
+    CHexData replay(reader);
+    replay.OpenSource(HexSourceKind::File, L"C:\\a.bin", 3000, 512);
+    for (size_t i = 0; i < data.EditPosition(); ++i) {
+        const HexEditRecord& r = data.Records()[i];
+        HexEdit e = Edit(r.operation, r.offset, r.count, r.data.empty() ? nullptr : r.data.data(), r.newLength);
+        e.sourceKind = r.sourceKind;
+        e.path = r.path.c_str();
+        e.sourceOffset = r.sourceOffset;
+        ASSERT_EQ(replay.Apply(e), 0);
+    }
+    EXPECT_EQ(Contents(replay), model.bytes);
+    EXPECT_EQ(replay.Pieces().Runs().size(), data.Pieces().Runs().size());
+}
+
+}  // namespace
