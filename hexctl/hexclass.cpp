@@ -1,8 +1,31 @@
-// Registration of the hex control's window class.
+// Registration of the hex control's window class and the shared clipboard.
 #include "hexctl.h"
+
+#include <cstdlib>
+
+namespace {
+HexPathBlock* g_clipboard = nullptr;
+
+void FreeClipboard() {
+    if (!g_clipboard) return;
+    free(g_clipboard->block.data);
+    delete g_clipboard;
+    g_clipboard = nullptr;
+}
+}  // namespace
+
+HexPathBlock* HexSharedClipboard() { return g_clipboard; }
 
 DWORD HexRegisterClass(DWORD platform) {
     if (platform != 1 && platform != 2 && platform != 4) return 0;
+    if (!g_clipboard) {
+        // An empty clipboard holds a one-byte buffer that copies grow.
+        void* buffer = calloc(1, 1);
+        if (!buffer) return ERROR_NOT_ENOUGH_MEMORY;
+        g_clipboard = new HexPathBlock{};
+        g_clipboard->block.kind = HexSourceKind::Memory;
+        g_clipboard->block.data = buffer;
+    }
     WNDCLASSEXW wc{sizeof wc};
     wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC | CS_GLOBALCLASS;
     wc.lpfnWndProc = &HexWndProc;
@@ -16,8 +39,5 @@ DWORD HexRegisterClass(DWORD platform) {
 
 void HexUnregisterClass() {
     UnregisterClassW(kHexClassName, GetModuleHandleW(nullptr));
-}
-
-LRESULT CALLBACK HexWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    return DefWindowProcW(hwnd, msg, wp, lp);
+    FreeClipboard();
 }

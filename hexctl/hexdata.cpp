@@ -147,7 +147,7 @@ int CHexData::Apply(const HexEdit& edit) {
     if (edit.offset > size || (!insert && edit.count > size - edit.offset)) return EINVAL;
     if (edit.operation == HexEditOp::Replace && newLength == 0) return EINVAL;
     const uint64_t removedBytes = insert ? 0 : edit.count;
-    if (IsFixedLength(kind_) && newLength != removedBytes) return EPERM;
+    if (IsFixedLength(kind_) && newLength != removedBytes) return ENOSPC;
     const bool bytesHeld = edit.sourceKind == HexSourceKind::Memory;
     if (newLength > 0 && !bytesHeld &&
         !(edit.path && *edit.path &&

@@ -59,7 +59,7 @@ public:
     int64_t Read(uint64_t offset, uint8_t* buffer, uint64_t count) const;
 
     // Records and applies an edit. Returns 0, EINVAL (count 0, range outside
-    // the data, no source, unreadable new-byte source), EPERM (a length
+    // the data, no source, unreadable new-byte source), ENOSPC (a length
     // change of a fixed-length source) or ENOMEM; on failure nothing changes.
     // A new edit after an undo discards the records that could be redone.
     int Apply(const HexEdit& edit);

@@ -112,9 +112,9 @@ TEST_F(HexDataTest, RefusedEditsChangeNothing) {
     CHexData disk(reader);
     reader.files[L"\\\\.\\PhysicalDrive0"] = Bytes(1024, 0);
     disk.OpenSource(HexSourceKind::Disk, L"\\\\.\\PhysicalDrive0", 1024, 512);
-    EXPECT_EQ(disk.Apply(Edit(HexEditOp::Insert, 0, 1, x)), EPERM);
-    EXPECT_EQ(disk.Apply(Edit(HexEditOp::Delete, 0, 1, nullptr)), EPERM);
-    EXPECT_EQ(disk.Apply(Edit(HexEditOp::Replace, 0, 2, x, 3)), EPERM);
+    EXPECT_EQ(disk.Apply(Edit(HexEditOp::Insert, 0, 1, x)), ENOSPC);
+    EXPECT_EQ(disk.Apply(Edit(HexEditOp::Delete, 0, 1, nullptr)), ENOSPC);
+    EXPECT_EQ(disk.Apply(Edit(HexEditOp::Replace, 0, 2, x, 3)), ENOSPC);
     EXPECT_EQ(disk.Apply(Edit(HexEditOp::Replace, 0, 2, x, 2)), 0);  // same length is fine
     EXPECT_EQ(disk.Apply(Edit(HexEditOp::Overwrite, 1022, 2, x)), 0);
     EXPECT_EQ(disk.size(), 1024u);

@@ -1,0 +1,55 @@
+// The disk layer: stateless functions that open a file or device by path, do
+// one read or query, and close it again.
+#pragma once
+
+#include "sectorread.h"
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// One partition entry, as the platform's PARTITION_INFORMATION (flags normalised to 0 or 1).
+struct PartitionRecord {
+    int64_t StartingOffset;
+    int64_t PartitionLength;
+    uint32_t HiddenSectors;
+    uint32_t PartitionNumber;
+    uint8_t PartitionType;
+    uint8_t BootIndicator;
+    uint8_t RecognizedPartition;
+    uint8_t RewritePartition;
+};
+static_assert(sizeof(PartitionRecord) == 32);
+static_assert(offsetof(PartitionRecord, HiddenSectors) == 16 && offsetof(PartitionRecord, PartitionType) == 24);
+
+struct DriveInfo {
+    uint32_t MediaType;
+    int64_t Cylinders;
+    uint32_t TracksPerCylinder;
+    uint32_t SectorsPerTrack;
+    uint32_t BytesPerSector;
+    uint32_t Signature;
+    uint32_t PartitionCount;
+    PartitionRecord* Partitions;
+};
+
+// Bytes read at offset, or a negative number when the path cannot be opened or read.
+int64_t ReadAt(const wchar_t* path, void* buffer, uint64_t offset, uint32_t count);
+// Whole-sector read around [offset, offset + count); bytes delivered (0..count) or -1.
+int32_t ReadSectorAligned(const wchar_t* path, uint32_t sectorSize, uint64_t offset, void* buffer, int32_t count);
+
+// Sends one control code to an open device; 0 or the system error code.
+DWORD DeviceControl(HANDLE device, DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
+                    DWORD* answered = nullptr);
+template <typename Answer>
+DWORD DeviceQuery(HANDLE device, DWORD code, Answer& answer) {
+    return DeviceControl(device, code, nullptr, 0, &answer, DWORD(sizeof answer));
+}
+
+// The geometry fields of info; true on success.
+bool GetDriveGeometry(const wchar_t* path, DriveInfo& info);
+// The partition the path names; true on success.
+bool GetPartitionInfo(const wchar_t* path, PartitionRecord& record);
+// True when the device answers the verify request (a medium is present).
+bool CheckMedia(const wchar_t* path);

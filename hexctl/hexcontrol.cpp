@@ -1,0 +1,349 @@
+// Opening sources, the data messages, editing at the caret, undo and redo.
+#include "hexcontrol.h"
+
+#include <winioctl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cwchar>
+
+namespace {
+
+constexpr DWORD kMediaFloppy144 = 2;
+constexpr DWORD kMediaRemovable = 11;
+constexpr DWORD kMediaFixed = 12;
+
+bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
+    return _wcsnicmp(text.c_str(), prefix, wcslen(prefix)) == 0;
+}
+
+// The C library's text for an error number, ending with a line break.
+std::wstring ErrorNumberText(int error) {
+    const char* text = strerror(error);
+    wchar_t wide[256] = {};
+    MultiByteToWideChar(CP_ACP, 0, text ? text : "Unknown error", -1, wide, 255);
+    return std::wstring(wide) + L"\n";
+}
+
+}  // namespace
+
+CHexControl::CHexControl(HWND hwnd, HexPathBlock* clipboard) : hwnd_(hwnd), clipboard_(clipboard) {}
+
+CHexControl::~CHexControl() = default;
+
+// ---- window messages
+
+LRESULT CHexControl::OnCreate(const CREATESTRUCTW* create) {
+    dc_ = GetDC(hwnd_);  // the class DC, kept for the window's life
+    notify_ = create ? create->hwndParent : GetParent(hwnd_);
+    SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+    SetWindowLongPtrW(hwnd_, GWL_STYLE, GetWindowLongPtrW(hwnd_, GWL_STYLE) | WS_CHILD | WS_VSCROLL | WS_TABSTOP);
+    SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    return 0;
+}
+
+void CHexControl::OnDestroy() {
+    KillTimer(hwnd_, 0);
+    data_.Close();
+}
+
+void CHexControl::RecomputeLayout() {
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    rows_ = std::max<int>(1, (client.bottom - client.top) / 16);
+    const uint64_t lines = data_.size() / uint64_t(bytesPerLine_) + 1;
+    const uint64_t lastTop = lines > uint64_t(rows_) ? lines - uint64_t(rows_) : 0;
+    topLine_ = std::min(topLine_, lastTop);
+    Repaint();
+}
+
+void CHexControl::Repaint() const { InvalidateRect(hwnd_, nullptr, TRUE); }
+
+LRESULT CHexControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_CREATE:
+        OnCreate(reinterpret_cast<const CREATESTRUCTW*>(lp));
+        break;
+    case WM_DESTROY:
+        OnDestroy();
+        break;
+    case WM_SIZE:
+        RecomputeLayout();
+        break;
+    case HXM_OPEN:
+    case HXM_OPENPATH:
+        return lp ? OnOpenPath(reinterpret_cast<const wchar_t*>(lp)) : ERROR_INVALID_PARAMETER;
+    case HXM_OPENMEMORY:
+        return OnOpenMemory(reinterpret_cast<const HexDataBlock*>(lp));
+    case HXM_READ:
+        return OnRead(reinterpret_cast<HexDataBlock*>(lp));
+    case HXM_GETDATA:
+        return OnGetData(reinterpret_cast<HexDataBlock*>(lp));
+    case HXM_GETSIZE:
+        return OnGetSize(reinterpret_cast<uint64_t*>(lp));
+    case HXM_WRITE:
+        return OnWrite(reinterpret_cast<const HexDataBlock*>(lp));
+    case HXM_INSERT:
+        return OnInsert(wp != 0, reinterpret_cast<const HexDataBlock*>(lp));
+    case HXM_DELETE:
+        return OnDelete(wp != 0);
+    case HXM_ISMODIFIED:
+        return data_.IsModified() ? 1 : 0;
+    case HXM_CANUNDO:
+        return data_.CanUndo() ? 1 : 0;
+    case HXM_UNDO:
+        return OnUndoRedo(true);
+    case HXM_CANREDO:
+        return data_.CanRedo() ? 1 : 0;
+    case HXM_REDO:
+        return OnUndoRedo(false);
+    case HXM_GETSEL:
+        if (!lp) return ERROR_INVALID_PARAMETER;
+        *reinterpret_cast<HexSelection*>(lp) = selection_;
+        return 0;
+    case HXM_RESERVED1:
+    case HXM_RESERVED2:
+        return 0;
+    }
+    return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+// ---- opening
+
+void CHexControl::ResetView() {
+    selection_ = {};
+    topLine_ = 0;
+    scrollDivisor_ = 1;
+    offsetDigits_ = 4;
+    RecomputeLayout();
+}
+
+DWORD CHexControl::OpenSource(const std::wstring& path, const uint8_t* image, uint64_t count) {
+    data_.Close();
+    // Only the exact "\\.\Ram" names a process image; any "\\.\Heap..." a document image.
+    HexSourceKind imageKind = _wcsicmp(path.c_str(), L"\\\\.\\Ram") == 0 ? HexSourceKind::Ram
+                              : StartsWithNoCase(path, L"\\\\.\\Heap")     ? HexSourceKind::Heap
+                                                                           : HexSourceKind::None;
+    if (imageKind != HexSourceKind::None) {
+        if (!image) return ERROR_INVALID_PARAMETER;  // these names cannot be opened by path
+        data_.OpenImage(imageKind, image, count);
+        return 0;
+    }
+
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return GetLastError();
+
+    HexSourceKind kind = HexSourceKind::File;
+    uint64_t size = 0;
+    uint32_t sectorSize = 512;
+    DWORD error = 0;
+    if (!StartsWithNoCase(path, L"\\\\.\\")) {
+        LARGE_INTEGER fileSize{};
+        if (GetFileSizeEx(handle, &fileSize))
+            size = uint64_t(fileSize.QuadPart);
+        else
+            error = GetLastError();
+    } else {
+        kind = HexSourceKind::Disk;
+        DISK_GEOMETRY geometry{};
+        if (DeviceQuery(handle, IOCTL_DISK_GET_DRIVE_GEOMETRY, geometry) == ERROR_SUCCESS) {
+            if (geometry.BytesPerSector) sectorSize = geometry.BytesPerSector;
+            const DWORD media = DWORD(geometry.MediaType);
+            const uint64_t product = uint64_t(geometry.Cylinders.QuadPart) * geometry.TracksPerCylinder *
+                                     geometry.SectorsPerTrack * geometry.BytesPerSector;
+            if (media == kMediaFloppy144 || media == kMediaRemovable) {
+                size = product;
+            } else if (media == kMediaFixed) {
+                if (StartsWithNoCase(path, L"\\\\.\\PH")) {
+                    size = product;
+                } else {
+                    PARTITION_INFORMATION partition{};
+                    if (DeviceQuery(handle, IOCTL_DISK_GET_PARTITION_INFO, partition) == ERROR_SUCCESS)
+                        size = uint64_t(partition.PartitionLength.QuadPart);
+                }
+            }
+            if (media == kMediaRemovable) kind = HexSourceKind::RemovableDisk;
+        } else {
+            error = DeviceControl(handle, IOCTL_STORAGE_CHECK_VERIFY, nullptr, 0, nullptr, 0);
+        }
+    }
+    CloseHandle(handle);  // every later read opens the source again
+    if (error) return error;
+    data_.OpenSource(kind, path, size, sectorSize);
+    return 0;
+}
+
+DWORD CHexControl::OnOpenPath(const wchar_t* path) {
+    sourceName_ = path;
+    baseOffset_ = 0;
+    DWORD error = OpenSource(sourceName_, nullptr, 0);
+    if (error) {
+        Repaint();  // the empty background
+        return error;
+    }
+    ResetView();
+    return 0;
+}
+
+DWORD CHexControl::OnOpenMemory(const HexDataBlock* block) {
+    if (!block || !block->data) return ERROR_INVALID_PARAMETER;
+    const uint64_t count = block->count ? block->count : 1;
+    baseOffset_ = block->offset;
+    if (block->kind == HexSourceKind::Ram) sourceName_ = L"\\\\.\\Ram";
+    if (block->kind == HexSourceKind::Heap) sourceName_ = L"\\\\.\\Heap";
+    DWORD error = OpenSource(sourceName_, static_cast<const uint8_t*>(block->data), count);
+    if (error) {
+        Repaint();
+        return error;
+    }
+    ResetView();
+    return 0;
+}
+
+// ---- reading
+
+LRESULT CHexControl::OnRead(HexDataBlock* block) {
+    if (!block || (!block->data && block->count)) return ERROR_INVALID_PARAMETER;
+    int64_t got = data_.Read(block->offset, static_cast<uint8_t*>(block->data), block->count);
+    // A failed read hands back no bytes rather than a negative count.
+    block->count = got < 0 ? 0 : uint64_t(got);
+    return got < 0 ? 1 : 0;
+}
+
+LRESULT CHexControl::OnGetData(HexDataBlock* block) {
+    if (!block || !block->data) return ERROR_INVALID_PARAMETER;
+    const uint64_t size = data_.size();
+    if (block->count < size) {
+        block->count = size;
+        block->offset = baseOffset_;
+        return ERROR_MORE_DATA;
+    }
+    if (size == 0) {
+        block->count = 0;
+        *static_cast<uint8_t*>(block->data) = 0;
+        return ERROR_NO_DATA;
+    }
+    block->count = size;
+    block->offset = baseOffset_;
+    int64_t got = data_.Read(0, static_cast<uint8_t*>(block->data), size);
+    if (got != int64_t(size)) {
+        // Part of the data could not be read: say so instead of handing out a short copy.
+        block->count = got < 0 ? 0 : uint64_t(got);
+        return ERROR_READ_FAULT;
+    }
+    return 0;
+}
+
+LRESULT CHexControl::OnGetSize(uint64_t* size) {
+    if (!size) return ERROR_INVALID_PARAMETER;
+    *size = data_.size();
+    return 0;
+}
+
+// ---- editing
+
+int CHexControl::Record(HexEditOp op, uint64_t offset, uint64_t count, const uint8_t* data) {
+    HexEdit edit{};
+    edit.operation = op;
+    edit.offset = offset;
+    edit.count = count;
+    edit.newLength = count;
+    edit.sectorSize = data_.sectorSize();
+    edit.sourceKind = HexSourceKind::Memory;
+    edit.data = data;
+    return data_.Apply(edit);
+}
+
+void CHexControl::ShowEditFailure(int error) const {
+    HWND owner = notify_ ? notify_ : GetParent(hwnd_);
+    if (error == ENOSPC && IsFixedLength(data_.kind()))
+        MessageBoxW(owner, L"Can not change length of the device.", L"Error Inserting Data", MB_OK | MB_ICONHAND);
+    MessageBoxW(owner, ErrorNumberText(error).c_str(), L"Error Inserting Data", MB_OK | MB_ICONHAND);
+}
+
+bool CHexControl::OverwriteAtCaret(const uint8_t* data, uint64_t count) {
+    const uint64_t size = data_.size();
+    if (selection_.start >= size) return true;
+    if (count == 0) return false;
+    // Never past the end: the size of the data does not change here.
+    count = std::min(count, size - selection_.start);
+    return Record(HexEditOp::Overwrite, selection_.start, count, data) == 0;
+}
+
+bool CHexControl::InsertAtCaret(const uint8_t* data, uint64_t count, bool quiet) {
+    if (selection_.start > data_.size()) return true;
+    int error = IsFixedLength(data_.kind()) ? ENOSPC : count == 0 ? EINVAL : 0;
+    if (!error) error = Record(HexEditOp::Insert, selection_.start, count, data);
+    if (error) {
+        ShowEditFailure(error);
+        return false;
+    }
+    selection_.end = selection_.start + count - 1;
+    if (!quiet) RecomputeLayout();
+    return true;
+}
+
+bool CHexControl::DeleteSelection(bool quiet) {
+    const uint64_t low = std::min(selection_.start, selection_.end);
+    const uint64_t high = std::max(selection_.start, selection_.end);
+    const uint64_t size = data_.size();
+    if (low >= size) return true;
+    const uint64_t count = std::min(high, size - 1) - low + 1;
+    int error = IsFixedLength(data_.kind()) ? ENOSPC : Record(HexEditOp::Delete, low, count, nullptr);
+    if (error) {
+        ShowEditFailure(error);
+        return false;
+    }
+    if (!quiet) {
+        selection_ = {1, 0, low, low};
+        RecomputeLayout();
+    }
+    return true;
+}
+
+LRESULT CHexControl::OnWrite(const HexDataBlock* block) {
+    if (block) {
+        const uint64_t size = data_.size();
+        if (block->count == 0 || block->offset > size || block->count > size - block->offset)
+            return ERROR_INVALID_PARAMETER;
+        selection_ = {3, 0, block->offset, block->offset + block->count - 1};
+        if (!OverwriteAtCaret(static_cast<const uint8_t*>(block->data), block->count)) return ERROR_NOT_ENOUGH_MEMORY;
+    } else {
+        const uint64_t low = std::min(selection_.start, selection_.end);
+        const uint64_t high = std::max(selection_.start, selection_.end);
+        const uint64_t start = selection_.start;
+        selection_.start = low;
+        bool ok = OverwriteAtCaret(nullptr, high - low + 1);
+        selection_.start = start;
+        if (!ok) return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    Repaint();
+    return 0;
+}
+
+LRESULT CHexControl::OnInsert(bool quiet, const HexDataBlock* block) {
+    if (!block) return ERROR_INVALID_PARAMETER;
+    selection_ = {3, 0, block->offset, block->offset};
+    return InsertAtCaret(static_cast<const uint8_t*>(block->data), block->count, quiet) ? 0 : ERROR_NOT_ENOUGH_MEMORY;
+}
+
+LRESULT CHexControl::OnDelete(bool quiet) {
+    return DeleteSelection(quiet) ? 0 : 1;
+}
+
+LRESULT CHexControl::OnUndoRedo(bool undo) {
+    const HexEditRecord* record = undo ? data_.Undo() : data_.Redo();
+    if (!record) return 0;
+    const uint64_t end = record->offset + (record->count ? record->count - 1 : 0);
+    selection_ = {end != record->offset ? 3u : 1u, 0, record->offset, end};
+    if (record->operation != HexEditOp::Overwrite) Repaint();
+    const uint64_t line = record->offset / uint64_t(bytesPerLine_);
+    topLine_ = line > 2 ? line - 2 : 0;
+    RecomputeLayout();
+    return 1;
+}
