@@ -5,23 +5,54 @@
 
 #include <cassert>
 
+namespace {
+// Two neighbours that continue each other in one source are one run.
+bool Continues(const HexPieceRun& left, const HexPieceRun& right) {
+    return left.source == right.source && left.sourceOffset + left.length == right.sourceOffset;
+}
+}  // namespace
+
 CPieceTable::CPieceTable() = default;
 
 CPieceTable::~CPieceTable() { Clear(); }
 
-void CPieceTable::Free(Node* node) {
-    if (!node) return;
-    if (node->leaf) {
-        delete static_cast<Leaf*>(node);
-        return;
+// Nodes come from chunks of their own kind, so that the few inner nodes sit
+// close together and stay in the cache while the many leaves stream past.
+template <typename T>
+T* CPieceTable::Pool<T>::Take() {
+    if (free.empty()) {
+        chunks.push_back(std::make_unique<T[]>(kChunk));
+        T* chunk = chunks.back().get();
+        for (size_t i = kChunk; i-- > 0;) free.push_back(&chunk[i]);
     }
-    auto* inner = static_cast<Inner*>(node);
-    for (int i = 0; i < inner->n; ++i) Free(inner->children[i]);
-    delete inner;
+    T* node = free.back();
+    free.pop_back();
+    *node = T{};
+    return node;
 }
 
+template <typename T>
+void CPieceTable::Pool<T>::Give(T* node) {
+    free.push_back(node);
+}
+
+template <typename T>
+void CPieceTable::Pool<T>::Reset() {
+    free.clear();
+    chunks.clear();
+}
+
+CPieceTable::Leaf* CPieceTable::NewLeaf() {
+    Leaf* leaf = leaves_.Take();
+    leaf->leaf = true;
+    return leaf;
+}
+
+CPieceTable::Inner* CPieceTable::NewInner() { return inners_.Take(); }
+
 void CPieceTable::Clear() {
-    Free(root_);
+    leaves_.Reset();
+    inners_.Reset();
     root_ = nullptr;
     size_ = 0;
     count_ = 0;
@@ -30,10 +61,9 @@ void CPieceTable::Clear() {
 void CPieceTable::Assign(const HexPieceRun& run) {
     Clear();
     if (run.length == 0) return;
-    auto* leaf = new Leaf;
-    leaf->leaf = true;
+    Leaf* leaf = NewLeaf();
     leaf->n = 1;
-    leaf->runs[0] = run;
+    leaf->SetRun(0, run);
     root_ = leaf;
     size_ = run.length;
     count_ = 1;
@@ -57,7 +87,7 @@ CPieceTable::Position CPieceTable::Locate(uint64_t offset) const {
     }
     auto* leaf = static_cast<Leaf*>(node);
     int i = 0;
-    while (i < leaf->n - 1 && offset >= leaf->runs[i].length) offset -= leaf->runs[i++].length;
+    while (i < leaf->n - 1 && offset >= leaf->lengths[i]) offset -= leaf->lengths[i++];
     return {leaf, i, offset};
 }
 
@@ -68,7 +98,7 @@ void CPieceTable::AddToSums(Node* node, int64_t delta) {
 
 void CPieceTable::InsertChild(Inner* parent, int index, Node* child, uint64_t sum) {
     if (parent->n == Inner::kMax) {
-        auto* right = new Inner;
+        Inner* right = NewInner();
         const int half = Inner::kMax / 2;
         uint64_t moved = 0;
         for (int i = half; i < parent->n; ++i) {
@@ -83,7 +113,7 @@ void CPieceTable::InsertChild(Inner* parent, int index, Node* child, uint64_t su
         parent->n = half;
         AddToSums(parent, -int64_t(moved));
         if (!parent->parent) {
-            auto* root = new Inner;
+            Inner* root = NewInner();
             root->n = 1;
             root->children[0] = parent;
             root->sums[0] = size_;
@@ -119,19 +149,18 @@ void CPieceTable::RemoveChild(Inner* parent, int index) {
     --parent->n;
     if (parent->n == 0 && parent->parent) {
         RemoveChild(parent->parent, parent->indexInParent);
-        delete parent;
+        inners_.Give(parent);
     }
 }
 
-void CPieceTable::InsertEntry(Leaf* leaf, int index, const HexPieceRun& run) {
+CPieceTable::Position CPieceTable::InsertEntry(Leaf* leaf, int index, const HexPieceRun& run) {
     if (leaf->n == Leaf::kMax) {
-        auto* right = new Leaf;
-        right->leaf = true;
+        Leaf* right = NewLeaf();
         const int half = Leaf::kMax / 2;
         uint64_t moved = 0;
         for (int i = half; i < leaf->n; ++i) {
-            right->runs[i - half] = leaf->runs[i];
-            moved += leaf->runs[i].length;
+            right->SetRun(i - half, leaf->Run(i));
+            moved += leaf->lengths[i];
         }
         right->n = leaf->n - half;
         leaf->n = half;
@@ -141,7 +170,7 @@ void CPieceTable::InsertEntry(Leaf* leaf, int index, const HexPieceRun& run) {
         leaf->next = right;
         AddToSums(leaf, -int64_t(moved));
         if (!leaf->parent) {
-            auto* root = new Inner;
+            Inner* root = NewInner();
             root->n = 1;
             root->children[0] = leaf;
             root->sums[0] = size_;
@@ -155,17 +184,18 @@ void CPieceTable::InsertEntry(Leaf* leaf, int index, const HexPieceRun& run) {
             index -= half;
         }
     }
-    for (int i = leaf->n; i > index; --i) leaf->runs[i] = leaf->runs[i - 1];
-    leaf->runs[index] = run;
+    for (int i = leaf->n; i > index; --i) leaf->SetRun(i, leaf->Run(i - 1));
+    leaf->SetRun(index, run);
     ++leaf->n;
     ++count_;
     AddToSums(leaf, int64_t(run.length));
+    return {leaf, index, 0};
 }
 
 void CPieceTable::RemoveEntries(Leaf* leaf, int index, int n) {
     uint64_t removed = 0;
-    for (int i = index; i < index + n; ++i) removed += leaf->runs[i].length;
-    for (int i = index; i + n < leaf->n; ++i) leaf->runs[i] = leaf->runs[i + n];
+    for (int i = index; i < index + n; ++i) removed += leaf->lengths[i];
+    for (int i = index; i + n < leaf->n; ++i) leaf->SetRun(i, leaf->Run(i + n));
     leaf->n -= n;
     count_ -= size_t(n);
     AddToSums(leaf, -int64_t(removed));
@@ -174,7 +204,7 @@ void CPieceTable::RemoveEntries(Leaf* leaf, int index, int n) {
         if (leaf->prev) leaf->prev->next = leaf->next;
         if (leaf->next) leaf->next->prev = leaf->prev;
         RemoveChild(leaf->parent, leaf->indexInParent);
-        delete leaf;
+        leaves_.Give(leaf);
     }
     // Collapse a root left with one child (or none).
     while (root_ && !root_->leaf) {
@@ -182,10 +212,10 @@ void CPieceTable::RemoveEntries(Leaf* leaf, int index, int n) {
         if (inner->n > 1) break;
         root_ = inner->n == 1 ? inner->children[0] : nullptr;
         if (root_) root_->parent = nullptr;
-        delete inner;
+        inners_.Give(inner);
     }
     if (root_ && root_->leaf && root_->n == 0) {
-        delete static_cast<Leaf*>(root_);
+        leaves_.Give(static_cast<Leaf*>(root_));
         root_ = nullptr;
     }
 }
@@ -193,23 +223,27 @@ void CPieceTable::RemoveEntries(Leaf* leaf, int index, int n) {
 CPieceTable::Position CPieceTable::CutAt(uint64_t offset) {
     Position at = Locate(offset);
     if (!at.leaf || at.within == 0) return at;
-    HexPieceRun& run = at.leaf->runs[at.index];
+    const HexPieceRun run = at.leaf->Run(at.index);
     HexPieceRun tail{run.length - at.within, run.sourceOffset + at.within, run.source};
-    run.length = at.within;
+    at.leaf->lengths[at.index] = at.within;
     AddToSums(at.leaf, -int64_t(tail.length));
-    InsertEntry(at.leaf, at.index + 1, tail);
-    return Locate(offset);
+    return InsertEntry(at.leaf, at.index + 1, tail);
 }
 
 void CPieceTable::MergeAround(uint64_t offset) {
     if (offset == 0 || offset >= size_) return;
-    Position a = Locate(offset - 1);
     Position b = Locate(offset);
     if (b.within != 0) return;
-    HexPieceRun& left = a.leaf->runs[a.index];
-    const HexPieceRun right = b.leaf->runs[b.index];
-    if (left.source != right.source || left.sourceOffset + left.length != right.sourceOffset) return;
-    left.length += right.length;
+    Position a = b;
+    if (a.index > 0) {
+        --a.index;
+    } else {
+        a.leaf = b.leaf->prev;
+        a.index = a.leaf->n - 1;
+    }
+    const HexPieceRun right = b.leaf->Run(b.index);
+    if (!Continues(a.leaf->Run(a.index), right)) return;
+    a.leaf->lengths[a.index] += right.length;
     AddToSums(a.leaf, int64_t(right.length));
     RemoveEntries(b.leaf, b.index, 1);
 }
@@ -222,9 +256,27 @@ void CPieceTable::Insert(uint64_t offset, const HexPieceRun& run) {
         return;
     }
     Position at = CutAt(offset);
-    InsertEntry(at.leaf, at.index, run);
-    MergeAround(offset + run.length);
-    MergeAround(offset);
+    MergeWithNeighbours(InsertEntry(at.leaf, at.index, run));
+}
+
+void CPieceTable::MergeWithNeighbours(Position at) {
+    // The run after: fold it into this one.
+    Position next = at.index + 1 < at.leaf->n ? Position{at.leaf, at.index + 1, 0} : Position{at.leaf->next, 0, 0};
+    if (next.leaf && Continues(at.leaf->Run(at.index), next.leaf->Run(next.index))) {
+        const uint64_t length = next.leaf->lengths[next.index];
+        at.leaf->lengths[at.index] += length;
+        AddToSums(at.leaf, int64_t(length));
+        RemoveEntries(next.leaf, next.index, 1);  // never this leaf's own run: at stays valid
+    }
+    // The run before: fold this one into it.
+    Position prev = at.index > 0 ? Position{at.leaf, at.index - 1, 0}
+                                 : Position{at.leaf->prev, at.leaf->prev ? at.leaf->prev->n - 1 : 0, 0};
+    if (prev.leaf && Continues(prev.leaf->Run(prev.index), at.leaf->Run(at.index))) {
+        const uint64_t length = at.leaf->lengths[at.index];
+        prev.leaf->lengths[prev.index] += length;
+        AddToSums(prev.leaf, int64_t(length));
+        RemoveEntries(at.leaf, at.index, 1);
+    }
 }
 
 void CPieceTable::InsertRuns(uint64_t offset, const std::vector<HexPieceRun>& runs) {
@@ -238,16 +290,16 @@ void CPieceTable::Remove(uint64_t offset, uint64_t length, std::vector<HexPieceR
     assert(offset <= size_ && length <= size_ - offset);
     if (length == 0) return;
     CutAt(offset + length);
-    CutAt(offset);
+    Position at = CutAt(offset);
     uint64_t remaining = length;
-    while (remaining > 0) {
-        Position at = Locate(offset);
+    for (bool first = true; remaining > 0; first = false) {
+        if (!first) at = Locate(offset);
         Leaf* leaf = at.leaf;
         int end = at.index;
         uint64_t taken = 0;
-        while (end < leaf->n && taken + leaf->runs[end].length <= remaining) {
-            if (removed) removed->push_back(leaf->runs[end]);
-            taken += leaf->runs[end++].length;
+        while (end < leaf->n && taken + leaf->lengths[end] <= remaining) {
+            if (removed) removed->push_back(leaf->Run(end));
+            taken += leaf->lengths[end++];
         }
         assert(end > at.index);
         if (end == at.index) break;
@@ -274,8 +326,8 @@ bool CPieceTable::ValidNode(const Node* node, uint64_t expected, const Leaf*& pr
         if (leaf->prev != previous || (previous && previous->next != leaf)) return false;
         previous = leaf;
         for (int i = 0; i < leaf->n; ++i) {
-            if (leaf->runs[i].length == 0) return false;
-            total += leaf->runs[i].length;
+            if (leaf->lengths[i] == 0) return false;
+            total += leaf->lengths[i];
         }
         runs += size_t(leaf->n);
         return total == expected;
@@ -299,7 +351,6 @@ bool CPieceTable::Valid() const {
     // Canonical: no two neighbours continue each other.
     std::vector<HexPieceRun> all = Runs();
     for (size_t i = 1; i < all.size(); ++i)
-        if (all[i - 1].source == all[i].source && all[i - 1].sourceOffset + all[i - 1].length == all[i].sourceOffset)
-            return false;
+        if (Continues(all[i - 1], all[i])) return false;
     return true;
 }

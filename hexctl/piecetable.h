@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // One run of the edited data: length bytes of source `source` from sourceOffset.
@@ -60,15 +61,28 @@ private:
 
     Position Locate(uint64_t offset) const;  // the run holding offset; end position at Size()
     Position CutAt(uint64_t offset);         // a run boundary at offset
-    void InsertEntry(Leaf* leaf, int index, const HexPieceRun& run);
+    Position InsertEntry(Leaf* leaf, int index, const HexPieceRun& run);  // where the run landed
     void RemoveEntries(Leaf* leaf, int index, int n);
     void AddToSums(Node* node, int64_t delta);
     void InsertChild(Inner* parent, int index, Node* child, uint64_t sum);
     void RemoveChild(Inner* parent, int index);
-    void MergeAround(uint64_t offset);
-    void Free(Node* node);
+    void MergeAround(uint64_t offset);            // the runs meeting at offset
+    void MergeWithNeighbours(Position at);        // the run at `at` and those beside it
+    template <typename T>
+    struct Pool {
+        static constexpr size_t kChunk = 256;
+        std::vector<std::unique_ptr<T[]>> chunks;
+        std::vector<T*> free;
+        T* Take();
+        void Give(T* node);
+        void Reset();
+    };
+    Leaf* NewLeaf();
+    Inner* NewInner();
     bool ValidNode(const Node* node, uint64_t expected, const Leaf*& previous, size_t& runs) const;
 
+    Pool<Leaf> leaves_;
+    Pool<Inner> inners_;
     Node* root_ = nullptr;
     uint64_t size_ = 0;
     size_t count_ = 0;
@@ -86,10 +100,19 @@ struct CPieceTable::Node {
 };
 
 struct CPieceTable::Leaf : Node {
-    static constexpr int kMax = 64;
-    HexPieceRun runs[kMax];
+    static constexpr int kMax = 32;
+    // Look-ups scan only the lengths, so they are kept apart from the rest.
+    uint64_t lengths[kMax];
+    uint64_t offsets[kMax];
+    uint32_t sources[kMax];
     Leaf* prev = nullptr;
     Leaf* next = nullptr;
+    HexPieceRun Run(int i) const { return {lengths[i], offsets[i], sources[i]}; }
+    void SetRun(int i, const HexPieceRun& run) {
+        lengths[i] = run.length;
+        offsets[i] = run.sourceOffset;
+        sources[i] = run.source;
+    }
 };
 
 struct CPieceTable::Inner : Node {
@@ -112,7 +135,7 @@ void CPieceTable::ForEach(uint64_t offset, uint64_t length, Visit visit) const {
             index = 0;
             continue;
         }
-        const HexPieceRun& run = leaf->runs[index];
+        const HexPieceRun run = leaf->Run(index);
         uint64_t take = run.length - within;
         if (take > length) take = length;
         if (!visit(run, within, take)) return;
