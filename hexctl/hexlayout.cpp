@@ -1,0 +1,93 @@
+// Layout arithmetic and page text.
+#include "hexlayout.h"
+
+#include <algorithm>
+#include <cstdio>
+
+void DigitsAndDivisor(uint64_t size, int& digits, uint64_t& divisor) {
+    digits = 4;
+    divisor = 1;
+    if (size >= 0x10000) digits = 5;
+    if (size >= 0x100000) digits = 6;
+    if (size > 0xFFFFFF) digits = 7;
+    // From 8 digits on: one more digit per hex digit of size, divisor 16^(digits - 7) - 1.
+    for (int d = 8; d <= 16; ++d) {
+        if (size > (uint64_t(1) << (4 * (d - 1))) - 1) {
+            digits = d;
+            divisor = (uint64_t(1) << (4 * (d - 7))) - 1;
+        }
+    }
+}
+
+void RecomputeLayout(HexLayout& l, uint64_t size, uint64_t digitsFor, int width, int height, int cellWidth,
+                     int cellHeight) {
+    uint64_t divisor = 1;
+    int digits = 4;
+    DigitsAndDivisor(size, digits, divisor);
+    l.scrollDivisor = divisor;
+    if (digitsFor > size) {
+        // Offsets shown with a base address need room for the base too.
+        uint64_t unused = 0;
+        int baseDigits = 4;
+        DigitsAndDivisor(digitsFor, baseDigits, unused);
+        if (baseDigits > digits) digits = baseDigits;
+    }
+    l.offsetDigits = digits;
+    const uint64_t lastShown = std::min<uint64_t>((uint64_t(l.rows) + l.topLine) * uint64_t(l.bytesPerLine), size);
+    const int columns = cellWidth > 0 ? width / cellWidth : 0;
+    const int b = (columns - l.offsetDigits - 3) / 4;
+    const int rows = cellHeight > 0 ? height / cellHeight : 0;
+    if (b >= 2) {
+        l.bytesPerLine = b;
+        l.lineCount = size / uint64_t(b) + (uint64_t(b) * (size / uint64_t(b)) < size ? 1 : 0);
+        l.lineWidth = l.offsetDigits + 4 * b + 4;
+        l.rows = rows;
+        if (l.topLine != 0) {
+            const uint64_t n = lastShown / uint64_t(b);
+            l.topLine = uint64_t(rows) < n ? n - uint64_t(rows) + 1 : 0;
+        }
+    }
+    l.rows = rows;
+}
+
+std::string FormatOffset(uint64_t offset, int digits) {
+    char text[32];
+    if (digits <= 8)
+        std::snprintf(text, sizeof text, "%0*X", digits, unsigned(offset & 0xFFFFFFFFu));
+    else
+        std::snprintf(text, sizeof text, "%0*X%08X", digits - 8, unsigned(offset >> 32), unsigned(offset & 0xFFFFFFFFu));
+    return text;
+}
+
+int FormatPage(const HexLayout& l, uint64_t baseOffset, uint64_t size, const uint8_t* bytes, uint64_t delivered,
+               int charset, std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    const int width = l.lineWidth;
+    const int perLine = l.bytesPerLine;
+    text.assign(size_t(width) * size_t(l.rows > 0 ? l.rows : 0), ' ');
+    int lines = 0;
+    for (int k = 0; k < l.rows; ++k) {
+        const uint64_t lineStart = (l.topLine + uint64_t(k)) * uint64_t(perLine);
+        if (lineStart >= size) break;
+        char* line = &text[size_t(k) * size_t(width)];
+        const std::string offset = FormatOffset(baseOffset + lineStart, l.offsetDigits);
+        offset.copy(line, std::min<size_t>(offset.size(), size_t(l.offsetDigits)));
+        for (int i = 0; i < perLine; ++i) {
+            const uint64_t at = lineStart + uint64_t(i);
+            const uint64_t inPage = uint64_t(k) * uint64_t(perLine) + uint64_t(i);
+            char* hex = line + HexColumn(l, i);
+            char* ch = line + CharColumn(l, i);
+            if (at >= size) continue;  // blanks past the data
+            if (inPage >= delivered) {
+                hex[0] = hex[1] = '?';
+                continue;
+            }
+            const uint8_t byte = bytes[inPage];
+            hex[0] = kHex[byte >> 4];
+            hex[1] = kHex[byte & 15];
+            *ch = DisplayChar(byte, charset);
+        }
+        ++lines;
+    }
+    return lines;
+}

@@ -1,0 +1,52 @@
+// Layout arithmetic and page formatting of the hex control: how many bytes
+// a line holds, how a 64-bit line count maps onto the scroll bar, and the
+// text of one page. Portable; the window side measures and paints.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct HexLayout {
+    int offsetDigits = 10;  // 10 while no source is open
+    uint64_t scrollDivisor = 1;
+    int bytesPerLine = 16;
+    int rows = 0;
+    int lineWidth = 10 + 4 * 16 + 4;  // characters
+    uint64_t lineCount = 0;
+    uint64_t topLine = 0;
+    int BytesPerPage() const { return rows * bytesPerLine; }
+    uint64_t TopOffset() const { return topLine * uint64_t(bytesPerLine); }
+};
+
+// Offset digits (4 to 16) and scroll divisor for data of the given size.
+void DigitsAndDivisor(uint64_t size, int& digits, uint64_t& divisor);
+
+// Recomputes the layout for a client area of width x height pixels and a
+// character cell; digitsFor is the largest offset shown (base + size). A
+// width too narrow for two bytes per line keeps the previous bytes per line;
+// a top line other than 0 keeps the last byte that was visible in view.
+void RecomputeLayout(HexLayout& layout, uint64_t size, uint64_t digitsFor, int width, int height, int cellWidth,
+                     int cellHeight);
+
+// Columns of a line: the hex pair and the character of byte i.
+inline int HexColumn(const HexLayout& l, int i) { return l.offsetDigits + 2 + 3 * i; }
+inline int CharColumn(const HexLayout& l, int i) { return l.offsetDigits + 3 * l.bytesPerLine + 3 + i; }
+
+// The offset column's text: 4 to 8 digits as such; 9 to 16 digits as the
+// high 32 bits in digits - 8 digits and the low 32 bits in 8.
+std::string FormatOffset(uint64_t offset, int digits);
+
+// Formats the page that starts at the layout's top line into text (rows
+// lines of lineWidth characters, no separators). bytes holds `delivered`
+// readable bytes of the page; bytes below the size that were not delivered
+// show as "??", positions at or beyond the size as blanks. Lines that start
+// at or beyond the size are left out. Returns the number of lines formatted.
+int FormatPage(const HexLayout& layout, uint64_t baseOffset, uint64_t size, const uint8_t* bytes,
+               uint64_t delivered, int charset, std::string& text);
+
+// The character shown for a byte: with character set 255 (OEM) only 0 shows
+// as "."; with the others every byte below 0x20 does.
+inline char DisplayChar(uint8_t byte, int charset) {
+    if (charset == 255) return byte == 0 ? '.' : char(byte);
+    return byte < 0x20 ? '.' : char(byte);
+}
