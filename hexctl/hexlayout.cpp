@@ -91,3 +91,67 @@ int FormatPage(const HexLayout& l, uint64_t baseOffset, uint64_t size, const uin
     }
     return lines;
 }
+
+HexHit HitTest(const HexLayout& l, int x, int y, int cellWidth, int cellHeight, bool drag) {
+    HexHit hit;
+    const int d = l.offsetDigits;
+    const int b = l.bytesPerLine;
+    int c = cellWidth > 0 ? (x < 0 ? 0 : x / cellWidth) : 0;
+    const int r = cellHeight > 0 ? (y < 0 ? 0 : y / cellHeight) : 0;
+    if (drag && c < d + 2) c = d + 2;
+    int64_t byte = 0;
+    if (c < d + 2) {
+        hit.area = 0;
+        hit.mode = 0;
+    } else if (c < d + 3 * (b + 1)) {
+        hit.area = 1;
+        // The blank between the areas counts as the space after the last pair.
+        const int column = c - d - 2 < 3 * b ? c - d - 2 : 3 * b - 1;
+        byte = column / 3;
+        const int inPair = column % 3;
+        hit.mode = inPair == 0 ? 1 : inPair == 1 ? 2 : 0;
+    } else {
+        hit.area = 2;
+        hit.mode = 3;
+        byte = c - (d + 3 * b + 3);
+    }
+    hit.offset = (l.topLine + uint64_t(r)) * uint64_t(b) + uint64_t(byte);
+    return hit;
+}
+
+bool OffsetToPoint(const HexLayout& l, uint64_t offset, int cellWidth, int cellHeight, int& x, int& y) {
+    const uint64_t b = uint64_t(l.bytesPerLine);
+    const uint64_t line = offset / b;
+    if (line < l.topLine || line >= l.topLine + uint64_t(l.rows)) return false;
+    x = (l.offsetDigits + 2 + 3 * int(offset % b)) * cellWidth;
+    y = int(line - l.topLine) * cellHeight;
+    return true;
+}
+
+uint64_t ScrolledTop(const HexLayout& l, int action, uint64_t trackPos, uint64_t trackMax, uint64_t trackPage) {
+    const uint64_t maxTop = MaxTopLine(l);
+    const uint64_t step = l.rows > 1 ? uint64_t(l.rows - 1) : 1;
+    const uint64_t top = l.topLine;
+    switch (HexScroll(action)) {
+    case HexScroll::LineUp:
+        return top > 0 ? top - 1 : 0;
+    case HexScroll::LineDown:
+        return std::min(top + 1, std::max(maxTop, top));
+    case HexScroll::PageUp: {
+        // Less than half a page from the start goes to the start.
+        const uint64_t up = top > step ? top - step : 0;
+        return up < uint64_t(l.rows) / 2 ? 0 : up;
+    }
+    case HexScroll::PageDown:
+        return std::min(top + step, std::max(maxTop, top));
+    case HexScroll::ThumbPosition:
+    case HexScroll::ThumbTrack: {
+        // The thumb at its end shows the last page, whatever the divisor rounded away.
+        if (trackPos + std::max<uint64_t>(trackPage, 1) > trackMax) return maxTop;
+        const double scale = trackMax ? 1.0 + 1.0 / double(trackMax) : 1.0;
+        const uint64_t line = uint64_t(double(trackPos) * scale) * l.scrollDivisor;
+        return std::min(line, maxTop);
+    }
+    }
+    return top;
+}

@@ -50,3 +50,33 @@ inline char DisplayChar(uint8_t byte, int charset) {
     if (charset == 255) return byte == 0 ? '.' : char(byte);
     return byte < 0x20 ? '.' : char(byte);
 }
+
+// ---- hit testing and scrolling
+
+// Area of a point: 0 offset column, 1 hex area, 2 character area.
+struct HexHit {
+    uint64_t offset = 0;
+    int area = 0;
+    uint32_t mode = 0;  // 1 first digit, 2 second digit, 0 the space after a pair, 3 character area
+};
+
+// The byte under a point (pixels in the client area). For a drag, columns
+// left of the hex area count as its first column.
+HexHit HitTest(const HexLayout& layout, int x, int y, int cellWidth, int cellHeight, bool drag);
+
+// The point of an offset's first hex digit; false when its line is not on the page.
+bool OffsetToPoint(const HexLayout& layout, uint64_t offset, int cellWidth, int cellHeight, int& x, int& y);
+
+// Scroll bar actions, numbered as the platform's SB_ codes.
+enum class HexScroll { LineUp = 0, LineDown = 1, PageUp = 2, PageDown = 3, ThumbPosition = 4, ThumbTrack = 5 };
+
+// The top line after a scroll bar action; trackPos, trackMax and trackPage
+// are the scroll bar's thumb position, maximum and page (used by the thumb
+// actions).
+uint64_t ScrolledTop(const HexLayout& layout, int action, uint64_t trackPos, uint64_t trackMax,
+                     uint64_t trackPage = 0);
+
+// The highest top line: the last line at the bottom of the page.
+inline uint64_t MaxTopLine(const HexLayout& l) {
+    return l.lineCount > uint64_t(l.rows) ? l.lineCount - uint64_t(l.rows) : 0;
+}

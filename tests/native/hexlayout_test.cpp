@@ -109,3 +109,78 @@ TEST(HexLayout, ResizeKeepsTheLastVisibleByteInView) {
 }
 
 }  // namespace
+
+namespace {
+
+HexLayout Layout16(uint64_t size, int rows) {
+    HexLayout l;
+    RecomputeLayout(l, size, size, 8 * (4 + 3 + 64), 16 * rows, 8, 16);
+    return l;
+}
+
+TEST(HexLayout, HitTestsInEveryArea) {
+    HexLayout l = Layout16(1000, 10);  // 4 digits, 16 bytes per line: hex pairs from column 6
+    ASSERT_EQ(l.bytesPerLine, 16);
+    l.topLine = 2;
+    struct Case {
+        int column, row;
+        bool drag;
+        uint64_t offset;
+        int area;
+        uint32_t mode;
+    };
+    const Case cases[] = {
+        {0, 0, false, 32, 0, 0},         // offset column
+        {0, 1, true, 48, 1, 1},          // a drag left of the hex area: its first column
+        {6, 0, false, 32, 1, 1},         // first digit of byte 0
+        {7, 0, false, 32, 1, 2},         // second digit
+        {8, 0, false, 32, 1, 0},         // the space after the pair
+        {6 + 3 * 5 + 1, 3, false, 85, 1, 2},
+        {6 + 3 * 15 + 2, 0, false, 47, 1, 0},  // the space after the last pair
+        {6 + 3 * 16, 0, false, 47, 1, 0},      // the blank between the areas
+        {4 + 3 * 16 + 3, 0, false, 32, 2, 3},  // first character
+        {4 + 3 * 16 + 3 + 15, 1, false, 63, 2, 3},
+        {4 + 3 * 16 + 3 + 18, 0, false, 50, 2, 3},  // not clamped to the line in the character area
+    };
+    for (const Case& c : cases) {
+        HexHit hit = HitTest(l, c.column * 8 + 3, c.row * 16 + 5, 8, 16, c.drag);
+        EXPECT_EQ(hit.offset, c.offset) << c.column << "," << c.row;
+        EXPECT_EQ(hit.area, c.area) << c.column << "," << c.row;
+        EXPECT_EQ(hit.mode, c.mode) << c.column << "," << c.row;
+    }
+    int x = 0, y = 0;
+    ASSERT_TRUE(OffsetToPoint(l, 85, 8, 16, x, y));
+    EXPECT_EQ(x, (6 + 15) * 8);
+    EXPECT_EQ(y, 3 * 16);
+    EXPECT_FALSE(OffsetToPoint(l, 31, 8, 16, x, y));   // above the page
+    EXPECT_FALSE(OffsetToPoint(l, 192, 8, 16, x, y));  // below it
+}
+
+TEST(HexLayout, ScrollArithmetic) {
+    HexLayout l = Layout16(16 * 1000, 30);
+    ASSERT_EQ(l.rows, 30);
+    ASSERT_EQ(l.lineCount, 1000u);
+    l.topLine = 50;
+    EXPECT_EQ(ScrolledTop(l, int(HexScroll::PageUp), 0, 0), 21u);
+    l.topLine = 40;
+    EXPECT_EQ(ScrolledTop(l, int(HexScroll::PageUp), 0, 0), 0u);
+    EXPECT_EQ(ScrolledTop(l, int(HexScroll::PageDown), 0, 0), 69u);
+    l.topLine = 960;
+    EXPECT_EQ(ScrolledTop(l, int(HexScroll::PageDown), 0, 0), 970u);  // the last page stays full
+    l.topLine = 970;
+    EXPECT_EQ(ScrolledTop(l, int(HexScroll::LineDown), 0, 0), 970u);
+    EXPECT_EQ(ScrolledTop(l, int(HexScroll::LineUp), 0, 0), 969u);
+    l.topLine = 0;
+    EXPECT_EQ(ScrolledTop(l, int(HexScroll::LineUp), 0, 0), 0u);
+    EXPECT_EQ(ScrolledTop(l, int(HexScroll::ThumbTrack), 500, 999, 30), 500u);
+    EXPECT_EQ(ScrolledTop(l, int(HexScroll::ThumbTrack), 970, 999, 30), 970u);
+
+    // A 5 GB source: 32-bit scroll positions times the divisor.
+    HexLayout big = Layout16(5000000000ull, 30);
+    ASSERT_EQ(big.scrollDivisor, 0xFFu);
+    const uint64_t max = (big.lineCount - 1) / big.scrollDivisor;
+    EXPECT_EQ(ScrolledTop(big, int(HexScroll::ThumbPosition), 1000, max, 0), uint64_t(1000) * 0xFF);
+    EXPECT_EQ(ScrolledTop(big, int(HexScroll::ThumbPosition), max, max, 0), MaxTopLine(big));
+}
+
+}  // namespace
