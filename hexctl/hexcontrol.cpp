@@ -1,6 +1,7 @@
 // Opening sources, the data messages, editing at the caret, undo and redo.
 #include "hexcontrol.h"
 
+#include <windowsx.h>
 #include <winioctl.h>
 
 #include <algorithm>
@@ -28,37 +29,43 @@ std::wstring ErrorNumberText(int error) {
 
 }  // namespace
 
-CHexControl::CHexControl(HWND hwnd, HexPathBlock* clipboard) : hwnd_(hwnd), clipboard_(clipboard) {}
+CHexControl::CHexControl(HWND hwnd, HexPathBlock* clipboard) : hwnd_(hwnd), clipboard_(clipboard) {
+    // The control's own colours until the host sends its block.
+    const COLORREF window = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT);
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT), highlightText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    const COLORREF dark = RGB(GetRValue(highlight) - GetRValue(highlight) * 3 / 10,
+                              GetGValue(highlight) - GetGValue(highlight) * 3 / 10,
+                              GetBValue(highlight) - GetBValue(highlight) * 3 / 10);
+    const uint32_t defaults[kHexColorCount] = {
+        0xF7F7F7, 0x64281E, highlight, highlightText, 0x6D6D6D, 0xFFFFFF,
+        window,   text,     dark,      highlightText, 0xE6F7F7, 0x64281E,
+        window,   text,     dark,      highlightText, 0xE6F7F7, 0x64281E,
+        0x8C955A,
+    };
+    std::copy(std::begin(defaults), std::end(defaults), colors_.colors);
+}
 
 CHexControl::~CHexControl() = default;
 
 // ---- window messages
 
-LRESULT CHexControl::OnCreate(const CREATESTRUCTW* create) {
+void CHexControl::OnCreate(const CREATESTRUCTW* create) {
     dc_ = GetDC(hwnd_);  // the class DC, kept for the window's life
     notify_ = create ? create->hwndParent : GetParent(hwnd_);
+    CreateControlFont();
     SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
     SetWindowLongPtrW(hwnd_, GWL_STYLE, GetWindowLongPtrW(hwnd_, GWL_STYLE) | WS_CHILD | WS_VSCROLL | WS_TABSTOP);
     SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
-    return 0;
 }
 
 void CHexControl::OnDestroy() {
+    if (previousFont_) SelectObject(dc_, previousFont_);
+    if (font_) DeleteObject(font_);
+    font_ = nullptr;
     KillTimer(hwnd_, 0);
+    marks_.clear();
     data_.Close();
 }
-
-void CHexControl::RecomputeLayout() {
-    RECT client{};
-    GetClientRect(hwnd_, &client);
-    rows_ = std::max<int>(1, (client.bottom - client.top) / 16);
-    const uint64_t lines = data_.size() / uint64_t(bytesPerLine_) + 1;
-    const uint64_t lastTop = lines > uint64_t(rows_) ? lines - uint64_t(rows_) : 0;
-    topLine_ = std::min(topLine_, lastTop);
-    Repaint();
-}
-
-void CHexControl::Repaint() const { InvalidateRect(hwnd_, nullptr, TRUE); }
 
 LRESULT CHexControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
@@ -69,7 +76,43 @@ LRESULT CHexControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         OnDestroy();
         break;
     case WM_SIZE:
-        RecomputeLayout();
+        Relayout();
+        break;
+    case WM_SETFOCUS:
+        SetTimer(hwnd_, 0, 400, nullptr);
+        break;
+    case WM_KILLFOCUS:
+        KillTimer(hwnd_, 0);
+        break;
+    case WM_ERASEBKGND:
+        DefWindowProcW(hwnd_, msg, wp, lp);
+        PaintPage();
+        return 0;
+    case WM_TIMER:
+        if (wp == 0) DrawCaret();
+        break;
+    case WM_KEYDOWN:
+        OnKeyDown(UINT(wp));
+        break;
+    case WM_KEYUP:
+        OnKeyUp(UINT(wp));
+        break;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        break;
+    case WM_MOUSEMOVE:
+        OnMouseMove(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), (wp & MK_LBUTTON) != 0);
+        break;
+    case WM_LBUTTONUP:
+        OnLButtonUp(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        break;
+    case WM_MOUSEWHEEL:
+        if (HasSource())
+            for (int i = 0; i < 3; ++i)
+                SendMessageW(hwnd_, WM_VSCROLL, GET_WHEEL_DELTA_WPARAM(wp) > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+        break;
+    case WM_VSCROLL:
+        OnVScroll(LOWORD(wp));
         break;
     case HXM_OPEN:
     case HXM_OPENPATH:
@@ -102,6 +145,42 @@ LRESULT CHexControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         if (!lp) return ERROR_INVALID_PARAMETER;
         *reinterpret_cast<HexSelection*>(lp) = selection_;
         return 0;
+    case HXM_SETSEL:
+        return OnSetSel(wp != 0, reinterpret_cast<const HexSelection*>(lp));
+    case HXM_SETTOP:
+        return OnSetTop(reinterpret_cast<const uint64_t*>(lp));
+    case HXM_GETTOP:
+        if (!lp) return ERROR_INVALID_PARAMETER;
+        *reinterpret_cast<uint64_t*>(lp) = layout_.TopOffset();
+        return 0;
+    case HXM_GETPAGEBYTES:
+        if (!lp) return ERROR_INVALID_PARAMETER;
+        *reinterpret_cast<uint16_t*>(lp) = uint16_t(layout_.BytesPerPage());
+        return 0;
+    case HXM_SETMARKS:
+        return OnSetMarks(wp, reinterpret_cast<const HexSelection*>(lp));
+    case HXM_SETCOLORS:
+        if (!lp) return ERROR_INVALID_PARAMETER;
+        colors_ = *reinterpret_cast<const HexColors*>(lp);
+        SetTextColor(dc_, colors_.colors[kClrText]);
+        SetBkColor(dc_, colors_.colors[kClrBk]);
+        return 0;
+    case HXM_SETFONTHEIGHT:
+    case HXM_SETFONTWEIGHT:
+    case HXM_SETITALIC:
+    case HXM_SETCHARSET:
+    case HXM_SETCHAREXTRA:
+        return OnFontSetter(msg, lp);
+    case HXM_GETFONTHEIGHT:
+        return fontHeight_;
+    case HXM_GETFONTWEIGHT:
+        return fontWeight_;
+    case HXM_GETITALIC:
+        return fontItalic_;
+    case HXM_GETCHARSET:
+        return fontCharset_;
+    case HXM_GETCHAREXTRA:
+        return charExtra_;
     case HXM_RESERVED1:
     case HXM_RESERVED2:
         return 0;
@@ -109,14 +188,35 @@ LRESULT CHexControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd_, msg, wp, lp);
 }
 
+LRESULT CHexControl::OnSetSel(bool quiet, const HexSelection* selection) {
+    if (!selection) return ERROR_INVALID_PARAMETER;
+    selection_ = *selection;
+    const uint64_t last = Size() ? Size() - 1 : 0;
+    selection_.start = std::min(selection_.start, last);
+    selection_.end = std::min(selection_.end, last);
+    if (!quiet) {
+        PostMessageW(notify_, HXN_SELCHANGED, 0, reinterpret_cast<LPARAM>(&selection_));
+        PaintPage();
+    }
+    return 0;
+}
+
+LRESULT CHexControl::OnSetMarks(WPARAM count, const HexSelection* marks) {
+    if (count < 1 || !marks) return ERROR_INVALID_PARAMETER;
+    marks_.assign(marks, marks + count);
+    PaintPage();
+    return 0;
+}
+
 // ---- opening
 
 void CHexControl::ResetView() {
     selection_ = {};
-    topLine_ = 0;
-    scrollDivisor_ = 1;
-    offsetDigits_ = 4;
-    RecomputeLayout();
+    activeArea_ = 0;
+    layout_.topLine = 0;
+    layout_.scrollDivisor = 1;
+    layout_.offsetDigits = 4;
+    Relayout();
 }
 
 DWORD CHexControl::OpenSource(const std::wstring& path, const uint8_t* image, uint64_t count) {
@@ -183,7 +283,7 @@ DWORD CHexControl::OnOpenPath(const wchar_t* path) {
     baseOffset_ = 0;
     DWORD error = OpenSource(sourceName_, nullptr, 0);
     if (error) {
-        Repaint();  // the empty background
+        FillBackground();  // the empty background
         return error;
     }
     ResetView();
@@ -198,7 +298,7 @@ DWORD CHexControl::OnOpenMemory(const HexDataBlock* block) {
     if (block->kind == HexSourceKind::Heap) sourceName_ = L"\\\\.\\Heap";
     DWORD error = OpenSource(sourceName_, static_cast<const uint8_t*>(block->data), count);
     if (error) {
-        Repaint();
+        FillBackground();
         return error;
     }
     ResetView();
@@ -284,7 +384,7 @@ bool CHexControl::InsertAtCaret(const uint8_t* data, uint64_t count, bool quiet)
         return false;
     }
     selection_.end = selection_.start + count - 1;
-    if (!quiet) RecomputeLayout();
+    if (!quiet) Relayout();
     return true;
 }
 
@@ -300,8 +400,9 @@ bool CHexControl::DeleteSelection(bool quiet) {
         return false;
     }
     if (!quiet) {
+        if (layout_.TopOffset() + uint64_t(layout_.BytesPerPage()) > Size()) FillBackground();
         selection_ = {1, 0, low, low};
-        RecomputeLayout();
+        Relayout();
     }
     return true;
 }
@@ -322,7 +423,7 @@ LRESULT CHexControl::OnWrite(const HexDataBlock* block) {
         selection_.start = start;
         if (!ok) return ERROR_NOT_ENOUGH_MEMORY;
     }
-    Repaint();
+    PaintPage();
     return 0;
 }
 
@@ -341,9 +442,9 @@ LRESULT CHexControl::OnUndoRedo(bool undo) {
     if (!record) return 0;
     const uint64_t end = record->offset + (record->count ? record->count - 1 : 0);
     selection_ = {end != record->offset ? 3u : 1u, 0, record->offset, end};
-    if (record->operation != HexEditOp::Overwrite) Repaint();
-    const uint64_t line = record->offset / uint64_t(bytesPerLine_);
-    topLine_ = line > 2 ? line - 2 : 0;
-    RecomputeLayout();
+    if (record->operation != HexEditOp::Overwrite) FillBackground();  // the length changed
+    const uint64_t line = record->offset / uint64_t(layout_.bytesPerLine);
+    layout_.topLine = line > 2 ? line - 2 : 0;
+    Relayout();
     return 1;
 }

@@ -1,12 +1,16 @@
-// The per-window object of "drux_hex": the source, the selection, the view
-// position and the handlers behind the messages.
+// The per-window object of "drux_hex": the source, the selection, the
+// layout and the handlers behind the messages. Its members are split by
+// concern over hexcontrol.cpp (opening, data, editing), hexpaint.cpp (font,
+// layout, painting, caret) and hexinput.cpp (keys, mouse, scrolling).
 #pragma once
 
 #include "hexctl.h"
 #include "hexdata.h"
+#include "hexlayout.h"
 #include "win32reader.h"
 
 #include <string>
+#include <vector>
 
 class CHexControl {
 public:
@@ -16,12 +20,9 @@ public:
     // Handles one message; the window procedure finds the object and calls this.
     LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
 
-    const CHexData& Data() const { return data_; }
-    const HexSelection& Selection() const { return selection_; }
-
 private:
-    // Messages
-    LRESULT OnCreate(const CREATESTRUCTW* create);
+    // ---- opening, data and editing (hexcontrol.cpp)
+    void OnCreate(const CREATESTRUCTW* create);
     void OnDestroy();
     DWORD OnOpenPath(const wchar_t* path);
     DWORD OnOpenMemory(const HexDataBlock* block);
@@ -32,34 +33,80 @@ private:
     LRESULT OnInsert(bool quiet, const HexDataBlock* block);
     LRESULT OnDelete(bool quiet);
     LRESULT OnUndoRedo(bool undo);
+    LRESULT OnSetSel(bool quiet, const HexSelection* selection);
+    LRESULT OnSetMarks(WPARAM count, const HexSelection* marks);
 
-    // Opening: the source named by path, with the image bytes for Ram and Heap.
     DWORD OpenSource(const std::wstring& path, const uint8_t* image, uint64_t count);
     void ResetView();
-
-    // Editing at the caret; each shows its own failure boxes where it says so.
     bool OverwriteAtCaret(const uint8_t* data, uint64_t count);
     bool InsertAtCaret(const uint8_t* data, uint64_t count, bool quiet);
     bool DeleteSelection(bool quiet);
     int Record(HexEditOp op, uint64_t offset, uint64_t count, const uint8_t* data);
     void ShowEditFailure(int error) const;
 
-    // View position (the full layout arrives with painting).
-    void RecomputeLayout();
-    void Repaint() const;
+    // ---- font, layout and painting (hexpaint.cpp)
+    void CreateControlFont();
+    void MeasureCell();
+    void Relayout();                 // layout for the client size, scroll bar, repaint
+    void UpdateScrollBar(bool fromTop);
+    void FillBackground();
+    bool FormatCurrentPage();        // reads and formats the visible page
+    void PaintPage();                // the whole content
+    void PaintRange(uint64_t first, uint64_t last, int colorSet);
+    void PaintSelection();
+    void DrawCaret();
+    LRESULT OnFontSetter(UINT msg, LPARAM value);
+    LRESULT OnSetTop(const uint64_t* offset);
+
+    // ---- keys, mouse and scrolling (hexinput.cpp)
+    void OnKeyDown(UINT key);
+    void OnShiftKey(UINT key);
+    void OnKeyUp(UINT key);
+    void OnLButtonDown(int x, int y);
+    void OnMouseMove(int x, int y, bool leftButton);
+    void OnLButtonUp(int x, int y);
+    void FinishGesture(uint64_t end);
+    void OnVScroll(int action);
+    void MoveLeft();
+    void MoveRight();
+    void ScrollToTop(uint64_t top, bool notify);
+    void SendHover(uint64_t offset);
+
+    bool HasSource() const { return data_.IsOpen(); }
+    uint64_t Size() const { return data_.size(); }
 
     HWND hwnd_;
     HWND notify_ = nullptr;
     HDC dc_ = nullptr;
     uint64_t baseOffset_ = 0;
     HexPathBlock* clipboard_;
-    int rows_ = 1;
-    int bytesPerLine_ = 16;
-    uint64_t topLine_ = 0;
-    uint64_t scrollDivisor_ = 1;
-    int offsetDigits_ = 10;
+    HexColors colors_{};
+    HexLayout layout_;
+    uint64_t topOffset_ = 0;         // as last reported to the host
+    uint16_t pageBytesReported_ = 0;
+    int cellWidth_ = 8;
+    int cellHeight_ = 16;
+    int activeArea_ = 0;             // 0 none, 1 hex area, 2 character area
+
+    int fontHeight_ = 16;
+    int fontWeight_ = 400;
+    int fontItalic_ = 0;
+    int fontCharset_ = DEFAULT_CHARSET;
+    int charExtra_ = 0;
+    std::wstring fontFace_ = L"Courier New";
+    HFONT font_ = nullptr;
+    HGDIOBJ previousFont_ = nullptr;
+
+    bool caretPhase_ = false;
+    bool shiftGesture_ = false;
     HexSelection selection_{};
+    std::vector<HexSelection> marks_;
     CWin32HexReader reader_;
     CHexData data_{reader_};
     std::wstring sourceName_;
+
+    std::string pageText_;
+    std::vector<uint8_t> pageBytes_;  // the page, with room behind it for word reads
+    uint64_t pageDelivered_ = 0;
+    uint64_t hoverOffset_ = 0;
 };

@@ -66,6 +66,20 @@ static_assert(sizeof(HexEdit) == 48 + 2 * sizeof(void*));
 
 constexpr size_t kHexPathChars = 516;
 
+// The 19 colours (0x00BBGGRR) of the three areas: offset column (left), hex
+// area (middle), character area (right), in this order.
+enum HexColorIndex {
+    kClrLeftBk, kClrLeftText, kClrLeftSelBk, kClrLeftSelText, kClrLeftActiveBk, kClrLeftActiveText,
+    kClrBk, kClrText, kClrSelBk, kClrSelText, kClrActiveBk, kClrActiveText,
+    kClrRightBk, kClrRightText, kClrRightSelBk, kClrRightSelText, kClrRightActiveBk, kClrRightActiveText,
+    kClrInsertCaret,
+    kHexColorCount
+};
+struct HexColors {
+    uint32_t colors[kHexColorCount];
+};
+static_assert(sizeof(HexColors) == 76);
+
 // ---- requests (sent by the host)
 constexpr unsigned HXM_OPENMEMORY = 2023;
 constexpr unsigned HXM_GETDATA = 2024;

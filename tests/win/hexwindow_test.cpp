@@ -1,0 +1,372 @@
+// The control's window behaviour: keys, mouse, selection gestures, scroll
+// positions and layout, driven by messages from a host window that records
+// the notifications, as an editor view would.
+#include "hexctl.h"
+#include "png.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Notification {
+    UINT message;
+    HexSelection selection{};
+    uint64_t offset = 0;
+    uint16_t pageBytes = 0;
+    uint8_t hoveredByte = 0;
+};
+std::vector<Notification> g_notes;
+
+LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case HXN_SELCHANGED:
+        g_notes.push_back({msg, *reinterpret_cast<const HexSelection*>(lp)});
+        return 0;
+    case HXN_SCROLLED:
+        g_notes.push_back({msg, {}, *reinterpret_cast<const uint64_t*>(lp), *reinterpret_cast<const uint16_t*>(wp)});
+        return 0;
+    case HXN_HOVER:
+        g_notes.push_back({msg, {}, *reinterpret_cast<const uint64_t*>(lp), 0, *reinterpret_cast<const uint8_t*>(wp)});
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// Presses or releases a key for real, so that the key state the control reads changes.
+void PhysicalKey(WORD key, bool down) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &input, sizeof input);
+    PumpMessages();
+}
+
+class HexWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(HexRegisterClass(2), 0u);
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &HostProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"KivTestHost";
+        RegisterClassW(&wc);
+    }
+    static void TearDownTestSuite() { HexUnregisterClass(); }
+
+    void SetUp() override {
+        host = CreateWindowExW(0, L"KivTestHost", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 600,
+                               nullptr, nullptr, nullptr, nullptr);
+        hex = CreateWindowExW(0, kHexClassName, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 800, 500, host,
+                              reinterpret_cast<HMENU>(101), nullptr, nullptr);
+        ASSERT_NE(hex, nullptr);
+        // The cell the control measures: the same font, the letter "A".
+        HDC dc = GetDC(hex);
+        HFONT font = CreateFontW(16, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                 DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Courier New");
+        HGDIOBJ old = SelectObject(dc, font);
+        SIZE a{};
+        GetTextExtentPoint32W(dc, L"A", 1, &a);
+        SelectObject(dc, old);
+        DeleteObject(font);
+        ReleaseDC(hex, dc);
+        cw = a.cx;
+        ch = a.cy;
+        g_notes.clear();
+    }
+    void TearDown() override {
+        PhysicalKey(VK_SHIFT, false);
+        PhysicalKey(VK_CONTROL, false);
+        DestroyWindow(host);
+        PumpMessages();
+    }
+
+    LRESULT Send(UINT msg, WPARAM wp = 0, const void* lp = nullptr) {
+        return SendMessageW(hex, msg, wp, reinterpret_cast<LPARAM>(lp));
+    }
+    void OpenFile(size_t size) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i) bytes[i] = char(i * 7 + 1);
+        path = dir.WriteFile(L"w.bin", bytes);
+        ASSERT_EQ(Send(HXM_OPENPATH, 0, path.c_str()), 0);
+        PumpMessages();
+        g_notes.clear();
+    }
+    HexSelection Sel() {
+        HexSelection s{};
+        Send(HXM_GETSEL, 0, &s);
+        return s;
+    }
+    uint64_t Top() {
+        uint64_t top = 0;
+        Send(HXM_GETTOP, 0, &top);
+        return top;
+    }
+    RECT Client() {
+        RECT r{};
+        GetClientRect(hex, &r);
+        return r;
+    }
+    int BytesPerLine() { return (Client().right / cw - 4 - 3) / 4; }  // the test files have 4 offset digits
+    int Rows() { return Client().bottom / ch; }
+    void Key(UINT key) {
+        Send(WM_KEYDOWN, key);
+        PumpMessages();
+    }
+    // The point of a byte's first hex digit (column 1 hits its second digit).
+    LPARAM HexPoint(uint64_t offset, int digit = 0) {
+        const uint64_t b = uint64_t(BytesPerLine());
+        const uint64_t line = offset / b - Top() / b;
+        return MAKELPARAM((4 + 2 + 3 * int(offset % b) + digit) * cw + 1, int(line) * ch + 1);
+    }
+    LPARAM CharPoint(uint64_t offset) {
+        const int b = BytesPerLine();
+        const uint64_t line = offset / uint64_t(b) - Top() / uint64_t(b);
+        return MAKELPARAM((4 + 3 * b + 3 + int(offset % uint64_t(b))) * cw + 1, int(line) * ch + 1);
+    }
+    void Click(LPARAM point) {
+        SendMessageW(hex, WM_LBUTTONDOWN, MK_LBUTTON, point);
+        SendMessageW(hex, WM_LBUTTONUP, 0, point);
+        PumpMessages();
+    }
+    void ExpectSel(uint32_t mode, uint64_t start, uint64_t end) {
+        HexSelection s = Sel();
+        EXPECT_EQ(s.mode, mode);
+        EXPECT_EQ(s.start, start);
+        EXPECT_EQ(s.end, end);
+    }
+    int Count(UINT message) {
+        int n = 0;
+        for (const Notification& note : g_notes) n += note.message == message;
+        return n;
+    }
+
+    HWND host = nullptr, hex = nullptr;
+    int cw = 8, ch = 16;
+    TempDir dir;
+    std::wstring path;
+};
+
+TEST_F(HexWindowTest, ArrowKeysInTheHexAreaWalkBothNibbles) {
+    OpenFile(100);
+    Click(HexPoint(5));
+    ExpectSel(1, 5, 5);
+    Key(VK_RIGHT);
+    ExpectSel(2, 5, 5);
+    Key(VK_RIGHT);
+    ExpectSel(1, 6, 6);
+    Key(VK_LEFT);
+    ExpectSel(2, 5, 5);
+    Key(VK_LEFT);
+    ExpectSel(1, 5, 5);
+    Key(VK_DOWN);
+    ExpectSel(1, 5 + uint64_t(BytesPerLine()), 5 + uint64_t(BytesPerLine()));
+    Key(VK_UP);
+    ExpectSel(1, 5, 5);
+    EXPECT_GE(Count(HXN_HOVER), 6);  // every caret move reports the byte
+    EXPECT_EQ(g_notes.back().offset, 5u);
+    EXPECT_EQ(g_notes.back().hoveredByte, uint8_t(5 * 7 + 1));
+    EXPECT_EQ(Count(HXN_SELCHANGED), 1);  // only the click's button-up
+}
+
+TEST_F(HexWindowTest, ArrowKeysInTheCharacterArea) {
+    OpenFile(100);
+    Click(CharPoint(9));
+    ExpectSel(3, 9, 9);
+    Key(VK_RIGHT);
+    ExpectSel(3, 10, 10);
+    Key(VK_LEFT);
+    Key(VK_LEFT);
+    ExpectSel(3, 8, 8);
+}
+
+TEST_F(HexWindowTest, RightOntoTheAppendPositionAndLeftAtZero) {
+    OpenFile(100);
+    Click(HexPoint(99, 1));
+    ExpectSel(2, 99, 99);
+    Key(VK_RIGHT);
+    ExpectSel(1, 100, 100);
+    Key(VK_RIGHT);
+    ExpectSel(1, 100, 100);
+    Click(HexPoint(0));
+    Key(VK_LEFT);
+    ExpectSel(1, 0, 0);
+}
+
+TEST_F(HexWindowTest, DragBackwardsIsOrderedOnRelease) {
+    OpenFile(300);
+    SendMessageW(hex, WM_LBUTTONDOWN, MK_LBUTTON, HexPoint(100));
+    SendMessageW(hex, WM_MOUSEMOVE, MK_LBUTTON, HexPoint(70));
+    SendMessageW(hex, WM_MOUSEMOVE, MK_LBUTTON, HexPoint(40));
+    ExpectSel(3, 100, 40);  // while the button is held the end follows the pointer
+    SendMessageW(hex, WM_LBUTTONUP, 0, HexPoint(40));
+    PumpMessages();
+    ExpectSel(3, 40, 100);
+    ASSERT_EQ(Count(HXN_SELCHANGED), 1);
+    EXPECT_EQ(g_notes.back().message, UINT(HXN_SELCHANGED));
+    EXPECT_EQ(g_notes.back().selection.start, 40u);
+    EXPECT_EQ(g_notes.back().selection.end, 100u);
+}
+
+TEST_F(HexWindowTest, ShiftSelectionsAreOrderedWhenShiftIsReleased) {
+    OpenFile(300);
+    Click(HexPoint(10));
+    g_notes.clear();
+    PhysicalKey(VK_SHIFT, true);
+    ASSERT_TRUE(GetAsyncKeyState(VK_SHIFT) & 0x8000) << "the key state did not change";
+    Key(VK_LEFT);
+    Key(VK_LEFT);
+    Key(VK_LEFT);
+    ExpectSel(3, 10, 7);
+    EXPECT_EQ(Count(HXN_SELCHANGED), 0);
+    PhysicalKey(VK_SHIFT, false);
+    Send(WM_KEYUP, VK_SHIFT);
+    PumpMessages();
+    ExpectSel(3, 7, 10);
+    ASSERT_EQ(Count(HXN_SELCHANGED), 1);
+
+    PhysicalKey(VK_SHIFT, true);
+    Key(VK_END);
+    PhysicalKey(VK_SHIFT, false);
+    Send(WM_KEYUP, VK_SHIFT);
+    PumpMessages();
+    ExpectSel(3, 7, 299);
+}
+
+TEST_F(HexWindowTest, CtrlArrowsBelongToTheHost) {
+    OpenFile(100);
+    Click(HexPoint(5));
+    PhysicalKey(VK_CONTROL, true);
+    Key(VK_RIGHT);
+    PhysicalKey(VK_CONTROL, false);
+    ExpectSel(1, 5, 5);
+}
+
+TEST_F(HexWindowTest, DeleteAndBackspaceZeroBytes) {
+    OpenFile(10);
+    auto byteAt = [&](uint64_t offset) {
+        uint8_t b = 0xEE;
+        HexDataBlock block{1, HexSourceKind::Memory, 0, offset, &b};
+        Send(HXM_READ, 0, &block);
+        return b;
+    };
+    Click(HexPoint(9));
+    Key(VK_DELETE);  // the last byte: zeroed, caret behind it
+    EXPECT_EQ(byteAt(9), 0);
+    ExpectSel(1, 10, 10);
+    Key(VK_DELETE);  // at the size: nothing
+    EXPECT_EQ(Send(HXM_CANUNDO), 1);
+    Send(HXM_UNDO);
+    EXPECT_EQ(Send(HXM_CANUNDO), 0);  // only one edit was recorded
+
+    Click(HexPoint(4));
+    Key(VK_BACK);
+    EXPECT_EQ(byteAt(4), 0);
+    ExpectSel(2, 3, 3);  // Left from the first digit: the previous byte's second digit
+
+    HexSelection range{3, 0, 1, 3};
+    Send(HXM_SETSEL, 1, &range);
+    Key(VK_BACK);  // not with a range
+    EXPECT_NE(byteAt(2), 0);
+    Key(VK_DELETE);  // a range is zeroed as a whole
+    EXPECT_EQ(byteAt(1), 0);
+    EXPECT_EQ(byteAt(3), 0);
+    EXPECT_NE(byteAt(5), 0);
+}
+
+TEST_F(HexWindowTest, SetSelIsClampedAndQuietOnRequest) {
+    OpenFile(50);
+    HexSelection beyond{3, 0, 70, 90};
+    EXPECT_EQ(Send(HXM_SETSEL, 1, &beyond), 0);
+    ExpectSel(3, 49, 49);
+    PumpMessages();
+    EXPECT_EQ(Count(HXN_SELCHANGED), 0);
+    HexSelection some{3, 0, 2, 4};
+    EXPECT_EQ(Send(HXM_SETSEL, 0, &some), 0);
+    PumpMessages();
+    EXPECT_EQ(Count(HXN_SELCHANGED), 1);
+    EXPECT_EQ(Send(HXM_SETSEL, 0, nullptr), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(HexWindowTest, SetTopAcceptsTheEndAndNoFurther) {
+    OpenFile(100000);
+    uint64_t end = 100000;
+    EXPECT_EQ(Send(HXM_SETTOP, 0, &end), 0);
+    const uint64_t b = uint64_t(BytesPerLine());
+    uint16_t page = 0;
+    Send(HXM_GETPAGEBYTES, 0, &page);
+    const uint64_t lines = (100000 + b - 1) / b;
+    EXPECT_EQ(Top(), (lines - page / b) * b);  // limited so that the last page is full
+    uint64_t past = 100001;
+    EXPECT_EQ(Send(HXM_SETTOP, 0, &past), ERROR_INVALID_PARAMETER);
+    uint64_t middle = 5000;
+    EXPECT_EQ(Send(HXM_SETTOP, 0, &middle), 0);
+    EXPECT_EQ(Top(), 5000 / b * b);
+    EXPECT_EQ(Send(HXM_SETTOP, 0, nullptr), ERROR_INVALID_PARAMETER);
+
+    // Memory images skip the check: their offsets carry the base address.
+    std::vector<uint8_t> image(64, 1);
+    HexDataBlock ram{image.size(), HexSourceKind::Ram, 0, 0x10000, image.data()};
+    ASSERT_EQ(Send(HXM_OPENMEMORY, 0, &ram), 0);
+    EXPECT_EQ(Send(HXM_SETTOP, 0, &past), 0);
+}
+
+TEST_F(HexWindowTest, PageBytesFollowTheSizeAndResizeKeepsTheEndInView) {
+    OpenFile(20000);
+    const int b = BytesPerLine();
+    uint16_t page = 0;
+    EXPECT_EQ(Send(HXM_GETPAGEBYTES, 0, &page), 0);
+    EXPECT_EQ(page, Rows() * b);
+
+    Key(VK_END);
+    const uint64_t lastLine = (20000 - 1) / uint64_t(b);
+    EXPECT_EQ(Top() / uint64_t(b), lastLine + 1 - uint64_t(Rows()));
+    MoveWindow(hex, 0, 0, 800, 200, TRUE);
+    PumpMessages();
+    Send(HXM_GETPAGEBYTES, 0, &page);
+    const int rows = Rows();
+    EXPECT_EQ(page, rows * b);
+    const uint64_t top = Top() / uint64_t(b);
+    EXPECT_LE(top, lastLine);
+    EXPECT_GT(top + uint64_t(rows), lastLine);  // the last byte is still on the page
+}
+
+TEST_F(HexWindowTest, ScrollBarPageUpAndNotification) {
+    OpenFile(64000);
+    const uint64_t b = uint64_t(BytesPerLine());
+    const int rows = Rows();
+    uint64_t at = 50 * b;
+    Send(HXM_SETTOP, 0, &at);
+    Send(WM_VSCROLL, SB_PAGEUP);
+    PumpMessages();
+    EXPECT_EQ(Top() / b, 50u - uint64_t(rows - 1) < uint64_t(rows) / 2 ? 0u : 50u - uint64_t(rows - 1));
+    ASSERT_EQ(Count(HXN_SCROLLED), 1);
+    EXPECT_EQ(g_notes.back().offset, Top());
+    EXPECT_EQ(g_notes.back().pageBytes, rows * b);
+    SendMessageW(hex, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), 0);
+    PumpMessages();
+    EXPECT_EQ(Count(HXN_SCROLLED), 4);  // three lines, one notification each
+}
+
+TEST_F(HexWindowTest, ScreenshotWithSelectionAndMark) {
+    OpenFile(4096);
+    HexSelection mark{3, 0, 40, 60};
+    ASSERT_EQ(Send(HXM_SETMARKS, 1, &mark), 0);
+    HexSelection sel{3, 0, 100, 130};
+    Send(HXM_SETSEL, 0, &sel);
+    RedrawWindow(hex, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    PumpMessages();
+    CreateDirectoryW(L"artifacts", nullptr);
+    ASSERT_TRUE(SaveWindowPng(hex, L"artifacts\\hexctl.png"));
+    // The offset column and the hex area have their own backgrounds.
+    HDC dc = GetDC(hex);
+    EXPECT_EQ(GetPixel(dc, 1, Client().bottom - 2), COLORREF(0xF7F7F7));
+    ReleaseDC(hex, dc);
+    EXPECT_EQ(Send(HXM_SETMARKS, 0, &mark), ERROR_INVALID_PARAMETER);
+}
+
+}  // namespace
