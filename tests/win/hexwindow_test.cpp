@@ -352,6 +352,57 @@ TEST_F(HexWindowTest, ScrollBarPageUpAndNotification) {
     EXPECT_EQ(Count(HXN_SCROLLED), 4);  // three lines, one notification each
 }
 
+TEST_F(HexWindowTest, FontSettersAnswerThePreviousValue) {
+    OpenFile(1000);
+    uint16_t before = 0, after = 0;
+    Send(HXM_GETPAGEBYTES, 0, &before);
+    EXPECT_EQ(Send(HXM_SETFONTHEIGHT, 0, reinterpret_cast<const void*>(32)), 16);
+    EXPECT_EQ(Send(HXM_GETFONTHEIGHT), 32);
+    Send(HXM_GETPAGEBYTES, 0, &after);
+    EXPECT_LT(after, before);  // a bigger font: fewer rows and bytes per line
+    EXPECT_EQ(Send(HXM_SETFONTWEIGHT, 0, reinterpret_cast<const void*>(700)), 400);
+    EXPECT_EQ(Send(HXM_GETFONTWEIGHT), 700);
+    EXPECT_EQ(Send(HXM_SETITALIC, 0, reinterpret_cast<const void*>(1)), 0);
+    EXPECT_EQ(Send(HXM_SETITALIC, 0, reinterpret_cast<const void*>(1)), 1);
+    EXPECT_EQ(Send(HXM_SETCHARSET, 0, reinterpret_cast<const void*>(255)), DEFAULT_CHARSET);
+    EXPECT_EQ(Send(HXM_GETCHARSET), 255);
+    EXPECT_EQ(Send(HXM_SETCHAREXTRA, 0, reinterpret_cast<const void*>(3)), 0);
+    EXPECT_EQ(Send(HXM_GETCHAREXTRA), 3);
+}
+
+TEST_F(HexWindowTest, ColoursAndTheInsertModeCaret) {
+    OpenFile(1000);
+    HexColors colors{};
+    for (uint32_t& c : colors.colors) c = 0x808080;
+    colors.colors[kClrLeftBk] = 0x0000FF;
+    colors.colors[kClrBk] = 0x00FF00;
+    colors.colors[kClrSelBk] = 0xFF0000;
+    colors.colors[kClrInsertCaret] = 0x3A8276;
+    ASSERT_EQ(Send(HXM_SETCOLORS, 0, &colors), 0);
+    RedrawWindow(hex, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    HDC dc = GetDC(hex);
+    const int bottom = Client().bottom - 1;
+    EXPECT_EQ(GetPixel(dc, 1, bottom), COLORREF(0x0000FF));
+    EXPECT_EQ(GetPixel(dc, (4 + 3) * cw, bottom), COLORREF(0x00FF00));
+
+    Click(HexPoint(0));
+    const bool insertOn = (GetKeyState(VK_INSERT) & 1) != 0;
+    if (!insertOn) {
+        PhysicalKey(VK_INSERT, true);
+        PhysicalKey(VK_INSERT, false);
+    }
+    ASSERT_TRUE(GetKeyState(VK_INSERT) & 1) << "the insert toggle did not change";
+    Send(WM_TIMER, 0);  // the caret's on phase
+    EXPECT_EQ(GetPixel(dc, (4 + 2) * cw + 1, ch - 1), COLORREF(0x3A8276));
+    Send(WM_TIMER, 0);  // off: the byte's own background
+    EXPECT_EQ(GetPixel(dc, (4 + 2) * cw + 1, ch - 1), COLORREF(0x00FF00));
+    PhysicalKey(VK_INSERT, true);
+    PhysicalKey(VK_INSERT, false);
+    Send(WM_TIMER, 0);  // overwrite mode: the selection colour
+    EXPECT_EQ(GetPixel(dc, (4 + 2) * cw + 1, ch - 1), COLORREF(0xFF0000));
+    ReleaseDC(hex, dc);
+}
+
 TEST_F(HexWindowTest, ScreenshotWithSelectionAndMark) {
     OpenFile(4096);
     HexSelection mark{3, 0, 40, 60};
