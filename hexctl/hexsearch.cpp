@@ -1,0 +1,157 @@
+// Pattern scanning: a two-byte candidate filter (vectorised where the
+// processor has SSE2) in front of a full comparison, so random data is
+// crossed at memory speed; case folding goes through tables.
+#include "hexsearch.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <cwctype>
+#include <memory>
+#include <new>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KIV_HAVE_SSE2 1
+#endif
+
+const HexFoldTables& HexFoldTables::Default() {
+    static const HexFoldTables tables = [] {
+        HexFoldTables t;
+        for (int i = 0; i < 256; ++i) t.ansi[i] = uint8_t(i >= 'a' && i <= 'z' ? i - 32 : i);
+        t.wide.resize(65536);
+        for (uint32_t c = 0; c < 65536; ++c) t.wide[c] = uint16_t(std::towupper(wint_t(c)) & 0xFFFF);
+        return t;
+    }();
+    return tables;
+}
+
+namespace {
+
+// Every byte whose folded value equals that of b.
+std::vector<uint8_t> AnsiVariants(const uint8_t fold[256], uint8_t b) {
+    std::vector<uint8_t> variants;
+    for (int i = 0; i < 256; ++i)
+        if (fold[i] == fold[b]) variants.push_back(uint8_t(i));
+    return variants;
+}
+
+}  // namespace
+
+CPatternScanner::CPatternScanner(const uint8_t* pattern, size_t length, uint32_t mode, const HexFoldTables& folds)
+    : pattern_(pattern, pattern + length), mode_(mode), folds_(folds) {
+    if (length == 0 || !(mode & 1 || mode == 2 || mode == 6) || (mode == 6 && length < 2)) {
+        never_ = true;
+        return;
+    }
+    if (mode & 1) {
+        first_ = {pattern_[0]};
+        second_ = {pattern_[length - 1]};
+        secondOffset_ = length - 1;
+    } else if (mode == 2) {
+        first_ = AnsiVariants(folds.ansi, pattern_[0]);
+        // A zero byte ends the comparison: bytes behind it need not match.
+        const size_t last = size_t(std::find(pattern_.begin(), pattern_.end(), 0) - pattern_.begin());
+        secondOffset_ = last < length ? last : length - 1;
+        second_ = AnsiVariants(folds.ansi, pattern_[secondOffset_]);
+    } else {
+        // UTF-16: the first code unit's low and high bytes, for every unit that folds like it.
+        const uint16_t unit = uint16_t(pattern_[0] | pattern_[1] << 8);
+        const uint16_t folded = folds.wide[unit];
+        for (uint32_t c = 0; c < 65536; ++c) {
+            if (folds.wide[c] != folded) continue;
+            if (std::find(first_.begin(), first_.end(), uint8_t(c)) == first_.end()) first_.push_back(uint8_t(c));
+            if (std::find(second_.begin(), second_.end(), uint8_t(c >> 8)) == second_.end())
+                second_.push_back(uint8_t(c >> 8));
+        }
+        secondOffset_ = 1;
+    }
+}
+
+bool CPatternScanner::Matches(const uint8_t* at) const {
+    const size_t n = pattern_.size();
+    if (mode_ & 1) return std::memcmp(at, pattern_.data(), n) == 0;
+    if (mode_ == 2) {
+        for (size_t k = 0; k < n; ++k) {
+            if (folds_.ansi[at[k]] != folds_.ansi[pattern_[k]]) return false;
+            if (pattern_[k] == 0) return true;  // both zero: equal from here on
+        }
+        return true;
+    }
+    for (size_t k = 0; k + 1 < n; k += 2) {
+        const uint16_t a = uint16_t(at[k] | at[k + 1] << 8), b = uint16_t(pattern_[k] | pattern_[k + 1] << 8);
+        if (folds_.wide[a] != folds_.wide[b]) return false;
+    }
+    return true;
+}
+
+size_t CPatternScanner::Find(const uint8_t* data, size_t size, size_t from) const {
+    const size_t n = pattern_.size();
+    if (never_ || size < n) return SIZE_MAX;
+    const size_t lastStart = size - n;
+    size_t i = from;
+#ifdef KIV_HAVE_SSE2
+    if (first_.size() <= 4 && second_.size() <= 4) {
+        __m128i firsts[4], seconds[4];
+        for (size_t k = 0; k < 4; ++k) {
+            firsts[k] = _mm_set1_epi8(char(first_[std::min(k, first_.size() - 1)]));
+            seconds[k] = _mm_set1_epi8(char(second_[std::min(k, second_.size() - 1)]));
+        }
+        const int nf = int(first_.size()), ns = int(second_.size());
+        while (i + secondOffset_ + 16 <= size) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + secondOffset_));
+            __m128i ma = _mm_cmpeq_epi8(a, firsts[0]), mb = _mm_cmpeq_epi8(b, seconds[0]);
+            for (int k = 1; k < nf; ++k) ma = _mm_or_si128(ma, _mm_cmpeq_epi8(a, firsts[k]));
+            for (int k = 1; k < ns; ++k) mb = _mm_or_si128(mb, _mm_cmpeq_epi8(b, seconds[k]));
+            unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(ma, mb)));
+            while (mask) {
+                const size_t at = i + size_t(std::countr_zero(mask));
+                if (at > lastStart) return SIZE_MAX;
+                if (Matches(data + at)) return at;
+                mask &= mask - 1;
+            }
+            i += 16;
+        }
+    }
+#endif
+    bool isFirst[256] = {}, isSecond[256] = {};
+    for (uint8_t b : first_) isFirst[b] = true;
+    for (uint8_t b : second_) isSecond[b] = true;
+    for (; i <= lastStart; ++i)
+        if (isFirst[data[i]] && isSecond[data[i + secondOffset_]] && Matches(data + i)) return i;
+    return SIZE_MAX;
+}
+
+std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& scanner, uint64_t from, uint64_t to,
+                                   uint64_t& position, const std::function<bool(uint64_t)>& progress) {
+    const uint64_t sector = data.sectorSize() ? data.sectorSize() : 512;
+    const uint64_t blockSize = 1000 * sector;
+    const uint64_t length = scanner.length();
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size_t(blockSize)]);
+    if (!block) return std::nullopt;
+    // Matches lie wholly inside [from, to): a range shorter than the pattern has none.
+    if (position > to || to - position < length) return std::nullopt;
+    uint64_t blockStart = position / sector * sector;
+    size_t scanFrom = size_t(position - blockStart);
+    while (blockStart + length < to) {
+        const uint64_t span = to > from ? to - from : 1;
+        const uint64_t done = position > from ? position - from : 0;
+        // 64-bit percent without overflow for any range.
+        const uint64_t percent = done > UINT64_MAX / 100 ? done / (span / 100 ? span / 100 : 1) : done * 100 / span;
+        if (progress(percent)) return std::nullopt;
+        const int64_t got = data.Read(blockStart, block.get(), blockSize);
+        const size_t n = got > 0 ? size_t(got) : 0;
+        const size_t inRange = size_t(std::min<uint64_t>(n, to - blockStart));
+        const size_t at = scanner.Find(block.get(), inRange, scanFrom);
+        if (at != SIZE_MAX) {
+            position = blockStart + at + length;
+            return blockStart + at;
+        }
+        blockStart += blockSize - sector;
+        position = blockStart;
+        scanFrom = 0;
+        if (n == 0 && got <= 0 && blockStart >= data.size()) break;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,51 @@
+// The control's search: a pattern scanner for exact bytes, ANSI text and
+// UTF-16 text ignoring case, and the block-by-block search over the edited
+// data with progress and cancel. Portable.
+#pragma once
+
+#include "hexdata.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// Case folding of the ANSI code page (256 entries) and of UTF-16 code units
+// (65536 entries). The defaults fold ASCII and, for UTF-16, what the C
+// library knows; the platform side supplies its own.
+struct HexFoldTables {
+    uint8_t ansi[256];
+    std::vector<uint16_t> wide;
+    static const HexFoldTables& Default();
+};
+
+// Search modes of the control: odd values compare exact bytes, 2 ANSI text
+// ignoring case, 6 UTF-16 text ignoring case; any other finds nothing.
+class CPatternScanner {
+public:
+    CPatternScanner(const uint8_t* pattern, size_t length, uint32_t mode, const HexFoldTables& folds);
+    // The first position at or after `from` where the pattern lies wholly in
+    // [data, data + size) and matches; SIZE_MAX when there is none.
+    size_t Find(const uint8_t* data, size_t size, size_t from) const;
+    size_t length() const { return pattern_.size(); }
+
+private:
+    bool Matches(const uint8_t* at) const;
+
+    std::vector<uint8_t> pattern_;
+    uint32_t mode_;
+    const HexFoldTables& folds_;
+    // Candidate filter: the byte at a position and the byte `secondOffset`
+    // further must each be one of their variants.
+    std::vector<uint8_t> first_, second_;
+    size_t secondOffset_ = 0;
+    bool never_ = false;
+};
+
+// One search step over the edited data, in blocks of 1000 sectors that
+// overlap by one sector. position is where the step begins and, after a
+// match, the match's end. progress(percent) is called before each block;
+// returning true cancels. Returns the match offset, or nothing.
+std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& scanner, uint64_t from, uint64_t to,
+                                   uint64_t& position, const std::function<bool(uint64_t percent)>& progress);

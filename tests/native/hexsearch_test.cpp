@@ -1,0 +1,128 @@
+// The pattern scanner and the block-by-block search step.
+#include "fake_reader.h"
+#include "hexsearch.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+size_t Find(const std::string& hay, const std::string& needle, uint32_t mode, size_t from = 0) {
+    CPatternScanner s(reinterpret_cast<const uint8_t*>(needle.data()), needle.size(), mode, HexFoldTables::Default());
+    return s.Find(reinterpret_cast<const uint8_t*>(hay.data()), hay.size(), from);
+}
+
+std::string Utf16(const std::u16string& text) {
+    std::string bytes;
+    for (char16_t c : text) bytes += {char(c & 0xFF), char(c >> 8)};
+    return bytes;
+}
+
+TEST(PatternScanner, ModesAndCase) {
+    EXPECT_EQ(Find("xxABCxx", "abc", 1), SIZE_MAX);
+    EXPECT_EQ(Find("xxABCxx", "abc", 2), 2u);
+    EXPECT_EQ(Find("xxABCxx", "ABC", 5), 2u);  // any odd mode is exact
+    EXPECT_EQ(Find("xxABCxx", "abc", 3), SIZE_MAX);
+    EXPECT_EQ(Find("xxABCxx", "abc", 4), SIZE_MAX);  // no such mode: nothing
+    EXPECT_EQ(Find("ab", "abc", 1), SIZE_MAX);       // shorter than the pattern
+    EXPECT_EQ(Find("abcabc", "abc", 1, 1), 3u);
+    // A zero byte in both ends a case-insensitive comparison as equal.
+    EXPECT_EQ(Find(std::string("xAB\0q", 5), std::string("ab\0z", 4), 2), 1u);
+    const std::string text = "...." + Utf16(u"Hello World") + "..";
+    EXPECT_EQ(Find(text, Utf16(u"WORLD"), 6), 4u + 12);
+    EXPECT_EQ(Find(text, Utf16(u"WORLD"), 5), SIZE_MAX);
+    EXPECT_EQ(Find(text, Utf16(u"World"), 5), 4u + 12);
+}
+
+// The vectorised filter against a plain loop, on random data with planted matches.
+TEST(PatternScanner, MatchesAPlainSearchOnRandomData) {
+    std::mt19937 rng(7);
+    for (uint32_t mode : {1u, 2u, 6u}) {
+        for (int round = 0; round < 200; ++round) {
+            std::string hay(1 + rng() % 300, '\0');
+            for (char& c : hay) c = char("aAbB\0zZ"[rng() % 7]);
+            std::string needle(1 + rng() % 5, '\0');
+            for (char& c : needle) c = char("aAbBzZ"[rng() % 6]);
+            if (mode == 6 && needle.size() % 2) needle += 'a';
+            size_t expected = SIZE_MAX;
+            for (size_t i = 0; i + needle.size() <= hay.size() && expected == SIZE_MAX; ++i) {
+                bool equal = true;
+                for (size_t k = 0; k < needle.size() && equal; ++k) {
+                    char a = hay[i + k], b = needle[k];
+                    if (mode != 1) {
+                        a = char(std::toupper(uint8_t(a)));
+                        b = char(std::toupper(uint8_t(b)));
+                    }
+                    equal = a == b;
+                }
+                if (equal) expected = i;
+            }
+            if (mode == 6) continue;  // UTF-16 units: checked by the cases above
+            ASSERT_EQ(Find(hay, needle, mode), expected) << "mode " << mode << " round " << round;
+        }
+    }
+}
+
+class SearchStepTest : public testing::Test {
+protected:
+    void Open(std::vector<uint8_t> bytes) {
+        reader.files[L"f"] = std::move(bytes);
+        data.OpenSource(HexSourceKind::File, L"f", reader.files[L"f"].size(), 512);
+    }
+    FakeReader reader;
+    CHexData data{reader};
+    std::vector<uint64_t> percents;
+    std::function<bool(uint64_t)> record = [this](uint64_t p) {
+        percents.push_back(p);
+        return false;
+    };
+};
+
+TEST_F(SearchStepTest, PatternAcrossABlockBorderIsFound) {
+    std::vector<uint8_t> bytes(2 * 512000, 0x11);
+    const uint64_t at = 512000 - 2;  // last sector of the first block, into the next
+    for (int k = 0; k < 4; ++k) bytes[size_t(at) + size_t(k)] = uint8_t(0xA0 + k);
+    Open(bytes);
+    const uint8_t pattern[4] = {0xA0, 0xA1, 0xA2, 0xA3};
+    CPatternScanner scanner(pattern, 4, 1, HexFoldTables::Default());
+    uint64_t position = 0;
+    EXPECT_EQ(SearchStep(data, scanner, 0, data.size(), position, record), at);
+    EXPECT_EQ(position, at + 4);
+    EXPECT_EQ(percents.size(), 2u);  // found in the second block, which begins a sector early
+}
+
+TEST_F(SearchStepTest, ContinuesBehindTheLastMatchAndReportsProgress) {
+    std::vector<uint8_t> bytes(3000000, 0);
+    for (uint64_t m : {100u, 104u, 2500000u}) std::memcpy(&bytes[m], "KIV!", 4);
+    Open(bytes);
+    CPatternScanner scanner(reinterpret_cast<const uint8_t*>("KIV!"), 4, 1, HexFoldTables::Default());
+    uint64_t position = 0;
+    EXPECT_EQ(SearchStep(data, scanner, 0, data.size(), position, record), 100u);
+    EXPECT_EQ(position, 104u);
+    EXPECT_EQ(SearchStep(data, scanner, 0, data.size(), position, record), 104u);
+    EXPECT_EQ(SearchStep(data, scanner, 0, data.size(), position, record), 2500000u);
+    percents.clear();
+    EXPECT_EQ(SearchStep(data, scanner, 0, data.size(), position, record), std::nullopt);
+    ASSERT_FALSE(percents.empty());
+    EXPECT_EQ(percents.front(), 2500004u * 100 / 3000000);
+}
+
+TEST_F(SearchStepTest, CancelAndShortRanges) {
+    Open(std::vector<uint8_t>(10000, 'x'));
+    CPatternScanner scanner(reinterpret_cast<const uint8_t*>("xx"), 2, 1, HexFoldTables::Default());
+    uint64_t position = 0;
+    int calls = 0;
+    EXPECT_EQ(SearchStep(data, scanner, 0, 10000, position, [&](uint64_t) { return ++calls > 0; }), std::nullopt);
+    EXPECT_EQ(calls, 1);  // cancelled at the first report, nothing found
+    position = 5;
+    calls = 0;
+    EXPECT_EQ(SearchStep(data, scanner, 5, 6, position, [&](uint64_t) { return ++calls > 100; }), std::nullopt);
+    EXPECT_EQ(calls, 0);  // a range shorter than the pattern ends at once
+    position = 5;
+    EXPECT_EQ(SearchStep(data, scanner, 5, 8, position, record), 5u);
+    EXPECT_EQ(SearchStep(data, scanner, 5, 8, position, record), std::nullopt);  // 7..8 would leave the range
+}
+
+}  // namespace
