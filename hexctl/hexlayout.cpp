@@ -155,3 +155,52 @@ uint64_t ScrolledTop(const HexLayout& l, int action, uint64_t trackPos, uint64_t
     }
     return top;
 }
+
+void DumpLines(int bytesPerLine, uint64_t offset, uint64_t count, uint64_t& firstLine, uint64_t& lines) {
+    const uint64_t b = uint64_t(bytesPerLine > 0 ? bytesPerLine : 16);
+    firstLine = offset / b;
+    const uint64_t end = offset + count;
+    const uint64_t endLine = end / b + (end % b ? 1 : 0);  // rounded up to a full line
+    lines = endLine > firstLine ? endLine - firstLine : 1;
+}
+
+std::string FormatDump(int digits, int bytesPerLine, uint64_t baseOffset, uint64_t offset, uint64_t count,
+                       const uint8_t* bytes, uint64_t delivered, uint32_t flags) {
+    static const char kHex[] = "0123456789ABCDEF";
+    const bool hex = flags == 0 || (flags & 2);
+    const bool chars = flags == 0 || (flags & 4);
+    const uint64_t b = uint64_t(bytesPerLine > 0 ? bytesPerLine : 16);
+    uint64_t firstLine = 0, lines = 0;
+    DumpLines(int(b), offset, count, firstLine, lines);
+    std::string text;
+    text.reserve(size_t(lines * (uint64_t(digits) + 4 + 4 * b)));
+    for (uint64_t k = 0; k < lines; ++k) {
+        const uint64_t lineStart = (firstLine + k) * b;
+        text += FormatOffset(baseOffset + lineStart, digits);
+        text += "  ";
+        auto inRange = [&](uint64_t at) { return at >= offset && at - offset < count; };
+        if (hex) {
+            for (uint64_t i = 0; i < b; ++i) {
+                const uint64_t at = lineStart + i, index = at - firstLine * b;
+                if (!inRange(at)) {
+                    text += "   ";
+                } else if (index >= delivered) {
+                    text += "?? ";
+                } else {
+                    text += kHex[bytes[index] >> 4];
+                    text += kHex[bytes[index] & 15];
+                    text += ' ';
+                }
+            }
+        }
+        text += ' ';
+        if (chars) {
+            for (uint64_t i = 0; i < b; ++i) {
+                const uint64_t at = lineStart + i, index = at - firstLine * b;
+                text += inRange(at) && index < delivered ? DisplayChar(bytes[index], 0) : ' ';
+            }
+        }
+        text += '\n';
+    }
+    return text;
+}

@@ -80,3 +80,17 @@ uint64_t ScrolledTop(const HexLayout& layout, int action, uint64_t trackPos, uin
 inline uint64_t MaxTopLine(const HexLayout& l) {
     return l.lineCount > uint64_t(l.rows) ? l.lineCount - uint64_t(l.rows) : 0;
 }
+
+// ---- dump text
+
+// The lines of the display that cover [offset, offset + count): the first
+// line's offset and the number of lines.
+void DumpLines(int bytesPerLine, uint64_t offset, uint64_t count, uint64_t& firstLine, uint64_t& lines);
+
+// Dump text of [offset, offset + count): per line the absolute offset and two
+// spaces, the hex pairs (flags 2 or 0), a space, the characters (flags 4 or
+// 0; bytes below 0x20 as "."), a line feed; positions outside the range are
+// blank. bytes holds `delivered` bytes from the first line's start. The
+// result carries no terminating zero (the caller adds it).
+std::string FormatDump(int digits, int bytesPerLine, uint64_t baseOffset, uint64_t offset, uint64_t count,
+                       const uint8_t* bytes, uint64_t delivered, uint32_t flags);

@@ -184,3 +184,31 @@ TEST(HexLayout, ScrollArithmetic) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HexDump, ThreeBytesInsideALine) {
+    std::vector<uint8_t> line(16);
+    for (int i = 0; i < 16; ++i) line[size_t(i)] = uint8_t(0x40 + i);
+    line[6] = 0x05;
+    const std::string both = FormatDump(4, 16, 0x1000, 0x25, 3, line.data(), 16, 0);
+    EXPECT_EQ(both, "1020  " + std::string(15, ' ') + "45 05 47 " + std::string(24, ' ') + " " +
+                        std::string(5, ' ') + "E.G" + std::string(8, ' ') + "\n");
+    const std::string hexOnly = FormatDump(4, 16, 0x1000, 0x25, 3, line.data(), 16, 2);
+    EXPECT_EQ(hexOnly, "1020  " + std::string(15, ' ') + "45 05 47 " + std::string(24, ' ') + " \n");
+    const std::string charsOnly = FormatDump(4, 16, 0x1000, 0x25, 3, line.data(), 16, 4);
+    EXPECT_EQ(charsOnly, "1020   " + std::string(5, ' ') + "E.G" + std::string(8, ' ') + "\n");
+}
+
+TEST(HexDump, LinesRoundUpToTheRangeEnd) {
+    uint64_t first = 0, lines = 0;
+    DumpLines(16, 0x25, 3, first, lines);
+    EXPECT_EQ(first, 2u);
+    EXPECT_EQ(lines, 1u);
+    DumpLines(16, 0x20, 0x20, first, lines);  // ends on a line boundary: two lines, not three
+    EXPECT_EQ(lines, 2u);
+    DumpLines(16, 0x2F, 2, first, lines);
+    EXPECT_EQ(lines, 2u);
+}
+
+}  // namespace
