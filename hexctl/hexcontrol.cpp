@@ -181,6 +181,25 @@ LRESULT CHexControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         return fontCharset_;
     case HXM_GETCHAREXTRA:
         return charExtra_;
+    case WM_CHAR:
+        OnChar(wchar_t(wp));
+        break;
+    case HXM_REPLACE:
+        return OnReplace(reinterpret_cast<const HexSelection*>(wp), reinterpret_cast<const HexDataBlock*>(lp));
+    case HXM_COPY:
+        return OnCopy();
+    case HXM_PASTE:
+        return OnPaste();
+    case HXM_CANPASTE:
+        return CanPaste() ? 1 : 0;
+    case HXM_FORMATSEL:
+        return OnFormatSel(UINT(wp), reinterpret_cast<HexDataBlock*>(lp));
+    case HXM_FIND:
+        return OnFind(reinterpret_cast<HWND>(wp), reinterpret_cast<const HexSearch*>(lp));
+    case HXM_FINDNEXT:
+        return OnFindNext(reinterpret_cast<HWND>(wp));
+    case HXM_PROGRESS:
+        return search_ && search_->report ? SendMessageW(search_->report, HXN_PROGRESS, wp, lp) : 0;
     case HXM_RESERVED1:
     case HXM_RESERVED2:
         return 0;

@@ -7,8 +7,10 @@
 #include "hexctl.h"
 #include "hexdata.h"
 #include "hexlayout.h"
+#include "hexsearch.h"
 #include "win32reader.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,21 @@ private:
     LRESULT OnFontSetter(UINT msg, LPARAM value);
     LRESULT OnSetTop(const uint64_t* offset);
 
+    // ---- typing, replace, clipboard and dump text (hexedit.cpp)
+    void OnChar(wchar_t ch);
+    LRESULT OnReplace(const HexSelection* range, const HexDataBlock* block);
+    LRESULT OnCopy();
+    LRESULT OnPaste();
+    bool CanPaste() const;
+    LRESULT OnFormatSel(UINT flags, HexDataBlock* block);
+    int RecordReference(HexEditOp op, uint64_t offset, uint64_t count, uint64_t newLength, HexSourceKind kind,
+                        const wchar_t* path, uint64_t sourceOffset);
+
+    // ---- search (hexfind.cpp)
+    LRESULT OnFind(HWND report, const HexSearch* request);
+    LRESULT OnFindNext(HWND report);
+    void RunSearchStep(bool next);
+
     // ---- keys, mouse and scrolling (hexinput.cpp)
     void OnKeyDown(UINT key);
     void OnShiftKey(UINT key);
@@ -104,6 +121,16 @@ private:
     CWin32HexReader reader_;
     CHexData data_{reader_};
     std::wstring sourceName_;
+
+    struct SearchState {
+        uint64_t from = 0, to = 0, position = 0;
+        std::unique_ptr<CPatternScanner> scanner;
+        std::vector<uint8_t> pattern;
+        HWND report = nullptr;
+    };
+    std::unique_ptr<SearchState> search_;
+    uint64_t searchMatches_ = 0;  // kept apart from the state: posted pointers outlive it
+    uint64_t foundOffset_ = 0;
 
     std::string pageText_;
     std::vector<uint8_t> pageBytes_;  // the page, with room behind it for word reads

@@ -27,3 +27,17 @@ static_assert(offsetof(HexPathBlock, path) == sizeof(HexDataBlock));
 // The clipboard shared by every control of the process (copy in one, paste
 // in another); nullptr while the class is not registered.
 HexPathBlock* HexSharedClipboard();
+
+// The search request of HXM_FIND (the control reads from, to, the pattern
+// and the mode; the report window is the one named by wParam).
+struct HexSearch {
+    const wchar_t* sourceName;
+    uint32_t sourceNameLength;
+    uint64_t from;
+    uint64_t to;  // exclusive
+    const uint8_t* pattern;
+    uint32_t patternLength;
+    uint32_t flags;  // 1 match case, 2 ignore case, plus 4 for UTF-16 text
+    HWND reportWindow;
+};
+static_assert(offsetof(HexSearch, from) == 2 * sizeof(void*) && offsetof(HexSearch, to) == offsetof(HexSearch, from) + 8);

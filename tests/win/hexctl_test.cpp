@@ -11,35 +11,6 @@
 
 namespace {
 
-// Closes the message boxes a message shows, recording their texts.
-class BoxCloser {
-public:
-    BoxCloser() {
-        active_ = this;
-        timer_ = SetTimer(nullptr, 0, 20, &Tick);
-    }
-    ~BoxCloser() {
-        KillTimer(nullptr, timer_);
-        active_ = nullptr;
-    }
-    std::vector<std::wstring> texts;
-    std::vector<std::wstring> captions;
-
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        HWND box = FindWindowW(L"#32770", nullptr);
-        if (!box || !active_) return;
-        wchar_t caption[128] = {}, text[512] = {};
-        GetWindowTextW(box, caption, 128);
-        GetDlgItemTextW(box, 0xFFFF, text, 512);  // the message text's static control
-        active_->captions.push_back(caption);
-        active_->texts.push_back(text);
-        PostMessageW(box, WM_COMMAND, IDOK, 0);
-    }
-    static inline BoxCloser* active_ = nullptr;
-    UINT_PTR timer_;
-};
-
 class HexControlTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_EQ(HexRegisterClass(2), 0u); }

@@ -2,6 +2,7 @@
 // positions and layout, driven by messages from a host window that records
 // the notifications, as an editor view would.
 #include "hexctl.h"
+#include "hexhost.h"
 #include "png.h"
 #include "test_support.h"
 
@@ -12,49 +13,11 @@
 
 namespace {
 
-struct Notification {
-    UINT message;
-    HexSelection selection{};
-    uint64_t offset = 0;
-    uint16_t pageBytes = 0;
-    uint8_t hoveredByte = 0;
-};
-std::vector<Notification> g_notes;
-
-LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-    case HXN_SELCHANGED:
-        g_notes.push_back({msg, *reinterpret_cast<const HexSelection*>(lp)});
-        return 0;
-    case HXN_SCROLLED:
-        g_notes.push_back({msg, {}, *reinterpret_cast<const uint64_t*>(lp), *reinterpret_cast<const uint16_t*>(wp)});
-        return 0;
-    case HXN_HOVER:
-        g_notes.push_back({msg, {}, *reinterpret_cast<const uint64_t*>(lp), 0, *reinterpret_cast<const uint8_t*>(wp)});
-        return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-// Presses or releases a key for real, so that the key state the control reads changes.
-void PhysicalKey(WORD key, bool down) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    SendInput(1, &input, sizeof input);
-    PumpMessages();
-}
-
 class HexWindowTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         ASSERT_EQ(HexRegisterClass(2), 0u);
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = &HostProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"KivTestHost";
-        RegisterClassW(&wc);
+        RegisterHostClass();
     }
     static void TearDownTestSuite() { HexUnregisterClass(); }
 

@@ -27,6 +27,38 @@ MessageBoxRecorder::MessageBoxRecorder(int answer) {
 
 MessageBoxRecorder::~MessageBoxRecorder() { SetMessageBoxHook(nullptr); }
 
+BoxCloser* BoxCloser::active_ = nullptr;
+
+BoxCloser::BoxCloser() {
+    active_ = this;
+    timer_ = SetTimer(nullptr, 0, 20, &Tick);
+}
+
+BoxCloser::~BoxCloser() {
+    KillTimer(nullptr, timer_);
+    active_ = nullptr;
+}
+
+void CALLBACK BoxCloser::Tick(HWND, UINT, UINT_PTR, DWORD) {
+    HWND box = FindWindowW(L"#32770", nullptr);
+    if (!box || !active_) return;
+    wchar_t caption[128] = {}, text[512] = {};
+    GetWindowTextW(box, caption, 128);
+    GetDlgItemTextW(box, 0xFFFF, text, 512);  // the message text's static control
+    active_->captions.push_back(caption);
+    active_->texts.push_back(text);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+void PhysicalKey(WORD key, bool down) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &input, sizeof input);
+    PumpMessages();
+}
+
 TempDir::TempDir() {
     wchar_t base[MAX_PATH];
     GetTempPathW(MAX_PATH, base);

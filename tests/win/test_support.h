@@ -20,6 +20,24 @@ public:
     std::vector<UINT> types;
 };
 
+// Closes the real message boxes that appear while it lives (from a thread
+// timer, so it works inside their modal loops), recording their texts.
+class BoxCloser {
+public:
+    BoxCloser();
+    ~BoxCloser();
+    std::vector<std::wstring> texts;
+    std::vector<std::wstring> captions;
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
+    static BoxCloser* active_;
+    UINT_PTR timer_;
+};
+
+// Presses or releases a key for real, so that the key state a window reads changes.
+void PhysicalKey(WORD key, bool down);
+
 // A fresh folder under the temporary directory, removed with its files.
 class TempDir {
 public:

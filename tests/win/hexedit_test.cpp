@@ -1,0 +1,269 @@
+// Typing, paste and copy between controls, replace, dump text and search,
+// driven by messages as the editor views drive them.
+#include "hexctl.h"
+#include "hexhost.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class HexEditTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(HexRegisterClass(2), 0u);
+        RegisterHostClass();
+    }
+    static void TearDownTestSuite() { HexUnregisterClass(); }
+
+    void SetUp() override {
+        host = CreateWindowExW(0, L"KivTestHost", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 700,
+                               nullptr, nullptr, nullptr, nullptr);
+        for (int i = 0; i < 2; ++i)
+            hex[i] = CreateWindowExW(0, kHexClassName, nullptr, WS_CHILD | WS_VISIBLE, 0, 320 * i, 800, 300, host,
+                                     reinterpret_cast<HMENU>(INT_PTR(101 + i)), nullptr, nullptr);
+        insertWasOn = (GetKeyState(VK_INSERT) & 1) != 0;
+        g_notes.clear();
+        g_progressAnswer = 0;
+    }
+    void TearDown() override {
+        SetInsertMode(insertWasOn);
+        DestroyWindow(host);
+        PumpMessages();
+    }
+
+    void SetInsertMode(bool on) {
+        if (((GetKeyState(VK_INSERT) & 1) != 0) != on) {
+            PhysicalKey(VK_INSERT, true);
+            PhysicalKey(VK_INSERT, false);
+        }
+        ASSERT_EQ((GetKeyState(VK_INSERT) & 1) != 0, on);
+    }
+    LRESULT Send(int i, UINT msg, WPARAM wp = 0, const void* lp = nullptr) {
+        return SendMessageW(hex[i], msg, wp, reinterpret_cast<LPARAM>(lp));
+    }
+    void OpenFile(int i, const std::string& bytes) {
+        path[i] = dir.WriteFile(L"f" + std::to_wstring(i) + L".bin", bytes);
+        ASSERT_EQ(Send(i, HXM_OPENPATH, 0, path[i].c_str()), 0);
+    }
+    void OpenRam(int i, const std::string& bytes) {
+        HexDataBlock block{bytes.size(), HexSourceKind::Ram, 0, 0x10000, const_cast<char*>(bytes.data())};
+        ASSERT_EQ(Send(i, HXM_OPENMEMORY, 0, &block), 0);
+    }
+    std::string Data(int i) {
+        uint64_t size = 0;
+        Send(i, HXM_GETSIZE, 0, &size);
+        std::string bytes(size_t(size) + 1, '\0');
+        HexDataBlock block{bytes.size(), HexSourceKind::Memory, 0, 0, bytes.data()};
+        Send(i, HXM_GETDATA, 0, &block);
+        bytes.resize(size_t(block.count));
+        return bytes;
+    }
+    void Select(int i, uint32_t mode, uint64_t start, uint64_t end) {
+        HexSelection s{mode, 0, start, end};
+        Send(i, HXM_SETSEL, 1, &s);
+    }
+    HexSelection Sel(int i) {
+        HexSelection s{};
+        Send(i, HXM_GETSEL, 0, &s);
+        return s;
+    }
+    void Type(int i, const char* text) {
+        for (const char* c = text; *c; ++c) Send(i, WM_CHAR, WPARAM(uint8_t(*c)));
+    }
+
+    HWND host = nullptr;
+    HWND hex[2] = {};
+    std::wstring path[2];
+    bool insertWasOn = false;
+    TempDir dir;
+};
+
+TEST_F(HexEditTest, TypingDigitsInOverwriteMode) {
+    OpenFile(0, std::string("\x10\xFF\x20", 3));
+    SetInsertMode(false);
+    Select(0, 1, 1, 1);
+    Type(0, "4");
+    EXPECT_EQ(Data(0), std::string("\x10\x4F\x20", 3));
+    EXPECT_EQ(Sel(0).mode, 2u);
+    Type(0, "1");
+    EXPECT_EQ(Data(0), std::string("\x10\x41\x20", 3));
+    EXPECT_EQ(Sel(0).start, 2u);
+    EXPECT_EQ(Sel(0).mode, 1u);
+    Type(0, "g");  // not a hex digit
+    EXPECT_EQ(Data(0), std::string("\x10\x41\x20", 3));
+}
+
+TEST_F(HexEditTest, TypingDigitsInInsertModeAndAtTheEnd) {
+    OpenFile(0, std::string("\x36\x37", 2));
+    SetInsertMode(true);
+    Select(0, 1, 1, 1);
+    Type(0, "4");
+    EXPECT_EQ(Data(0), std::string("\x36\x40\x37", 3));
+    Type(0, "1");
+    EXPECT_EQ(Data(0), std::string("\x36\x41\x37", 3));
+    SetInsertMode(false);
+    Select(0, 1, 3, 3);  // clamped to the last byte
+    Select(0, 1, 2, 2);
+    Send(0, WM_KEYDOWN, VK_RIGHT);
+    Send(0, WM_KEYDOWN, VK_RIGHT);  // onto the append position
+    EXPECT_EQ(Sel(0).start, 3u);
+    Type(0, "a");
+    EXPECT_EQ(Data(0), std::string("\x36\x41\x37\xA0", 4));  // grows by one byte
+}
+
+TEST_F(HexEditTest, PasteReplacesOnFilesAndOverwritesOnFixedLengthSources) {
+    OpenFile(0, "0123456789ABCDEFGHIJ");
+    Select(0, 3, 0, 9);
+    EXPECT_EQ(Send(0, HXM_COPY), 1);
+    EXPECT_EQ(Send(0, HXM_CANPASTE), 1);
+
+    OpenFile(1, "abcdefghijklmnop");
+    Select(1, 3, 2, 4);
+    EXPECT_EQ(Send(1, HXM_PASTE), 1);  // copied in one control, pasted in the other
+    EXPECT_EQ(Data(1), "ab0123456789fghijklmnop");  // 3 bytes replaced by 10: grows by 7
+    HexSelection s = Sel(1);
+    EXPECT_EQ(s.start, 2u);
+    EXPECT_EQ(s.end, 11u);
+
+    OpenRam(1, "abcdefghijklmnop");
+    Select(1, 3, 2, 4);
+    EXPECT_EQ(Send(1, HXM_PASTE), 1);
+    EXPECT_EQ(Data(1), "ab0123456789mnop");  // the same paste overwrites 10 bytes
+    Select(1, 3, 12, 13);
+    EXPECT_EQ(Send(1, HXM_PASTE), 1);
+    EXPECT_EQ(Data(1), "ab01234567890123");  // and never runs past the end
+}
+
+TEST_F(HexEditTest, PasteAtACaretOnAFixedLengthSourceFails) {
+    OpenFile(0, "xy");
+    Select(0, 3, 0, 1);
+    Send(0, HXM_COPY);
+    OpenRam(1, "abcd");
+    Select(1, 1, 1, 1);
+    BoxCloser boxes;
+    EXPECT_EQ(Send(1, HXM_PASTE), 0);
+    EXPECT_EQ(Data(1), "abcd");
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(boxes.texts[0], L"Can not change length of the device.");
+}
+
+TEST_F(HexEditTest, VirtualCopyOfATooLargeSelectionKeepsAReference) {
+    // A sparse terabyte file: its selection cannot be held in memory.
+    std::wstring big = dir.path() + L"\\big.bin";
+    HANDLE file = CreateFileW(big.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    LARGE_INTEGER size;
+    size.QuadPart = LONGLONG(1) << 40;
+    SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+    size.QuadPart = 5;
+    SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
+    DWORD written = 0;
+    WriteFile(file, "REF!", 4, &written, nullptr);
+    CloseHandle(file);
+    ASSERT_EQ(Send(0, HXM_OPENPATH, 0, big.c_str()), 0);
+    Select(0, 3, 5, (uint64_t(1) << 40) - 1);
+    {
+        BoxCloser boxes;
+        EXPECT_EQ(Send(0, HXM_COPY), 1);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0], L"The data was copied virtually.");
+        EXPECT_EQ(boxes.captions[0], L"Copied data");
+    }
+    const HexPathBlock* clip = HexSharedClipboard();
+    EXPECT_EQ(clip->block.kind, HexSourceKind::File);
+    EXPECT_EQ(clip->block.offset, 5u);
+    EXPECT_EQ(std::wstring(clip->path), big);
+
+    // Pasting the reference over a range of a memory document reads the file.
+    OpenRam(1, "abcdefgh");
+    Select(1, 3, 1, 2);
+    EXPECT_EQ(Send(1, HXM_PASTE), 1);
+    EXPECT_EQ(Data(1), std::string("aREF!\0\0\0", 8));  // overwritten up to the end only
+}
+
+TEST_F(HexEditTest, ReplaceByMessage) {
+    OpenFile(0, "hello world");
+    HexSelection range{3, 0, 6, 10};
+    std::string with = "there";
+    HexDataBlock block{3, HexSourceKind::Memory, 0, 0, with.data()};
+    EXPECT_EQ(SendMessageW(hex[0], HXM_REPLACE, reinterpret_cast<WPARAM>(&range), reinterpret_cast<LPARAM>(&block)), 0);
+    EXPECT_EQ(Data(0), "hello the");
+    HexSelection outside{3, 0, 50, 60};
+    EXPECT_EQ(SendMessageW(hex[0], HXM_REPLACE, reinterpret_cast<WPARAM>(&outside), reinterpret_cast<LPARAM>(&block)), 0);
+    EXPECT_EQ(Data(0), "hello the");
+    EXPECT_EQ(Send(0, HXM_REPLACE), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(HexEditTest, DumpTextOfASelection) {
+    std::string bytes(40, 'a');
+    OpenFile(0, bytes);
+    uint16_t page = 0;
+    Send(0, HXM_GETPAGEBYTES, 0, &page);
+    char text[4096] = {};
+    HexDataBlock block{3, HexSourceKind::Memory, 0, 1, text};
+    EXPECT_EQ(Send(0, HXM_FORMATSEL, 2, &block), 0);
+    const std::string line = text;
+    EXPECT_EQ(line.substr(0, 6), "0000  ");
+    EXPECT_EQ(line.substr(6, 12), "   61 61 61 ");
+    EXPECT_EQ(line.back(), '\n');
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
+}
+
+TEST_F(HexEditTest, SearchFindsContinuesAndEnds) {
+    std::string bytes(3000, '.');
+    bytes.replace(100, 4, "Kiv!");
+    bytes.replace(2000, 4, "KIV!");
+    OpenFile(0, bytes);
+    const std::string pattern = "kiv!";
+    HexSearch request{nullptr, 0, 0, 3000, reinterpret_cast<const uint8_t*>(pattern.data()), 4, 2, nullptr};
+    Send(0, HXM_FIND, reinterpret_cast<WPARAM>(host), &request);
+    PumpMessages();
+    ASSERT_FALSE(g_notes.empty());
+    EXPECT_EQ(g_notes.front().message, UINT(HXN_PROGRESS));
+    EXPECT_EQ(g_notes.back().message, UINT(HXN_FOUND));
+    EXPECT_EQ(g_notes.back().offset, 100u);
+    g_notes.clear();
+    Send(0, HXM_FINDNEXT, reinterpret_cast<WPARAM>(host));
+    PumpMessages();
+    EXPECT_EQ(g_notes.back().message, UINT(HXN_FOUND));
+    EXPECT_EQ(g_notes.back().offset, 2000u);
+    EXPECT_EQ(g_notes.back().count, 2u);
+    g_notes.clear();
+    Send(0, HXM_FINDNEXT, reinterpret_cast<WPARAM>(host));
+    PumpMessages();
+    EXPECT_EQ(g_notes.back().message, UINT(HXN_SEARCHDONE));
+    EXPECT_EQ(g_notes.back().count, 2u);
+    g_notes.clear();
+    Send(0, HXM_FINDNEXT, reinterpret_cast<WPARAM>(host));  // the series ended: done at once
+    PumpMessages();
+    ASSERT_EQ(g_notes.size(), 1u);
+    EXPECT_EQ(g_notes[0].message, UINT(HXN_SEARCHDONE));
+
+    request.flags = 1;  // match case: "kiv!" is not there
+    g_notes.clear();
+    Send(0, HXM_FIND, reinterpret_cast<WPARAM>(host), &request);
+    PumpMessages();
+    EXPECT_EQ(g_notes.back().message, UINT(HXN_SEARCHDONE));
+}
+
+TEST_F(HexEditTest, SearchCancelledAtItsFirstProgressReport) {
+    OpenFile(0, std::string(5000, 'z') + "needle");
+    const std::string pattern = "needle";
+    HexSearch request{nullptr, 0, 0, 5006, reinterpret_cast<const uint8_t*>(pattern.data()), 6, 1, nullptr};
+    g_progressAnswer = 1;
+    Send(0, HXM_FIND, reinterpret_cast<WPARAM>(host), &request);
+    PumpMessages();
+    ASSERT_EQ(g_notes.size(), 2u);
+    EXPECT_EQ(g_notes[0].message, UINT(HXN_PROGRESS));
+    EXPECT_EQ(g_notes[0].percent, 0u);
+    EXPECT_EQ(g_notes[1].message, UINT(HXN_SEARCHDONE));
+    // HXM_PROGRESS is handed on to the report window with its answer.
+    EXPECT_EQ(Send(0, HXM_PROGRESS, 42), 1);
+    EXPECT_EQ(g_notes.back().percent, 42u);
+}
+
+}  // namespace
