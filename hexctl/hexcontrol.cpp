@@ -366,12 +366,12 @@ LRESULT CHexControl::OnGetSize(uint64_t* size) {
 
 // ---- editing
 
-int CHexControl::Record(HexEditOp op, uint64_t offset, uint64_t count, const uint8_t* data) {
+int CHexControl::Record(HexEditOp op, uint64_t offset, uint64_t count, const uint8_t* data, uint64_t newLength) {
     HexEdit edit{};
     edit.operation = op;
     edit.offset = offset;
     edit.count = count;
-    edit.newLength = count;
+    edit.newLength = newLength ? newLength : count;
     edit.sectorSize = data_.sectorSize();
     edit.sourceKind = HexSourceKind::Memory;
     edit.data = data;

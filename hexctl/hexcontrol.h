@@ -43,7 +43,8 @@ private:
     bool OverwriteAtCaret(const uint8_t* data, uint64_t count);
     bool InsertAtCaret(const uint8_t* data, uint64_t count, bool quiet);
     bool DeleteSelection(bool quiet);
-    int Record(HexEditOp op, uint64_t offset, uint64_t count, const uint8_t* data);
+    // Records an edit whose new bytes are held (data, or zeros without it).
+    int Record(HexEditOp op, uint64_t offset, uint64_t count, const uint8_t* data, uint64_t newLength = 0);
     void ShowEditFailure(int error) const;
 
     // ---- font, layout and painting (hexpaint.cpp)

@@ -117,20 +117,8 @@ LRESULT CHexControl::OnReplace(const HexSelection* range, const HexDataBlock* bl
     const uint64_t count = fixed ? std::min(block->count, size - start) : block->count;
     const HexEditOp op = fixed ? HexEditOp::Overwrite : HexEditOp::Replace;
     const uint64_t taken = fixed ? count : removed;
-    int error = 0;
-    if (held) {
-        HexEdit edit{};
-        edit.operation = op;
-        edit.offset = start;
-        edit.count = taken;
-        edit.newLength = count;
-        edit.sourceKind = HexSourceKind::Memory;
-        edit.sectorSize = data_.sectorSize();
-        edit.data = static_cast<const uint8_t*>(block->data);
-        error = data_.Apply(edit);
-    } else {
-        error = RecordReference(op, start, taken, count, block->kind, named->path, block->offset);
-    }
+    const int error = held ? Record(op, start, taken, static_cast<const uint8_t*>(block->data), count)
+                           : RecordReference(op, start, taken, count, block->kind, named->path, block->offset);
     return error == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : 0;
 }
 
@@ -181,18 +169,9 @@ LRESULT CHexControl::OnPaste() {
     const bool range = length >= 2 || selection_.mode == 3;
     uint64_t count = c.block.count;
     auto record = [&](HexEditOp op, uint64_t taken, uint64_t added) {
-        if (c.block.kind == HexSourceKind::Memory) {
-            HexEdit edit{};
-            edit.operation = op;
-            edit.offset = low;
-            edit.count = taken;
-            edit.newLength = added;
-            edit.sourceKind = HexSourceKind::Memory;
-            edit.sectorSize = data_.sectorSize();
-            edit.data = static_cast<const uint8_t*>(c.block.data);
-            return data_.Apply(edit);
-        }
-        return RecordReference(op, low, taken, added, c.block.kind, c.path, c.block.offset);
+        return c.block.kind == HexSourceKind::Memory
+                   ? Record(op, low, taken, static_cast<const uint8_t*>(c.block.data), added)
+                   : RecordReference(op, low, taken, added, c.block.kind, c.path, c.block.offset);
     };
     int error = 0;
     if (range) {
