@@ -2,26 +2,13 @@
 // one read or query, and close it again.
 #pragma once
 
+#include "diskrecords.h"
 #include "sectorread.h"
 
 #include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
-
-// One partition entry, as the platform's PARTITION_INFORMATION (flags normalised to 0 or 1).
-struct PartitionRecord {
-    int64_t StartingOffset;
-    int64_t PartitionLength;
-    uint32_t HiddenSectors;
-    uint32_t PartitionNumber;
-    uint8_t PartitionType;
-    uint8_t BootIndicator;
-    uint8_t RecognizedPartition;
-    uint8_t RewritePartition;
-};
-static_assert(sizeof(PartitionRecord) == 32);
-static_assert(offsetof(PartitionRecord, HiddenSectors) == 16 && offsetof(PartitionRecord, PartitionType) == 24);
 
 struct DriveInfo {
     uint32_t MediaType;
