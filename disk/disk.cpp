@@ -1,9 +1,58 @@
 // Reads and queries of files and devices, each through its own handle.
 #include "disk.h"
 
+#include "imagedrives.h"
+#include "mbr.h"
+
 #include <winioctl.h>
 
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <vector>
+
 namespace {
+
+std::wstring EnvironmentValue(const wchar_t* name) {
+    wchar_t buffer[4096];
+    DWORD n = GetEnvironmentVariableW(name, buffer, 4096);
+    return n > 0 && n < 4096 ? std::wstring(buffer, n) : std::wstring();
+}
+
+std::wstring ProfileString(const wchar_t* value) {
+    wchar_t buffer[4096] = {};
+    DWORD size = sizeof buffer - sizeof(wchar_t);
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv\\settings", value, RRF_RT_REG_SZ, nullptr, buffer,
+                     &size) != ERROR_SUCCESS)
+        return L"";
+    return buffer;
+}
+
+bool ImagesInPlace() {
+    std::wstring env = EnvironmentValue(L"KIV_IMAGE_DRIVES_IN_PLACE");
+    if (!env.empty()) return env == L"1";
+    DWORD value = 0, size = sizeof value;
+    return RegGetValueW(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv\\settings", L"ImageDrivesInPlace", RRF_RT_REG_DWORD,
+                        nullptr, &value, &size) == ERROR_SUCCESS &&
+           value == 1;
+}
+
+// The machine's own physical drives: numbers that open, from 0 to the first gap.
+uint32_t MachineDriveCount() {
+    uint32_t count = 0;
+    for (;; ++count) {
+        std::wstring path = L"\\\\.\\PHYSICALDRIVE" + std::to_wstring(count);
+        HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return count;
+        CloseHandle(h);
+    }
+}
+
+uint64_t FileSize(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
 
 // Queries open with read access, sharing writes only, unbuffered.
 HANDLE OpenForQuery(const wchar_t* path) {
@@ -21,7 +70,23 @@ struct Handle {
 
 }  // namespace
 
+std::wstring ImageFileForDevice(const wchar_t* path, uint32_t* sectorSize) {
+    const std::optional<uint32_t> number = PhysicalDriveNumber(path);
+    if (!number) return L"";
+    std::wstring setting = EnvironmentValue(L"KIV_IMAGE_DRIVES");
+    if (setting.empty()) setting = ProfileString(L"ImageDrives");
+    if (setting.empty()) return L"";
+    const std::vector<ImageDrive> images = ParseImageDriveList(setting);
+    const bool inPlace = ImagesInPlace();
+    const ImageDrive* image = ImageForDrive(images, *number, inPlace ? 0 : MachineDriveCount(), inPlace);
+    if (!image) return L"";
+    if (sectorSize) *sectorSize = image->sectorSize;
+    return image->path;
+}
+
 int64_t ReadAt(const wchar_t* path, void* buffer, uint64_t offset, uint32_t count) {
+    const std::wstring image = ImageFileForDevice(path);
+    if (!image.empty()) path = image.c_str();
     Handle file{CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (!file.ok()) return -1;
@@ -49,6 +114,18 @@ DWORD DeviceControl(HANDLE device, DWORD code, const void* in, DWORD inSize, voi
 }
 
 bool GetDriveGeometry(const wchar_t* path, DriveInfo& info) {
+    uint32_t sectorSize = 512;
+    const std::wstring image = ImageFileForDevice(path, &sectorSize);
+    if (!image.empty()) {
+        if (GetFileAttributesW(image.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+        const ImageGeometry g = GeometryForImage(FileSize(image), sectorSize);
+        info.MediaType = g.mediaType;
+        info.Cylinders = g.cylinders;
+        info.TracksPerCylinder = g.tracksPerCylinder;
+        info.SectorsPerTrack = g.sectorsPerTrack;
+        info.BytesPerSector = g.bytesPerSector;
+        return true;
+    }
     Handle device{OpenForQuery(path)};
     if (!device.ok()) return false;
     DISK_GEOMETRY geometry{};
@@ -62,6 +139,13 @@ bool GetDriveGeometry(const wchar_t* path, DriveInfo& info) {
 }
 
 bool GetPartitionInfo(const wchar_t* path, PartitionRecord& record) {
+    const std::wstring image = ImageFileForDevice(path);
+    if (!image.empty()) {
+        // A whole drive answers as partition 0 over all of it.
+        if (GetFileAttributesW(image.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+        record = PartitionRecord{0, int64_t(FileSize(image)), 0, 0, 0, 0, 0, 0};
+        return true;
+    }
     Handle device{OpenForQuery(path)};
     if (!device.ok()) return false;
     PARTITION_INFORMATION info{};
@@ -78,6 +162,72 @@ bool GetPartitionInfo(const wchar_t* path, PartitionRecord& record) {
 }
 
 bool CheckMedia(const wchar_t* path) {
+    const std::wstring image = ImageFileForDevice(path);
+    if (!image.empty()) return GetFileAttributesW(image.c_str()) != INVALID_FILE_ATTRIBUTES;
     Handle device{OpenForQuery(path)};
     return device.ok() && DeviceControl(device.h, IOCTL_STORAGE_CHECK_VERIFY, nullptr, 0, nullptr, 0) == ERROR_SUCCESS;
+}
+
+namespace {
+
+// The layout of an image drive, or nothing when its tables cannot be read.
+bool ImageLayout(const std::wstring& image, uint32_t sectorSize, MbrResult& result) {
+    Handle file{CreateFileW(image.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (!file.ok()) return false;
+    LARGE_INTEGER size{};
+    GetFileSizeEx(file.h, &size);
+    result = ParseMbrLayout(sectorSize, uint64_t(size.QuadPart), [&](uint64_t offset, uint8_t* sector) {
+        LARGE_INTEGER to;
+        to.QuadPart = LONGLONG(offset);
+        DWORD got = 0;
+        return SetFilePointerEx(file.h, to, nullptr, FILE_BEGIN) && ReadFile(file.h, sector, sectorSize, &got, nullptr) &&
+               got == sectorSize;
+    });
+    return true;
+}
+
+}  // namespace
+
+bool GetDriveLayout(const wchar_t* path, DriveInfo& info, uint32_t& size) {
+    const uint32_t room = size >= 8 ? (size - 8) / 32 : 0;
+    uint32_t sectorSize = 512;
+    const std::wstring image = ImageFileForDevice(path, &sectorSize);
+    if (!image.empty()) {
+        MbrResult layout;
+        if (!ImageLayout(image, sectorSize, layout)) return false;
+        // A table that cannot be read in full, or does not fit, answers like a failed query.
+        if (layout.status != MbrStatus::Ok || layout.partitions.size() > room) {
+            info.PartitionCount = 0;
+            info.Signature = 0;
+            size = 0;
+            return true;
+        }
+        info.Signature = layout.signature;
+        info.PartitionCount = uint32_t(layout.partitions.size());
+        for (uint32_t i = 0; i < info.PartitionCount; ++i) info.Partitions[i] = layout.partitions[i];
+        size = 8 + 32 * info.PartitionCount;
+        return true;
+    }
+    Handle device{OpenForQuery(path)};
+    if (!device.ok()) return false;
+    std::unique_ptr<uint8_t[]> answer(new (std::nothrow) uint8_t[size ? size : 8]());
+    DWORD answered = 0;
+    if (answer && DeviceControl(device.h, IOCTL_DISK_GET_DRIVE_LAYOUT, nullptr, 0, answer.get(), size, &answered) ==
+                      ERROR_SUCCESS) {
+        const auto* layout = reinterpret_cast<const DRIVE_LAYOUT_INFORMATION*>(answer.get());
+        info.PartitionCount = std::min<uint32_t>(layout->PartitionCount, room);
+        info.Signature = layout->Signature;
+        for (uint32_t i = 0; i < info.PartitionCount; ++i) {
+            const PARTITION_INFORMATION& p = layout->PartitionEntry[i];
+            info.Partitions[i] = PartitionRecord{p.StartingOffset.QuadPart, p.PartitionLength.QuadPart, p.HiddenSectors,
+                                                 p.PartitionNumber, p.PartitionType, uint8_t(p.BootIndicator ? 1 : 0),
+                                                 uint8_t(p.RecognizedPartition ? 1 : 0), uint8_t(p.RewritePartition ? 1 : 0)};
+        }
+    } else {
+        info.PartitionCount = 0;
+        info.Signature = 0;
+    }
+    size = answered;
+    return true;
 }

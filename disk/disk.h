@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct DriveInfo {
     uint32_t MediaType;
@@ -20,6 +21,25 @@ struct DriveInfo {
     uint32_t PartitionCount;
     PartitionRecord* Partitions;
 };
+
+// Answer sizes of GetDriveLayout: room for 255 entries (the tree, the property
+// pages, the report) and for 257 (the drive editor, the analysis).
+constexpr uint32_t kLayoutAnswer255 = 8168;
+constexpr uint32_t kLayoutAnswer257 = 8232;
+
+// The layout of a physical drive: PartitionCount and Signature and up to
+// (size - 8) / 32 records into info.Partitions, which must have that room.
+// size is the answer buffer's size on entry and the bytes answered on
+// return. False only when the device cannot be opened; a failed query (no
+// medium, more entries than fit, a corrupt table) answers no partitions.
+bool GetDriveLayout(const wchar_t* path, DriveInfo& info, uint32_t& size);
+
+// Disk images presented as physical drives: the setting is the environment
+// variable KIV_IMAGE_DRIVES or else the profile value settings\ImageDrives
+// ("path[|sectorSize];..."). They are numbered after the machine's own
+// drives, or from 0 in their place when KIV_IMAGE_DRIVES_IN_PLACE=1 or
+// settings\ImageDrivesInPlace is 1. The image file behind a device path, if any.
+std::wstring ImageFileForDevice(const wchar_t* path, uint32_t* sectorSize = nullptr);
 
 // Bytes read at offset, or a negative number when the path cannot be opened or read.
 int64_t ReadAt(const wchar_t* path, void* buffer, uint64_t offset, uint32_t count);

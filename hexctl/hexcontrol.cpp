@@ -1,8 +1,9 @@
 // Opening sources, the data messages, editing at the caret, undo and redo.
 #include "hexcontrol.h"
 
+#include "disk.h"
+
 #include <windowsx.h>
-#include <winioctl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -250,50 +251,45 @@ DWORD CHexControl::OpenSource(const std::wstring& path, const uint8_t* image, ui
         return 0;
     }
 
+    if (StartsWithNoCase(path, L"\\\\.\\")) {
+        // Devices go through the disk layer, which also answers for disk images.
+        HexSourceKind kind = HexSourceKind::Disk;
+        uint64_t size = 0;
+        uint32_t sectorSize = 512;
+        DriveInfo geometry{};
+        if (GetDriveGeometry(path.c_str(), geometry)) {
+            if (geometry.BytesPerSector) sectorSize = geometry.BytesPerSector;
+            const uint64_t product = uint64_t(geometry.Cylinders) * geometry.TracksPerCylinder *
+                                     geometry.SectorsPerTrack * geometry.BytesPerSector;
+            if (geometry.MediaType == kMediaFloppy144 || geometry.MediaType == kMediaRemovable) {
+                size = product;
+            } else if (geometry.MediaType == kMediaFixed) {
+                PartitionRecord partition{};
+                if (StartsWithNoCase(path, L"\\\\.\\PH"))
+                    size = product;
+                else if (GetPartitionInfo(path.c_str(), partition))
+                    size = uint64_t(partition.PartitionLength);
+            }
+            if (geometry.MediaType == kMediaRemovable) kind = HexSourceKind::RemovableDisk;
+        } else if (!CheckMedia(path.c_str())) {
+            const DWORD error = GetLastError();
+            return error ? error : ERROR_NOT_READY;
+        }
+        data_.OpenSource(kind, path, size, sectorSize);
+        return 0;
+    }
+
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return GetLastError();
-
-    HexSourceKind kind = HexSourceKind::File;
-    uint64_t size = 0;
-    uint32_t sectorSize = 512;
-    DWORD error = 0;
-    if (!StartsWithNoCase(path, L"\\\\.\\")) {
-        LARGE_INTEGER fileSize{};
-        if (GetFileSizeEx(handle, &fileSize))
-            size = uint64_t(fileSize.QuadPart);
-        else
-            error = GetLastError();
-    } else {
-        kind = HexSourceKind::Disk;
-        DISK_GEOMETRY geometry{};
-        if (DeviceQuery(handle, IOCTL_DISK_GET_DRIVE_GEOMETRY, geometry) == ERROR_SUCCESS) {
-            if (geometry.BytesPerSector) sectorSize = geometry.BytesPerSector;
-            const DWORD media = DWORD(geometry.MediaType);
-            const uint64_t product = uint64_t(geometry.Cylinders.QuadPart) * geometry.TracksPerCylinder *
-                                     geometry.SectorsPerTrack * geometry.BytesPerSector;
-            if (media == kMediaFloppy144 || media == kMediaRemovable) {
-                size = product;
-            } else if (media == kMediaFixed) {
-                if (StartsWithNoCase(path, L"\\\\.\\PH")) {
-                    size = product;
-                } else {
-                    PARTITION_INFORMATION partition{};
-                    if (DeviceQuery(handle, IOCTL_DISK_GET_PARTITION_INFO, partition) == ERROR_SUCCESS)
-                        size = uint64_t(partition.PartitionLength.QuadPart);
-                }
-            }
-            if (media == kMediaRemovable) kind = HexSourceKind::RemovableDisk;
-        } else {
-            error = DeviceControl(handle, IOCTL_STORAGE_CHECK_VERIFY, nullptr, 0, nullptr, 0);
-        }
-    }
+    LARGE_INTEGER fileSize{};
+    const DWORD error = GetFileSizeEx(handle, &fileSize) ? 0 : GetLastError();
     CloseHandle(handle);  // every later read opens the source again
     if (error) return error;
-    data_.OpenSource(kind, path, size, sectorSize);
+    data_.OpenSource(HexSourceKind::File, path, uint64_t(fileSize.QuadPart), 512);
     return 0;
 }
 

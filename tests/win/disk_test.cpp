@@ -1,0 +1,141 @@
+// The disk layer under Wine with disk images standing in for the drives:
+// probing, layout, geometry, reads, and the hex control opening a drive.
+#include "disk.h"
+#include "hexctl.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// One partition-table slot: type, first sector (relative as stored), sector count.
+struct Slot {
+    uint8_t type = 0;
+    uint32_t lba = 0;
+    uint32_t sectors = 0;
+    uint8_t boot = 0;
+};
+
+void WriteTable(std::string& image, uint64_t sectorOffset, const std::vector<Slot>& slots, uint32_t signature = 0) {
+    const size_t base = size_t(sectorOffset) * 512;
+    if (image.size() < base + 512) image.resize(base + 512, '\0');
+    for (size_t i = 0; i < slots.size(); ++i) {
+        char* e = &image[base + 446 + 16 * i];
+        e[0] = char(slots[i].boot);
+        e[4] = char(slots[i].type);
+        memcpy(e + 8, &slots[i].lba, 4);
+        memcpy(e + 12, &slots[i].sectors, 4);
+    }
+    if (sectorOffset == 0) memcpy(&image[440], &signature, 4);
+    image[base + 510] = char(0x55);
+    image[base + 511] = char(0xAA);
+}
+
+class DiskImageTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // Drive 0: NTFS primary in slot 1, an extended partition in slot 2 with one logical.
+        std::string image;
+        WriteTable(image, 0, {{0x07, 64, 512, 0x80}, {0x0F, 1024, 2048}}, 0x12345678);
+        WriteTable(image, 1024, {{0x83, 32, 1000}});
+        image.resize(4 * 1024 * 1024, '\0');
+        image[64 * 512 + 3] = 'N';  // a byte to read back through the drive
+        first = dir.WriteFile(L"first.img", image);
+        empty = dir.WriteFile(L"empty.img", "");
+        SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES", (first + L";" + empty).c_str());
+        SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES_IN_PLACE", L"1");
+    }
+    void TearDown() override {
+        SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES", nullptr);
+        SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES_IN_PLACE", nullptr);
+    }
+
+    TempDir dir;
+    std::wstring first, empty;
+};
+
+TEST_F(DiskImageTest, ProbingStopsAtTheFirstGapAndLayoutsAreReported) {
+    std::vector<PartitionRecord> records(255);
+    DriveInfo info{};
+    info.Partitions = records.data();
+    uint32_t size = kLayoutAnswer255;
+    ASSERT_TRUE(GetDriveLayout(L"\\\\.\\PHYSICALDRIVE0", info, size));
+    EXPECT_EQ(info.Signature, 0x12345678u);
+    ASSERT_EQ(info.PartitionCount, 8u);  // the MBR's four slots and the one EBR's four
+    EXPECT_EQ(size, 8u + 32 * 8);
+    EXPECT_EQ(records[0].PartitionNumber, 1u);
+    EXPECT_EQ(records[0].PartitionType, 0x07);
+    EXPECT_EQ(records[0].StartingOffset, 64 * 512);
+    EXPECT_EQ(records[0].PartitionLength, 512 * 512);
+    EXPECT_EQ(records[0].BootIndicator, 1);
+    EXPECT_EQ(records[1].PartitionNumber, 0u);  // the extended container
+    EXPECT_EQ(records[1].PartitionType, 0x0F);
+    EXPECT_EQ(records[2].PartitionNumber, 0u);  // unused slots
+    EXPECT_EQ(records[4].PartitionNumber, 5u);  // the logical: 5, with nothing between
+    EXPECT_EQ(records[4].PartitionType, 0x83);
+    EXPECT_EQ(records[4].StartingOffset, (1024 + 32) * 512);
+
+    // Drive 1 has no medium to speak of: it opens, with no partitions.
+    size = kLayoutAnswer255;
+    info.PartitionCount = 99;
+    ASSERT_TRUE(GetDriveLayout(L"\\\\.\\PHYSICALDRIVE1", info, size));
+    EXPECT_EQ(info.PartitionCount, 0u);
+    EXPECT_EQ(info.Signature, 0u);
+    // Drive 2 is the first gap.
+    size = kLayoutAnswer255;
+    EXPECT_FALSE(GetDriveLayout(L"\\\\.\\PHYSICALDRIVE2", info, size));
+}
+
+TEST_F(DiskImageTest, AnswerTooSmallForTheLayoutFails) {
+    std::vector<PartitionRecord> records(4);
+    DriveInfo info{};
+    info.Partitions = records.data();
+    uint32_t size = 8 + 32 * 4;  // room for the MBR's table only
+    ASSERT_TRUE(GetDriveLayout(L"\\\\.\\PHYSICALDRIVE0", info, size));
+    EXPECT_EQ(info.PartitionCount, 0u);
+}
+
+TEST_F(DiskImageTest, GeometryPartitionInfoMediaAndReads) {
+    DriveInfo info{};
+    ASSERT_TRUE(GetDriveGeometry(L"\\\\.\\PhysicalDrive0", info));
+    EXPECT_EQ(info.MediaType, 12u);
+    EXPECT_EQ(info.BytesPerSector, 512u);
+    EXPECT_EQ(uint64_t(info.Cylinders) * info.TracksPerCylinder * info.SectorsPerTrack * info.BytesPerSector,
+              4u * 1024 * 1024);
+    PartitionRecord whole{};
+    ASSERT_TRUE(GetPartitionInfo(L"\\\\.\\PhysicalDrive0", whole));
+    EXPECT_EQ(whole.PartitionLength, 4 * 1024 * 1024);
+    EXPECT_TRUE(CheckMedia(L"\\\\.\\PhysicalDrive0"));
+    EXPECT_FALSE(CheckMedia(L"\\\\.\\PhysicalDrive7"));
+
+    uint8_t bytes[10] = {};
+    EXPECT_EQ(ReadSectorAligned(L"\\\\.\\PhysicalDrive0", 512, 64 * 512 + 1, bytes, 10), 10);
+    EXPECT_EQ(bytes[2], 'N');
+    EXPECT_EQ(ReadSectorAligned(L"\\\\.\\PhysicalDrive0", 512, 4 * 1024 * 1024 - 4, bytes, 10), 4);
+}
+
+TEST_F(DiskImageTest, HexControlOpensTheDrive) {
+    ASSERT_EQ(HexRegisterClass(2), 0u);
+    HWND hex = CreateWindowExW(0, kHexClassName, nullptr, WS_POPUP, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(SendMessageW(hex, HXM_OPENPATH, 0, reinterpret_cast<LPARAM>(L"\\\\.\\PHYSICALDRIVE0")), 0);
+    uint64_t size = 0;
+    SendMessageW(hex, HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
+    EXPECT_EQ(size, 4u * 1024 * 1024);
+    uint8_t byte = 0;
+    HexDataBlock block{1, HexSourceKind::Memory, 0, 64 * 512 + 3, &byte};
+    EXPECT_EQ(SendMessageW(hex, HXM_READ, 0, reinterpret_cast<LPARAM>(&block)), 0);
+    EXPECT_EQ(byte, 'N');
+    {
+        BoxCloser boxes;  // a drive never changes length
+        EXPECT_EQ(SendMessageW(hex, HXM_DELETE, 1, 0), 1);
+        EXPECT_EQ(boxes.texts.size(), 2u);
+    }
+    EXPECT_NE(SendMessageW(hex, HXM_OPENPATH, 0, reinterpret_cast<LPARAM>(L"\\\\.\\PHYSICALDRIVE5")), 0);
+    DestroyWindow(hex);
+    HexUnregisterClass();
+}
+
+}  // namespace
