@@ -7,6 +7,7 @@
 #include <winioctl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -230,4 +231,47 @@ bool GetDriveLayout(const wchar_t* path, DriveInfo& info, uint32_t& size) {
     }
     size = answered;
     return true;
+}
+
+DWORD GetNtfsVolumeData(const wchar_t* path, void* buffer96) {
+    Handle volume{CreateFileW(path, GENERIC_READ, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr)};
+    if (!volume.ok()) return GetLastError();
+    return DeviceControl(volume.h, FSCTL_GET_NTFS_VOLUME_DATA, buffer96, 96, buffer96, 96);
+}
+
+DWORD IdentifyDrive(const wchar_t* path, DriveIdentity& identity) {
+    const std::optional<uint32_t> number = PhysicalDriveNumber(path);
+    if (!number) return ERROR_INVALID_PARAMETER;
+    const std::wstring image = ImageFileForDevice(path);
+    if (!image.empty()) {
+        if (GetFileAttributesW(image.c_str()) == INVALID_FILE_ATTRIBUTES) return ERROR_NOT_READY;
+        const size_t slash = image.find_last_of(L"\\/");
+        const std::wstring name = slash == std::wstring::npos ? image : image.substr(slash + 1);
+        identity = DriveIdentity{};
+        WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, identity.Model, sizeof identity.Model - 1, nullptr, nullptr);
+        return 0;
+    }
+    Handle drive{CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr)};
+    if (!drive.ok()) return GetLastError();
+    GETVERSIONINPARAMS version{};
+    if (DWORD error = DeviceQuery(drive.h, SMART_GET_VERSION, version)) return error;
+    if (version.bIDEDeviceMap == 0) return ERROR_NOT_SUPPORTED;
+    SENDCMDINPARAMS command{};
+    command.cBufferSize = 512;
+    command.irDriveRegs.bFeaturesReg = 0;
+    command.irDriveRegs.bSectorCountReg = 1;
+    command.irDriveRegs.bSectorNumberReg = 1;
+    command.irDriveRegs.bDriveHeadReg = AtaDriveHead(*number);
+    // Packet devices (bit 4 of the drive's nibble in the map) answer IDENTIFY PACKET DEVICE.
+    command.irDriveRegs.bCommandReg = ((version.bIDEDeviceMap >> *number) & 0x10) ? 0xA1 : 0xEC;
+    command.bDriveNumber = uint8_t(*number);
+    uint8_t answer[528] = {};
+    if (DWORD error = DeviceControl(drive.h, SMART_RCV_DRIVE_DATA, &command, sizeof command - 1, answer, sizeof answer))
+        return error;
+    uint16_t words[256];
+    memcpy(words, answer + 16, sizeof words);
+    identity = DecodeIdentity(words);
+    return 0;
 }

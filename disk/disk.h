@@ -3,6 +3,7 @@
 #pragma once
 
 #include "diskrecords.h"
+#include "identify.h"
 #include "sectorread.h"
 
 #include <windows.h>
@@ -60,3 +61,12 @@ bool GetDriveGeometry(const wchar_t* path, DriveInfo& info);
 bool GetPartitionInfo(const wchar_t* path, PartitionRecord& record);
 // True when the device answers the verify request (a medium is present).
 bool CheckMedia(const wchar_t* path);
+
+// The NTFS volume data of a volume ("\\.\C:") into a 96-byte buffer that is
+// both input and output; 0 or the system error code.
+DWORD GetNtfsVolumeData(const wchar_t* path, void* buffer96);
+
+// Identifies the ATA drive "\\.\PHYSICALDRIVE<n>" through SMART; 0 or a
+// system error code (the record is then unchanged). An image drive answers
+// with its file name as the model.
+DWORD IdentifyDrive(const wchar_t* path, DriveIdentity& identity);

@@ -117,6 +117,16 @@ TEST_F(DiskImageTest, GeometryPartitionInfoMediaAndReads) {
     EXPECT_EQ(ReadSectorAligned(L"\\\\.\\PhysicalDrive0", 512, 4 * 1024 * 1024 - 4, bytes, 10), 4);
 }
 
+TEST_F(DiskImageTest, AnImageDriveIsIdentifiedByItsFileName) {
+    DriveIdentity id{};
+    ASSERT_EQ(IdentifyDrive(L"\\\\.\\PHYSICALDRIVE0", id), 0u);
+    EXPECT_STREQ(id.Model, "first.img");
+    DriveIdentity untouched{};
+    untouched.Heads = 7;
+    EXPECT_NE(IdentifyDrive(L"\\\\.\\PHYSICALDRIVE4", untouched), 0u);
+    EXPECT_EQ(untouched.Heads, 7);  // a failed query leaves the record as it was
+}
+
 TEST_F(DiskImageTest, HexControlOpensTheDrive) {
     ASSERT_EQ(HexRegisterClass(2), 0u);
     HWND hex = CreateWindowExW(0, kHexClassName, nullptr, WS_POPUP, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
