@@ -35,6 +35,51 @@ def program_icon(size):
     return px
 
 
+def tree_icon(size, kind):
+    """The device tree's small icons, one shape per kind of item."""
+    px = blank(size)
+    s = size / 16
+    def r(x0, y0, x1, y1, color):
+        rect(px, round(x0 * s), round(y0 * s), round(x1 * s), round(y1 * s), color)
+    dark = (60, 60, 60, 255)
+    if kind == 'computer':      # a monitor on a stand
+        r(1, 2, 15, 11, dark); r(2, 3, 14, 10, (90, 150, 220, 255)); r(6, 11, 10, 13, dark); r(4, 13, 12, 14, dark)
+    elif kind == 'folder':      # a closed folder
+        r(1, 4, 7, 6, (200, 160, 40, 255)); r(1, 5, 15, 14, (230, 190, 60, 255))
+    elif kind == 'folder-open':
+        r(1, 4, 7, 6, (200, 160, 40, 255)); r(1, 5, 15, 14, (240, 210, 110, 255)); r(3, 8, 15, 14, (230, 190, 60, 255))
+    elif kind == 'network':     # two linked boxes
+        r(1, 2, 7, 7, dark); r(9, 9, 15, 14, dark); r(6, 6, 10, 10, (120, 120, 120, 255))
+    elif kind == 'floppy':      # a diskette with its shutter
+        r(2, 2, 14, 14, (40, 40, 120, 255)); r(5, 2, 11, 6, (200, 200, 200, 255)); r(4, 9, 12, 14, (240, 240, 240, 255))
+    elif kind == 'disk':        # a drive box with a light
+        r(1, 5, 15, 12, (150, 150, 150, 255)); r(2, 6, 14, 11, (190, 190, 190, 255)); r(11, 9, 13, 10, (40, 200, 40, 255))
+    elif kind == 'cdrom':       # a disc
+        for y in range(size):
+            for x in range(size):
+                d = ((x - size / 2 + 0.5) ** 2 + (y - size / 2 + 0.5) ** 2) ** 0.5
+                if d < 7 * s:
+                    px[y][x] = (200, 200, 220, 255) if d > 2 * s else (60, 60, 60, 255)
+    elif kind == 'ram':         # a memory module
+        r(1, 5, 15, 11, (30, 110, 60, 255))
+        for x in range(2, 14, 3):
+            r(x, 6, x + 2, 9, (20, 20, 20, 255))
+    elif kind == 'file':        # a page with lines
+        r(3, 1, 13, 15, dark); r(4, 2, 12, 14, (250, 250, 250, 255))
+        for y in (4, 7, 10):
+            r(5, y, 11, y + 1, (120, 120, 120, 255))
+    elif kind == 'process':     # a window with a title bar
+        r(1, 2, 15, 14, dark); r(2, 3, 14, 5, (40, 80, 170, 255)); r(2, 5, 14, 13, (245, 245, 245, 255))
+    elif kind == 'module':      # a puzzle piece
+        r(2, 4, 12, 14, (160, 60, 160, 255)); r(12, 7, 15, 10, (160, 60, 160, 255)); r(5, 1, 8, 4, (160, 60, 160, 255))
+    return px
+
+
+# Resource ids of the tree's icons, in the order of its image list.
+TREE_ICONS = [(148, 'computer'), (134, 'folder'), (140, 'folder-open'), (144, 'network'), (145, 'floppy'),
+              (141, 'disk'), (142, 'cdrom'), (147, 'ram'), (164, 'file'), (183, 'process'), (184, 'module')]
+
+
 def icon_image(px):
     """One icon image: a BITMAPINFOHEADER, BGRA rows bottom-up, an AND mask."""
     size = len(px)
@@ -59,6 +104,8 @@ def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
     write_icon(out / 'kiv.ico', [program_icon(32), program_icon(16)])
+    for resource, kind in TREE_ICONS:
+        write_icon(out / f'tree{resource}.ico', [tree_icon(16, kind)])
 
 
 if __name__ == '__main__':

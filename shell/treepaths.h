@@ -1,0 +1,39 @@
+// What the device tree opens: the pseudo-path of a tree item for Open,
+// Properties and Analysis, and the recent-files list. Portable.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class TreeAction { Open, Properties, Analysis };
+
+// An item as the tree sees it: its text, its parent's text, and what it
+// carries when it is a recent file (1-based position and full path) or a
+// module (the process id of its parent).
+struct TreeItem {
+    std::wstring text;
+    std::wstring parentText;
+    bool isRecentFile = false;
+    int recentPosition = 0;
+    std::wstring recentPath;
+    bool isModule = false;
+    uint32_t processId = 0;
+};
+
+// The pseudo-path to open for the item, or empty when the action gives
+// nothing for it (categories, processes; Properties and Analysis of modules).
+std::wstring TreePseudoPath(const TreeItem& item, TreeAction action);
+
+// The recent files, in list order. Paths of devices and paths already listed
+// (in any letter case) are not added.
+class CRecentList {
+public:
+    bool Add(const std::wstring& path);
+    void Remove(size_t index);
+    const std::vector<std::wstring>& Paths() const { return paths_; }
+    bool Contains(const std::wstring& path) const;
+
+private:
+    std::vector<std::wstring> paths_;
+};
