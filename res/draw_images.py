@@ -85,8 +85,16 @@ def icon_image(px):
     size = len(px)
     header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
     rows = b''.join(bytes((b, g, r, a)) for row in reversed(px) for (r, g, b, a) in row)
+    # The AND mask marks transparent pixels, for image lists without alpha.
     mask_row = ((size + 31) // 32) * 4
-    return header + rows + bytes(mask_row * size)
+    mask = bytearray()
+    for row in reversed(px):
+        bits = bytearray(mask_row)
+        for x, (_, _, _, a) in enumerate(row):
+            if a == 0:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        mask += bits
+    return header + rows + bytes(mask)
 
 
 def write_icon(path, images):
