@@ -23,12 +23,17 @@ class CPlaceholderView : public CContentView {
 public:
     CPlaceholderView(ContentKind kind, CDocEntry entry) : CContentView(kind), entry_(std::move(entry)) {}
     const CDocEntry& entry() const { return entry_; }
+    // The hex control that shows a file's or a drive's bytes, if this view has one.
+    HWND hex() const { return hex_; }
+    void OnInitialUpdate() override;
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
     CDocEntry entry_;
+    HWND hex_ = nullptr;
+    bool opened_ = false;
 };
 
 // Makes the content view for an entry (nullptr for a kind without one).

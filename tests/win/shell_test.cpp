@@ -140,6 +140,12 @@ TEST_F(ShellTest, CommandLineFileOpensAsFirstTab) {
     ExpectTabs({L"FILE: some.bin"}, 0);
     EXPECT_EQ(Caption(Frame().hwnd()), L"FILE: some.bin - Kiv");
     EXPECT_EQ(Doc().GetEntryPath(), file);
+    // Until the editor views land, the file's bytes show in a hex control.
+    HWND hex = static_cast<CPlaceholderView*>(Tabs().View(0))->hex();
+    ASSERT_NE(hex, nullptr);
+    uint64_t size = 0;
+    SendMessageW(hex, HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
+    EXPECT_EQ(size, 4u);  // "data"
 }
 
 TEST_F(ShellTest, CommandLineItemThatCannotOpenEndsStartUp) {
