@@ -250,7 +250,7 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const wchar_t* path, bool makeVi
         frame_->SetActiveView(first, false);
     frame_->InitialUpdateViews();
     frame_->UpdateFrameTitle();
-    if (makeVisible && !IsWindowVisible(frame_->hwnd())) frame_->ShowWindow(SW_SHOW);
+    if (makeVisible && !IsWindowVisible(frame_->hwnd())) frame_->ActivateFrame(SW_SHOW);
     return document_.get();
 }
 

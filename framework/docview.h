@@ -90,6 +90,8 @@ public:
     // the application; true when someone took it.
     bool RouteCommand(UINT id, CCmdUI* ui);
     virtual void OnIdleUpdate() {}
+    // Shows the frame; frames that restore their placement do it here.
+    virtual void ActivateFrame(int showCommand) { ShowWindow(showCommand); }
 
 protected:
     virtual bool OnCreateClient(CDocument* document) { return true; }

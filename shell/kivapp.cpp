@@ -122,7 +122,7 @@ bool CKivApp::InitInstance() {
     bool opened = parsed.item.empty() ? DocTemplate()->OpenDocumentFile(nullptr, true) != nullptr
                                       : OpenItem(parsed.item);
     if (!opened || !MainFrame() || !MainFrame()->hwnd()) return false;
-    MainFrame()->ShowWindow(SW_SHOW);
+    MainFrame()->ActivateFrame(SW_SHOW);
     UpdateWindow(MainFrame()->hwnd());
     if (!parsed.embedding && showTipAtStartup) showTipAtStartup();
     return true;

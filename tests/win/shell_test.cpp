@@ -157,6 +157,65 @@ TEST_F(ShellTest, CommandLineItemThatCannotOpenEndsStartUp) {
     EXPECT_TRUE(!app->MainFrame() || !app->MainFrame()->hwnd());
 }
 
+TEST_F(ShellTest, FirstRunPlacementAndTreeWidth) {
+    WINDOWPLACEMENT placement{sizeof placement};
+    ASSERT_TRUE(GetWindowPlacement(Frame().hwnd(), &placement));
+    EXPECT_EQ(placement.rcNormalPosition.left, 30);
+    EXPECT_EQ(placement.rcNormalPosition.top, 30);
+    // 30 x 30 is asked for; the system widens it to its smallest frame.
+    EXPECT_GE(placement.rcNormalPosition.right, 60);
+    EXPECT_GE(placement.rcNormalPosition.bottom, 60);
+    EXPECT_TRUE(Frame().TreeVisible());
+    EXPECT_EQ(Frame().TreeColumnWidth(), 100);
+    int parts = int(SendMessageW(Frame().StatusBar(), SB_GETPARTS, 0, 0));
+    EXPECT_EQ(parts, 4);  // message, CAPS, NUM, SCRL
+}
+
+TEST_F(ShellTest, HiddenTreeStaysHiddenAndKeepsItsWidth) {
+    MoveWindow(Frame().hwnd(), 10, 20, 700, 500, TRUE);
+    Command(ID_VIEW_TREE);
+    EXPECT_FALSE(Frame().TreeVisible());
+    EXPECT_FALSE(IsWindowVisible(Frame().LeftView().hwnd()));
+    SendMessageW(Frame().hwnd(), WM_CLOSE, 0, 0);
+    PumpMessages();
+    CProfile profile(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv");
+    EXPECT_EQ(profile.GetInt(L"Settings", L"ViewTree", 9), 0u);
+    EXPECT_EQ(profile.GetInt(L"Settings", L"cxCur0", 9), 9u);  // never written while hidden
+    EXPECT_EQ(profile.GetInt(L"Settings", L"cx", 0), 700u);
+    ASSERT_EQ(profile.WriteInt(L"Settings", L"cxCur0", 150), ERROR_SUCCESS);  // as an earlier run left it
+
+    Stop();
+    Start(L"");
+    EXPECT_FALSE(Frame().TreeVisible());
+    EXPECT_EQ(Frame().TreeColumnWidth(), 0);
+    WINDOWPLACEMENT placement{sizeof placement};
+    GetWindowPlacement(Frame().hwnd(), &placement);
+    EXPECT_EQ(placement.rcNormalPosition.left, 10);
+    EXPECT_EQ(placement.rcNormalPosition.right, 710);
+    Command(ID_VIEW_TREE);  // shown again, as wide as it was
+    EXPECT_EQ(Frame().TreeColumnWidth(), 150);
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, ID_VIEW_TREE, L"Tree Window");
+    Frame().UpdateMenuItems(menu);
+    EXPECT_TRUE(GetMenuState(menu, 0, MF_BYPOSITION) & MF_CHECKED);
+    DestroyMenu(menu);
+}
+
+TEST_F(ShellTest, ToolCommandsOpenTheirPseudoPaths) {
+    ASSERT_TRUE(Open(dir.WriteFile(L"a.bin")));
+    Command(ID_TOOLS_PROPERTIES);
+    EXPECT_EQ(Doc().GetEntryName(), L"PROPERTIES:a.bin");
+    Command(ID_TOOLS_ANALYSIS);  // completes from the current entry: the properties page's file
+    EXPECT_EQ(Doc().GetEntryName(), L"ANALYSIS:a.bin");
+    Command(ID_TOOLS_SPLIT);
+    EXPECT_EQ(Doc().GetEntryName(), L"SPLITTER:a.bin");
+    Command(ID_HELP_BUG_REPORT);
+    EXPECT_EQ(Doc().GetEntryName(), L"PELK:a.bin");
+    Command(ID_HELP_TOPICS);  // no help viewer here: nothing happens, nothing breaks
+    Command(ID_HELP_FORUM);   // no address configured
+    EXPECT_EQ(Doc().EntryCount(), 5u);
+}
+
 TEST(StartUp, RefusesNonNtPlatform) {
     MessageBoxRecorder boxes;
     CKivApp app;
