@@ -3,6 +3,7 @@
 #include "kivview.h"
 
 #include "kivdoc.h"
+#include "resource.h"
 
 #include <commctrl.h>
 
@@ -143,6 +144,40 @@ void CKivView::OnUpdate(CView*, LPARAM hint) {
     if (index >= 0 && index != tabs_.Selected()) tabs_.Select(index);
 }
 
+void CKivView::OnTabRightClick() {
+    POINT screen{};
+    GetCursorPos(&screen);
+    TCHITTESTINFO hit{};
+    hit.pt = screen;
+    ScreenToClient(tabs_.hwnd(), &hit.pt);
+    const int i = int(SendMessageW(tabs_.hwnd(), TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    if (i < 0) return;
+    if (i == tabs_.Focused()) {
+        if (CContentView* view = tabs_.View(i))
+            if (CFrameWnd* frame = view->GetParentFrame()) frame->SetActiveView(view);
+    } else {
+        // The clicked tab becomes current before its menu shows.
+        if (CContentView* focused = tabs_.View(tabs_.Focused())) focused->ShowWindow(SW_HIDE);
+        if (CKivDoc* doc = Doc()) doc->SelectEntry(i);
+        tabs_.ShowView(tabs_.View(i));
+    }
+    // The main menu's File popup without its last separator and Exit.
+    HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
+    HMENU file = menu ? GetSubMenu(menu, 0) : nullptr;
+    if (!file) {
+        if (menu) DestroyMenu(menu);
+        return;
+    }
+    const int count = GetMenuItemCount(file);
+    if (count >= 2 && GetMenuItemID(file, count - 1) == ID_APP_EXIT) {
+        DeleteMenu(file, count - 1, MF_BYPOSITION);
+        DeleteMenu(file, count - 2, MF_BYPOSITION);
+    }
+    if (CFrameWnd* frame = GetParentFrame()) frame->UpdateMenuItems(file);
+    TrackPopupMenu(file, TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, 0, tabs_.hwnd(), nullptr);
+    DestroyMenu(menu);
+}
+
 LRESULT CKivView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_SIZE: {
@@ -162,6 +197,10 @@ LRESULT CKivView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
             if (CKivDoc* doc = Doc()) doc->SelectEntry(i);
             tabs_.ShowView(tabs_.View(i));
             return 0;
+        }
+        if (header->code == NM_RCLICK) {
+            OnTabRightClick();
+            return 1;
         }
         break;
     }

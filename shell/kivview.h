@@ -50,6 +50,7 @@ private:
     CKivDoc* Doc() const;
     void AddTab(const std::wstring& caption);
     void Layout();  // the tab control fills the view
+    void OnTabRightClick();
 
     CEntryTabs tabs_;
     HFONT font_ = nullptr;

@@ -330,6 +330,38 @@ TEST_F(ShellTest, CloseMiddleShowsFollowingAndCloseLastShowsPrevious) {
     EXPECT_EQ(Doc().Current(), nullptr);
 }
 
+TEST_F(ShellTest, RightClickOnAnUnselectedTabSelectsItBeforeTheMenu) {
+    ASSERT_TRUE(Open(dir.WriteFile(L"a.bin")));
+    ASSERT_TRUE(Open(dir.WriteFile(L"b.bin")));
+    ASSERT_TRUE(Open(dir.WriteFile(L"c.bin")));
+    MoveWindow(Frame().hwnd(), 0, 0, 800, 600, TRUE);
+    PumpMessages();
+    RECT tab{};
+    SendMessageW(Tabs().hwnd(), TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&tab));
+    POINT at{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
+    ClientToScreen(Tabs().hwnd(), &at);
+    SetCursorPos(at.x, at.y);
+    PumpMessages();
+    POINT now{};
+    GetCursorPos(&now);
+    ASSERT_EQ(now.x, at.x) << "the pointer did not move";
+    static int menusShown = 0;
+    menusShown = 0;
+    // The menu is modal: a timer closes it once it is up.
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (FindWindowW(L"#32768", nullptr)) {
+            ++menusShown;
+            EndMenu();
+        }
+    });
+    NMHDR header{Tabs().hwnd(), 0, UINT(NM_RCLICK)};
+    SendMessageW(Frame().TabView().hwnd(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+    KillTimer(nullptr, timer);
+    PumpMessages();
+    EXPECT_EQ(menusShown, 1);
+    ExpectTabs({L"FILE: a.bin", L"FILE: b.bin", L"FILE: c.bin"}, 0);
+}
+
 TEST_F(ShellTest, CloseDoesNothingWhileTreeIsActive) {
     std::wstring a = dir.WriteFile(L"a.bin");
     ASSERT_TRUE(Open(a));
