@@ -484,32 +484,27 @@ TEST_F(ShellTest, ExitClosesTheFrameAndEndsTheLoop) {
 
 // ---- the device tree
 
+std::wstring ItemText(HWND tree, HTREEITEM item) {
+    wchar_t text[256] = {};
+    TVITEMW tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = text;
+    tv.cchTextMax = 256;
+    TreeView_GetItem(tree, &tv);
+    return text;
+}
+
 std::vector<std::wstring> Children(HWND tree, HTREEITEM parent) {
     std::vector<std::wstring> texts;
-    for (HTREEITEM it = TreeView_GetChild(tree, parent); it; it = TreeView_GetNextSibling(tree, it)) {
-        wchar_t text[256] = {};
-        TVITEMW tv{};
-        tv.mask = TVIF_TEXT;
-        tv.hItem = it;
-        tv.pszText = text;
-        tv.cchTextMax = 256;
-        TreeView_GetItem(tree, &tv);
-        texts.push_back(text);
-    }
+    for (HTREEITEM it = TreeView_GetChild(tree, parent); it; it = TreeView_GetNextSibling(tree, it))
+        texts.push_back(ItemText(tree, it));
     return texts;
 }
 
 HTREEITEM Child(HWND tree, HTREEITEM parent, const std::wstring& prefix) {
-    for (HTREEITEM it = TreeView_GetChild(tree, parent); it; it = TreeView_GetNextSibling(tree, it)) {
-        wchar_t text[256] = {};
-        TVITEMW tv{};
-        tv.mask = TVIF_TEXT;
-        tv.hItem = it;
-        tv.pszText = text;
-        tv.cchTextMax = 256;
-        TreeView_GetItem(tree, &tv);
-        if (std::wstring(text).rfind(prefix, 0) == 0) return it;
-    }
+    for (HTREEITEM it = TreeView_GetChild(tree, parent); it; it = TreeView_GetNextSibling(tree, it))
+        if (ItemText(tree, it).rfind(prefix, 0) == 0) return it;
     return nullptr;
 }
 
