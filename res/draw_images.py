@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the program's own images from the shapes below and writes them as
-Windows icon files. Usage: draw_images.py OUTPUT_DIR"""
+Windows icon and bitmap files. Usage: draw_images.py OUTPUT_DIR"""
 import struct
 import sys
 from pathlib import Path
@@ -12,7 +12,7 @@ def blank(size, color=(0, 0, 0, 0)):
 
 def rect(px, x0, y0, x1, y1, color):
     for y in range(max(0, y0), min(len(px), y1)):
-        for x in range(max(0, x0), min(len(px), x1)):
+        for x in range(max(0, x0), min(len(px[0]), x1)):
             px[y][x] = color
 
 
@@ -108,12 +108,130 @@ def write_icon(path, images):
     Path(path).write_bytes(struct.pack('<HHH', 0, 1, len(images)) + entries + blobs)
 
 
+# A 3x5 pixel font for the sample picture, one string of 15 cells per character.
+GLYPHS = {
+    '0': '###' '#.#' '#.#' '#.#' '###', '1': '.#.' '##.' '.#.' '.#.' '###',
+    '2': '###' '..#' '###' '#..' '###', '3': '###' '..#' '.##' '..#' '###',
+    '4': '#.#' '#.#' '###' '..#' '..#', '5': '###' '#..' '###' '..#' '###',
+    '6': '###' '#..' '###' '#.#' '###', '7': '###' '..#' '.#.' '.#.' '.#.',
+    '8': '###' '#.#' '###' '#.#' '###', '9': '###' '#.#' '###' '..#' '###',
+    'A': '.#.' '#.#' '###' '#.#' '#.#', 'B': '##.' '#.#' '##.' '#.#' '##.',
+    'C': '.##' '#..' '#..' '#..' '.##', 'D': '##.' '#.#' '#.#' '#.#' '##.',
+    'E': '###' '#..' '##.' '#..' '###', 'F': '###' '#..' '##.' '#..' '#..',
+    'G': '.##' '#..' '#.#' '#.#' '.##', 'H': '#.#' '#.#' '###' '#.#' '#.#',
+    'I': '###' '.#.' '.#.' '.#.' '###', 'K': '#.#' '##.' '#..' '##.' '#.#',
+    'L': '#..' '#..' '#..' '#..' '###', 'M': '#.#' '###' '###' '#.#' '#.#',
+    'N': '##.' '#.#' '#.#' '#.#' '#.#', 'O': '.#.' '#.#' '#.#' '#.#' '.#.',
+    'R': '##.' '#.#' '##.' '#.#' '#.#', 'S': '.##' '#..' '.#.' '..#' '##.',
+    'T': '###' '.#.' '.#.' '.#.' '.#.', 'V': '#.#' '#.#' '#.#' '#.#' '.#.',
+    'W': '#.#' '#.#' '###' '###' '#.#', 'X': '#.#' '#.#' '.#.' '#.#' '#.#',
+    'Y': '#.#' '#.#' '.#.' '.#.' '.#.', '.': '...' '...' '...' '...' '.#.',
+    ',': '...' '...' '...' '.#.' '#..', ' ': '...' '...' '...' '...' '...',
+}
+
+
+def glyph(px, x, y, ch, color):
+    cells = GLYPHS[ch]
+    for row in range(5):
+        for col in range(3):
+            if cells[row * 3 + col] == '#':
+                px[y + row][x + col] = color
+
+
+def rgb(colorref):
+    """A COLORREF (0x00BBGGRR) as an (r, g, b, a) pixel."""
+    return (colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF, 255)
+
+
+# Where the sample's columns lie inside the picture. The dialog places the
+# picture at client pixel (10, 24), which puts them on its click zones
+# (shell/colorchoice.cpp): left 12-27, middle 30-155, right 159-202, rows 26-143.
+SAMPLE_ORIGIN = (10, 24)
+SAMPLE_COLUMNS = {'left': (12, 27), 'middle': (30, 155), 'right': (159, 202)}
+SAMPLE_ROWS = (26, 143)
+SAMPLE_SIZE = (194, 121)
+SAMPLE_TEXT = 'KIV SHOWS FILES, DRIVES AND MEMORY BYTE BY BYTE. EDIT, MARK, SAVE.'
+
+
+def sample_picture():
+    """The editor's three columns with the default colours: offsets, hex bytes
+    and their characters, one run selected and one active byte. Text fills the
+    upper rows; the lowest 50 pixels of each column are bare background, where
+    a click picks the column's background colour."""
+    width, height = SAMPLE_SIZE
+    ox, oy = SAMPLE_ORIGIN
+    px = [[(128, 128, 128, 255) for _ in range(width)] for _ in range(height)]
+    highlight = 0x6A240A
+    dark = tuple(int(c - c * 0.3) for c in rgb(highlight)[:3]) + (255,)
+    light = tuple(int((255 - c) * 0.8 + c) for c in rgb(highlight)[:3]) + (255,)
+    white, black = (255, 255, 255, 255), (0, 0, 0, 255)
+    top, bottom = SAMPLE_ROWS[0] - oy, SAMPLE_ROWS[1] - oy
+    x0 = {name: left - ox for name, (left, _) in SAMPLE_COLUMNS.items()}
+    x1 = {name: right - ox for name, (_, right) in SAMPLE_COLUMNS.items()}
+    rect(px, x0['left'], top, x1['left'], bottom, rgb(0xF7F7F7))
+    rect(px, x0['middle'], top, x1['middle'], bottom, white)
+    rect(px, x0['right'], top, x1['right'], bottom, white)
+    data = SAMPLE_TEXT.encode('ascii')[:64]
+    selected, active = range(20, 27), 44
+    for row in range(8):
+        y = top + 3 + row * 8
+        for i, ch in enumerate(f'{row * 8:03X}'):
+            glyph(px, x0['left'] + 2 + i * 4, y, ch, rgb(0x64281E))
+        for col in range(8):
+            n = row * 8 + col
+            byte = data[n]
+            text, back = black, None
+            if n in selected:
+                text, back = white, dark
+            elif n == active:
+                back = light
+            hx, cx = x0['middle'] + 2 + col * 15, x0['right'] + 2 + col * 5
+            if back:
+                rect(px, hx - 1, y - 1, hx + 8, y + 6, back)
+                rect(px, cx - 1, y - 1, cx + 4, y + 6, back)
+            glyph(px, hx, y, f'{byte:02X}'[0], text)
+            glyph(px, hx + 4, y, f'{byte:02X}'[1], text)
+            glyph(px, cx, y, chr(byte), text)
+    return px
+
+
+def bulb_picture():
+    """A lit light bulb on white, 32 pixels square, for the Tip of the Day."""
+    size = 32
+    px = blank(size, (255, 255, 255, 255))
+    glass, glow, metal = (250, 215, 60, 255), (255, 245, 170, 255), (130, 130, 140, 255)
+    for y in range(size):
+        for x in range(size):
+            d = ((x - 15.5) ** 2 + (y - 12) ** 2) ** 0.5
+            if d < 9:
+                px[y][x] = glow if ((x - 12.5) ** 2 + (y - 9) ** 2) ** 0.5 < 3.5 else glass
+    rect(px, 12, 20, 20, 23, glass)
+    for y in (23, 25, 27):
+        rect(px, 12, y, 20, y + 2, metal)
+    rect(px, 14, 29, 18, 31, (60, 60, 60, 255))
+    for x0, y0, x1, y1 in ((3, 11, 5, 13), (27, 11, 29, 13), (6, 2, 8, 4), (24, 2, 26, 4), (15, 0, 17, 2)):
+        rect(px, x0, y0, x1, y1, (250, 190, 40, 255))  # rays
+    return px
+
+
+def write_bitmap(path, px):
+    """A 24-bit Windows bitmap file, rows bottom-up, each padded to 4 bytes."""
+    height, width = len(px), len(px[0])
+    pad = (4 - width * 3 % 4) % 4
+    rows = b''.join(bytes(v for (r, g, b, _) in row for v in (b, g, r)) + bytes(pad) for row in reversed(px))
+    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    header = struct.pack('<2sIHHI', b'BM', 14 + len(info) + len(rows), 0, 0, 14 + len(info))
+    Path(path).write_bytes(header + info + rows)
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
     write_icon(out / 'kiv.ico', [program_icon(32), program_icon(16)])
     for resource, kind in TREE_ICONS:
         write_icon(out / f'tree{resource}.ico', [tree_icon(16, kind)])
+    write_bitmap(out / 'sample188.bmp', sample_picture())
+    write_bitmap(out / 'bulb196.bmp', bulb_picture())
 
 
 if __name__ == '__main__':

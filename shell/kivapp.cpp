@@ -2,10 +2,12 @@
 #include "kivapp.h"
 
 #include "aboutdlg.h"
+#include "colorsdlg.h"
 #include "hexctl.h"
 #include "kivdoc.h"
 #include "mainfrm.h"
 #include "resource.h"
+#include "tipdlg.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -69,6 +71,9 @@ CKivApp::CKivApp()
     MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
     MapCommand(ID_FILE_PRINT_SETUP, [this] { OnPrintSetup(); });
+    MapCommand(ID_TIP_OF_THE_DAY, [this] { OnTipOfTheDay(); });
+    MapCommand(ID_TOOLS_CUSTOMIZE, [this] { OnCustomize(); });
+    if (startupTip) showTipAtStartup = [this] { ShowStartupTip(); };
 }
 
 CKivDoc* CKivApp::Document() const {
@@ -169,4 +174,17 @@ void CKivApp::OnPrintSetup() {
 
 void CKivApp::OnAbout() {
     CAboutDlg(MainFrame() ? MainFrame()->hwnd() : nullptr).DoModal();
+}
+
+void CKivApp::ShowStartupTip() {
+    CTipDlg tip(MainFrame() ? MainFrame()->hwnd() : nullptr);
+    if (tip.ShowAtStartup()) tip.DoModal();
+}
+
+void CKivApp::OnTipOfTheDay() {
+    CTipDlg(MainFrame() ? MainFrame()->hwnd() : nullptr).DoModal();
+}
+
+void CKivApp::OnCustomize() {
+    CColorsDlg(colors_, MainFrame() ? MainFrame()->hwnd() : nullptr).DoModal();
 }

@@ -1,6 +1,6 @@
 // The editor's application object: start-up in its fixed order, exit, the
-// open operation every pseudo-path goes through, the colour table and the
-// About box.
+// open operation every pseudo-path goes through, the colour table, and the
+// About, Tip of the Day and Customize Colors dialogs.
 #pragma once
 
 #include "app.h"
@@ -39,6 +39,14 @@ public:
     std::function<void()> showTipAtStartup;
     bool oleInitialized = false;
 
+    // Whether new application objects set showTipAtStartup to ShowStartupTip.
+    // A test program that starts the application in many tests clears it
+    // before its first test, since a modal tip would stop each start.
+    static inline bool startupTip = true;
+    // Makes the Tip of the Day (which uses up one tip) and shows it when its
+    // show-at-start-up setting is on.
+    void ShowStartupTip();
+
     static constexpr DWORD kMachineVersion = 126;
 
 private:
@@ -46,6 +54,8 @@ private:
     void OnFileOpen();
     void OnPrintSetup();
     void OnAbout();
+    void OnTipOfTheDay();
+    void OnCustomize();
 
     ColorTable colors_{};
     HGLOBAL printDevMode_ = nullptr;
