@@ -6,6 +6,7 @@
 #include "kivapp.h"
 #include "resource.h"
 
+#include <commdlg.h>
 #include <windowsx.h>
 
 namespace {
@@ -44,8 +45,7 @@ void Draw3dRect(HDC dc, const RECT& r, COLORREF topLeft, COLORREF bottomRight) {
 }  // namespace
 
 CColorsDlg::CColorsDlg(ColorTable& colors, HWND parent)
-    : CDialog(IDD_COLORS, parent), chooseColor([](CHOOSECOLORW& cc) { return ChooseColorW(&cc) != FALSE; }),
-      colors_(colors) {}
+    : CDialog(IDD_COLORS, parent), colors_(colors) {}
 
 RECT CColorsDlg::SwatchRect() const {
     RECT r{};
@@ -102,7 +102,7 @@ void CColorsDlg::OnChange() {
     CHOOSECOLORW cc{sizeof cc};
     cc.hwndOwner = hwnd();
     cc.lpCustColors = reinterpret_cast<COLORREF*>(custom.data());
-    if (!chooseColor(cc)) return;
+    if (!ChooseColorW(&cc)) return;
     colors_[size_t(index)] = cc.rgbResult;
     const RECT swatch = SwatchRect();
     InvalidateRect(hwnd(), &swatch, FALSE);

@@ -5,18 +5,11 @@
 #include "colors.h"
 #include "dialog.h"
 
-#include <commdlg.h>
-
-#include <functional>
-
 class CColorsDlg : public CDialog {
 public:
     // Works on `colors` directly: a colour chosen with "Change" is in the
     // table at once, whether the dialog ends with OK or Cancel.
     CColorsDlg(ColorTable& colors, HWND parent);
-
-    // Seam: the system colour dialog (ChooseColorW); true when a colour was chosen.
-    std::function<bool(CHOOSECOLORW&)> chooseColor;
 
     // The swatch that shows the selected entry's colour, in client pixels.
     RECT SwatchRect() const;
