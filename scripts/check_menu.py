@@ -273,7 +273,12 @@ def check(rc_path, header_paths, own_header):
         if own_header.name in files and len(files) > 1:
             problems.add(name, f"{own_header.name} redefines a name of {sorted(files - {own_header.name})}")
 
-    tokens = tokenize(rc_path.read_text(encoding="utf-8"))
+    # The accelerators live beside the menu, in accel128.rc.
+    text = rc_path.read_text(encoding="utf-8")
+    accel_path = rc_path.with_name("accel128.rc")
+    if accel_path.exists():
+        text += "\n" + accel_path.read_text(encoding="utf-8")
+    tokens = tokenize(text)
     try:
         resources = Parser(tokens, rc_path.name, problems).resources()
     except SyntaxError as error:

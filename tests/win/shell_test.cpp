@@ -340,7 +340,14 @@ TEST_F(ShellTest, RightClickOnAnUnselectedTabSelectsItBeforeTheMenu) {
     SendMessageW(Tabs().hwnd(), TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&tab));
     POINT at{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
     ClientToScreen(Tabs().hwnd(), &at);
+    POINT before{};
+    GetCursorPos(&before);
     SetCursorPos(at.x, at.y);
+    // The display is shared with later test programs: put the pointer back.
+    struct RestorePointer {
+        POINT p;
+        ~RestorePointer() { SetCursorPos(p.x, p.y); }
+    } restore{before};
     PumpMessages();
     POINT now{};
     GetCursorPos(&now);
