@@ -4,6 +4,8 @@
 #include "hexctl.h"
 #include "kivapp.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 std::unique_ptr<CContentView> MakeContentView(const CDocEntry& entry) {
@@ -11,6 +13,18 @@ std::unique_ptr<CContentView> MakeContentView(const CDocEntry& entry) {
     if (kind == ContentKind::None) return nullptr;
     return std::make_unique<CPlaceholderView>(kind, entry);
 }
+
+namespace {
+
+// Until the editor views can save, the preview takes no typing: nothing the
+// user writes there could be kept.
+LRESULT CALLBACK ReadOnlyHex(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+    if (msg == WM_CHAR) return 0;
+    if (msg == WM_KEYDOWN && (wp == VK_DELETE || wp == VK_BACK)) return 0;
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+}  // namespace
 
 void CPlaceholderView::OnInitialUpdate() {
     // Until the editor views exist, files and drives are shown read-only in a
@@ -21,6 +35,7 @@ void CPlaceholderView::OnInitialUpdate() {
     hex_ = CreateWindowExW(0, kHexClassName, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, r.right, r.bottom, hwnd(),
                            reinterpret_cast<HMENU>(101), GetModuleHandleW(nullptr), nullptr);
     if (!hex_) return;
+    SetWindowSubclass(hex_, &ReadOnlyHex, 1, 0);
     if (auto* app = dynamic_cast<CKivApp*>(CFwApp::Get())) {
         HexColors colors{};
         std::copy(app->Colors().begin(), app->Colors().end(), colors.colors);

@@ -146,6 +146,10 @@ TEST_F(ShellTest, CommandLineFileOpensAsFirstTab) {
     uint64_t size = 0;
     SendMessageW(hex, HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
     EXPECT_EQ(size, 4u);  // "data"
+    // It only shows: nothing typed there could be saved yet.
+    SendMessageW(hex, WM_CHAR, 'A', 0);
+    SendMessageW(hex, WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(SendMessageW(hex, HXM_ISMODIFIED, 0, 0), 0);
 }
 
 TEST_F(ShellTest, CommandLineItemThatCannotOpenEndsStartUp) {
