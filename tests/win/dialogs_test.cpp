@@ -1,5 +1,6 @@
 // Tip of the Day and Customize Colors, shown by the real application and
 // operated from a thread timer while their modal loops run, under Wine.
+#include "apprunner.h"
 #include "colorchoice.h"
 #include "colorsdlg.h"
 #include "kivapp.h"
@@ -105,20 +106,8 @@ protected:
 
     void TearDown() override { Stop(); }
 
-    void Start() {
-        app = std::make_unique<CKivApp>();
-        app->commandLine = L"";
-        ASSERT_TRUE(app->InitInstance());
-        PumpMessages();
-    }
-
-    void Stop() {
-        if (!app) return;
-        if (app->MainFrame()) app->MainFrame()->DestroyWindow();
-        app->ExitInstance();
-        app.reset();
-        PumpMessages();
-    }
+    void Start() { ASSERT_TRUE(StartApp(app, L"")); }
+    void Stop() { StopApp(app); }
 
     HWND Frame() const { return app->MainFrame()->hwnd(); }
     void Command(UINT id) { SendMessageW(Frame(), WM_COMMAND, id, 0); }

@@ -1,5 +1,6 @@
 // Start-up, settings and the document's entry list, driven through the real
 // application object, frame and tab view under Wine.
+#include "apprunner.h"
 #include "contentview.h"
 #include "hexctl.h"
 #include "kivapp.h"
@@ -44,20 +45,8 @@ protected:
         Stop();
     }
 
-    void Start(const std::wstring& commandLine) {
-        app = std::make_unique<CKivApp>();
-        app->commandLine = commandLine;
-        started = app->InitInstance();
-        PumpMessages();
-    }
-
-    void Stop() {
-        if (!app) return;
-        if (app->MainFrame()) app->MainFrame()->DestroyWindow();
-        app->ExitInstance();
-        app.reset();
-        PumpMessages();
-    }
+    void Start(const std::wstring& commandLine) { started = StartApp(app, commandLine); }
+    void Stop() { StopApp(app); }
 
     CKivDoc& Doc() { return *app->Document(); }
     CMainFrame& Frame() { return *app->Frame(); }
