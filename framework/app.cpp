@@ -64,8 +64,7 @@ int CFwApp::MessageLoop() {
         if (got == 0) return int(msg.wParam);
         if (got < 0) return -1;
         CFrameWnd* frame = MainFrame();
-        HACCEL accel = frame ? frame->Accelerators() : nullptr;
-        if (!(accel && frame->hwnd() && TranslateAcceleratorW(frame->hwnd(), accel, &msg))) {
+        if (!(frame && frame->TranslateAccelerators(msg))) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }

@@ -115,6 +115,10 @@ bool CFrameWnd::LoadFrame(UINT resourceId, CDocument* document) {
     HINSTANCE module = GetModuleHandleW(nullptr);
     HMENU menu = LoadMenuW(module, MAKEINTRESOURCEW(resourceId));
     accelerators_ = LoadAcceleratorsW(module, MAKEINTRESOURCEW(resourceId));
+    if (accelerators_) {
+        accelTable_.resize(size_t(CopyAcceleratorTableW(accelerators_, nullptr, 0)));
+        accelTable_.resize(size_t(CopyAcceleratorTableW(accelerators_, accelTable_.data(), int(accelTable_.size()))));
+    }
     const wchar_t* title = CFwApp::Get() ? CFwApp::Get()->AppName().c_str() : L"";
     HWND hwnd = nullptr;
     if (!Create(0, nullptr, title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
@@ -168,6 +172,30 @@ bool CFrameWnd::RouteCommand(UINT id, CCmdUI* ui) {
     if (OnCmdMsg(id, ui)) return true;
     CFwApp* app = CFwApp::Get();
     return app && app->OnCmdMsg(id, ui);
+}
+
+bool CFrameWnd::TranslateAccelerators(const MSG& msg) {
+    if (accelTable_.empty() || !hwnd()) return false;
+    if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN && msg.message != WM_CHAR) return false;
+    if (msg.hwnd != hwnd() && !IsChild(hwnd(), msg.hwnd)) return false;
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const bool alt = GetKeyState(VK_MENU) < 0;
+    for (const ACCEL& entry : accelTable_) {
+        if (entry.fVirt & FVIRTKEY) {
+            if (msg.message == WM_CHAR || entry.key != msg.wParam) continue;
+            if (((entry.fVirt & FCONTROL) != 0) != control || ((entry.fVirt & FSHIFT) != 0) != shift ||
+                ((entry.fVirt & FALT) != 0) != alt)
+                continue;
+        } else if (msg.message != WM_CHAR || entry.key != msg.wParam) {
+            continue;  // a character accelerator matches the character typed
+        }
+        CCmdUI ui(entry.cmd);
+        if (!RouteCommand(entry.cmd, &ui) || !ui.enabled()) return false;
+        SendMessageW(hwnd(), WM_COMMAND, MAKEWPARAM(entry.cmd, 1), 0);
+        return true;
+    }
+    return false;
 }
 
 void CFrameWnd::UpdateMenuItems(HMENU popup) {

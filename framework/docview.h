@@ -78,6 +78,10 @@ public:
     void SetActiveView(CView* view, bool focus = true);
     CDocument* GetActiveDocument() const { return document_; }
     HACCEL Accelerators() const { return accelerators_; }
+    // Turns a key of the accelerator table into its command, but only while
+    // the command is enabled: a key whose command nobody takes goes on to the
+    // window that has the focus. True when the message was used.
+    bool TranslateAccelerators(const MSG& msg);
 
     // Caption: "document title - application title".
     void UpdateFrameTitle();
@@ -103,6 +107,7 @@ private:
     CView* activeView_ = nullptr;
     CDocument* document_ = nullptr;
     HACCEL accelerators_ = nullptr;
+    std::vector<ACCEL> accelTable_;
 };
 
 class CSingleDocTemplate {

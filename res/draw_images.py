@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Draws the program's own images from the shapes below and writes them as
 Windows icon and bitmap files. Usage: draw_images.py OUTPUT_DIR"""
+import math
+import re
 import struct
 import sys
 from pathlib import Path
@@ -224,6 +226,884 @@ def write_bitmap(path, px):
     Path(path).write_bytes(header + info + rows)
 
 
+# ---------------------------------------------------------------------------
+# Toolbar button images. toolbars.rc names each bar's buttons; every command
+# has one drawing below, and a bar's bitmap is its buttons' drawings side by
+# side. The pictures are drawn on "no colour" (None) and the bar's mask colour
+# is filled in afterwards, so a drawing looks the same on every bar.
+
+INK = (32, 32, 32, 255)          # outlines, so shapes read on grey
+WHITE = (255, 255, 255, 255)
+LIGHT = (226, 226, 226, 255)
+GREY = (150, 150, 156, 255)
+DARK = (92, 92, 98, 255)
+NAVY = (16, 40, 120, 255)
+BLUE = (40, 96, 200, 255)
+GLASS = (214, 234, 252, 255)
+RED = (214, 36, 36, 255)
+GREEN = (30, 150, 50, 255)
+LEAF = (120, 200, 100, 255)
+YELLOW = (250, 212, 60, 255)
+PALE = (255, 244, 170, 255)
+OCHRE = (214, 160, 40, 255)
+ORANGE = (226, 116, 20, 255)
+BROWN = (140, 90, 40, 255)
+TAN = (226, 188, 128, 255)
+VIOLET = (140, 70, 170, 255)
+PALETTE = {'K': INK, 'W': WHITE, 'L': LIGHT, 'S': GREY, 'D': DARK, 'N': NAVY, 'B': BLUE, 'C': GLASS,
+           'R': RED, 'G': GREEN, 'g': LEAF, 'Y': YELLOW, 'P': PALE, 'y': OCHRE, 'O': ORANGE, 'M': BROWN,
+           'm': TAN, 'V': VIOLET}
+
+# The size marks of the Operations bar and the checksums.
+UNIT_LETTER = {'BYTES': 'B', 'WORDS': 'W', 'DWORDS': 'D', 'QWORDS': 'Q'}
+UNIT_COLOR = {'BYTES': BLUE, 'WORDS': GREEN, 'DWORDS': ORANGE, 'QWORDS': VIOLET}
+
+
+class Pic:
+    """One button image being drawn; None is background. Corners are inclusive:
+    pixel art reads more easily that way."""
+
+    def __init__(self, w=16, h=16):
+        self.w, self.h = w, h
+        self.px = [[None] * w for _ in range(h)]
+
+    def dot(self, x, y, c):
+        if 0 <= x < self.w and 0 <= y < self.h:
+            self.px[y][x] = c
+
+    def get(self, x, y):
+        return self.px[y][x] if 0 <= x < self.w and 0 <= y < self.h else None
+
+    def fill(self, x0, y0, x1, y1, c):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                self.dot(x, y, c)
+
+    def box(self, x0, y0, x1, y1, inside, edge=INK):
+        self.fill(x0, y0, x1, y1, edge)
+        self.fill(x0 + 1, y0 + 1, x1 - 1, y1 - 1, inside)
+
+    def line(self, x0, y0, x1, y1, c):
+        n = max(abs(x1 - x0), abs(y1 - y0), 1)
+        for i in range(n + 1):
+            self.dot(int(x0 + (x1 - x0) * i / n + 0.5), int(y0 + (y1 - y0) * i / n + 0.5), c)
+
+    def disc(self, cx, cy, r, c):
+        """Pixels whose centres lie within r of (cx, cy)."""
+        for y in range(self.h):
+            for x in range(self.w):
+                if math.hypot(x - cx, y - cy) <= r:
+                    self.dot(x, y, c)
+
+    def art(self, x, y, rows, color=None):
+        """Rows of palette letters; '#' takes color, '.' leaves a pixel alone."""
+        for j, row in enumerate(rows):
+            for i, ch in enumerate(row):
+                if ch == '#':
+                    self.dot(x + i, y + j, color)
+                elif ch != '.':
+                    self.dot(x + i, y + j, PALETTE[ch])
+
+    def text(self, x, y, s, color):
+        for i, ch in enumerate(s):
+            cells = GLYPHS[ch]
+            for n, cell in enumerate(cells):
+                if cell == '#':
+                    self.dot(x + i * 4 + n % 3, y + n // 3, color)
+
+    def stamp(self, shape, edge=INK, inner=False):
+        """Copies shape in with an outline: around it, or on its own rim."""
+        def inside(x, y):
+            return shape.get(x, y) is not None
+        for y in range(self.h):
+            for x in range(self.w):
+                near = [inside(x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))]
+                if inside(x, y):
+                    self.dot(x, y, edge if inner and not all(near) else shape.px[y][x])
+                elif not inner and any(near):
+                    self.dot(x, y, edge)
+
+    def mirrored(self):
+        other = Pic(self.w, self.h)
+        other.px = [list(reversed(row)) for row in self.px]
+        return other
+
+
+# Letters for the type and size marks: larger than GLYPHS, as a mark is all
+# that tells some buttons apart.
+MARK_FONT = {
+    'T': ['#####', '..#..', '..#..', '..#..', '..#..'], 'I': ['###', '.#.', '.#.', '.#.', '###'],
+    'D': ['###.', '#..#', '#..#', '#..#', '###.'], 'H': ['#..#', '#..#', '####', '#..#', '#..#'],
+    'F': ['####', '#...', '###.', '#...', '#...'], 'N': ['#..#', '##.#', '#.##', '#..#', '#..#'],
+    'b': ['#..', '#..', '###', '#.#', '###'], 'B': ['###.', '#..#', '###.', '#..#', '###.'],
+    'W': ['#...#', '#...#', '#.#.#', '#.#.#', '.#.#.'], 'Q': ['.###.', '#...#', '#...#', '#..#.', '.##.#'],
+}
+
+
+def mark(p, cx, y, text, color):
+    """Mark letters centred on column cx."""
+    width = sum(len(MARK_FONT[ch][0]) for ch in text) + len(text) - 1
+    x = math.floor(cx - width / 2)
+    for ch in text:
+        p.art(x, y, MARK_FONT[ch], color)
+        x += len(MARK_FONT[ch][0]) + 1
+
+
+def outlined(p, draw, edge=INK, inner=False):
+    """Draws onto a fresh layer, then stamps it with an outline."""
+    layer = Pic(p.w, p.h)
+    draw(layer)
+    p.stamp(layer, edge, inner)
+
+
+def arrow(p, x, y, direction, length, color, head=3):
+    """A 2-pixel shaft from (x, y), the top or left of the shaft, pointing
+    direction ('up', 'down', 'left', 'right') with a head `head` long."""
+    dx, dy = {'right': (1, 0), 'left': (-1, 0), 'down': (0, 1), 'up': (0, -1)}[direction]
+    px, py = abs(dy), abs(dx)   # across the shaft
+    for t in range(length):
+        k = length - 1 - t      # distance from the tip
+        reach = range(0, 2) if k >= head else range(-k, 2 + k)
+        for o in reach:
+            p.dot(x + dx * t + px * o, y + dy * t + py * o, color)
+
+
+def go_arrow(p, x, y, direction, length, head=3, color=GREEN):
+    outlined(p, lambda s: arrow(s, x, y, direction, length, color, head))
+
+
+def page(p, x0, y0, x1, y1, lines=True, fold=3):
+    """A sheet with its top right corner folded over."""
+    p.box(x0, y0, x1, y1, WHITE)
+    for i in range(fold + 1):
+        for x in range(x1 - fold + i + 1, x1 + 1):
+            p.dot(x, y0 + i, None)
+        p.dot(x1 - fold + i, y0 + i, INK)
+    p.line(x1 - fold, y0, x1 - fold, y0 + fold, INK)
+    p.line(x1 - fold, y0 + fold, x1, y0 + fold, INK)
+    for i in range(2, fold):
+        p.fill(x1 - fold + 1, y0 + i, x1 - fold + i - 1, y0 + i, LIGHT)
+    if lines:
+        for y in range(y0 + 2, y1 - 1, 2):
+            p.line(x0 + 2, y, (x1 - fold - 1 if y <= y0 + fold else x1 - 2), y, GREY)
+
+
+def cells(p, x0, y0, x1, y1, fills):
+    """A row of byte cells; fills gives each cell's colour."""
+    p.box(x0, y0, x1, y1, WHITE)
+    n = len(fills)
+    edges = [x0 + round(i * (x1 - x0) / n) for i in range(n + 1)]
+    for i, color in enumerate(fills):
+        p.fill(edges[i] + 1, y0 + 1, edges[i + 1] - 1, y1 - 1, color)
+        if 0 < i:
+            p.line(edges[i], y0, edges[i], y1, INK)
+
+
+def floppy(p, x0, y0, x1, y1):
+    p.box(x0, y0, x1, y1, BLUE)
+    h = y1 - y0
+    p.fill(x0 + 3, y0 + 1, x1 - 3, y0 + h * 2 // 5, GREY)      # the metal shutter
+    p.line(x1 - 4, y0 + 1, x1 - 4, y0 + h * 2 // 5 - 1, DARK)  # and its window
+    label = y0 + h // 2 + 1
+    p.fill(x0 + 2, label, x1 - 2, y1 - 1, WHITE)
+    if h > 10:
+        for y in range(label + 2, y1 - 1, 2):
+            p.line(x0 + 3, y, x1 - 3, y, GREY)
+
+
+def cross(p, x0, y0, n, color=RED):
+    """A bold X, n pixels square, outlined."""
+    def draw(s):
+        for y in range(n):
+            for x in range(n):
+                if x - y in (0, 1) or (n - 1 - x) - y in (0, 1):
+                    s.dot(x0 + x, y0 + y, color)
+    outlined(p, draw)
+
+
+def plus(p, x0, y0, n, color, bar=2):
+    """A plus sign n pixels square with bars `bar` thick."""
+    a = x0 + (n - bar) // 2
+    p.fill(a, y0, a + bar - 1, y0 + n - 1, color)
+    b = y0 + (n - bar) // 2
+    p.fill(x0, b, x0 + n - 1, b + bar - 1, color)
+
+
+def window(p, x0=0, y0=1, x1=15, y1=14):
+    p.box(x0, y0, x1, y1, WHITE)
+    p.fill(x0 + 1, y0 + 1, x1 - 1, y0 + 2, BLUE)
+
+
+def sheet(p, x0, y0, x1, y1):
+    """A property sheet: title and rows of label and value."""
+    window(p, x0, y0, x1, y1)
+    for y in range(y0 + 5, y1 - 1, 3):
+        p.fill(x0 + 2, y, x0 + 3, y + 1, GREY)
+        p.line(x0 + 5, y, x1 - 2, y, NAVY)
+        p.line(x0 + 5, y + 1, x1 - 4, y + 1, GREY)
+
+
+def drive(p, x0, y0, x1, y1):
+    """A drive box with its slot and light."""
+    p.box(x0, y0, x1, y1, LIGHT)
+    p.line(x0 + 2, (y0 + y1) // 2, x1 - 5, (y0 + y1) // 2, DARK)
+    p.fill(x1 - 3, y1 - 2, x1 - 2, y1 - 2, GREEN)
+
+
+def lens(p, cx, cy, r, text=''):
+    """A magnifier, with text in its glass."""
+    def grip(s):
+        for y in range(s.h):
+            for x in range(s.w):
+                if x >= cx + r * 0.6 and y >= cy + r * 0.6 and abs(x - y - (cx - cy)) <= 1:
+                    s.dot(x, y, DARK)
+    outlined(p, grip)
+    p.disc(cx, cy, r + 0.3, INK)
+    p.disc(cx, cy, r - 0.8, GREY)
+    p.disc(cx, cy, r - 1.5, GLASS)
+    if text:
+        mark(p, cx + 0.5, round(cy) - 2, text, NAVY)
+
+
+def find(text):
+    return lambda p: lens(p, 6, 6, 6, text)
+
+
+REPLACE_ARROW = ['................',
+                 '.....######.....',
+                 '...##########...',
+                 '..###......###..',
+                 '.##.........##..',
+                 '.##........#####',
+                 '............###.',
+                 '.............#..']
+
+
+def replace(text):
+    """Two arrows chasing round the value's type mark."""
+    def draw(p):
+        ring = Pic(p.w, p.h)
+        ring.art(0, 0, REPLACE_ARROW, RED)
+        for y, row in enumerate(REPLACE_ARROW):     # the other: the same turned half round
+            for x, ch in enumerate(row):
+                if ch == '#':
+                    ring.dot(15 - x, 15 - y, BLUE)
+        p.stamp(ring)
+        mark(p, 8, 5, text, NAVY)
+    return draw
+
+
+def unit_tag(p, unit, x0=9, y0=9):
+    p.fill(x0, y0, x0 + 6, y0 + 6, UNIT_COLOR[unit])
+    mark(p, x0 + 3.5, y0 + 1, UNIT_LETTER[unit], WHITE)
+
+
+# The operation signs, drawn in navy left of the size mark.
+OPERATION_SIGNS = {
+    'AND': (0, 0, ['..###...', '.##.##..', '.##.##..', '..###...', '.####.##',
+                   '##..###.', '##...##.', '##..####', '.####.##']),
+    'OR': (4, 0, ['##'] * 11),
+    'XOR': (1, 2, ['...##...', '..####..', '.##..##.', '##....##']),
+    'ADD': (1, 1, ['...##...'] * 3 + ['########'] * 2 + ['...##...'] * 3),
+    'ADD_ONE': (0, 0, ['.......##', '......###', '..##..###', '..##...##', '######.##',
+                       '######.##', '..##...##', '..##...##', '.......##']),
+    'SUBTRACT_ONE': (0, 0, ['.......##', '......###', '.......##', '.......##', '######.##',
+                            '######.##', '.......##', '.......##', '.......##']),
+    'LEFT_SHIFT': (0, 0, ['....#....#', '...##...##', '..##...##.', '.##...##..', '##...##...',
+                          '.##...##..', '..##...##.', '...##...##', '....#....#']),
+    'RIGHT_SHIFT': (0, 0, ['#....#....', '##...##...', '.##...##..', '..##...##.', '...##...##',
+                           '..##...##.', '.##...##..', '##...##...', '#....#....']),
+}
+
+
+def operation(unit, op):
+    def draw(p):
+        x, y, rows = OPERATION_SIGNS[op]
+        p.art(x, y, rows, NAVY)
+        unit_tag(p, unit)
+    return draw
+
+
+SIGMA = ['#######', '##....#', '.##....', '..##...', '...##..', '..##...', '.##....', '##....#', '#######']
+
+
+def checksum(unit):
+    def draw(p):
+        p.art(0, 0, SIGMA, NAVY)
+        unit_tag(p, unit, 9, 8)
+    return draw
+
+
+def checksum_32(p):
+    p.art(0, 0, SIGMA, NAVY)
+    p.fill(7, 8, 15, 14, RED)
+    p.text(8, 9, '32', WHITE)
+
+
+def invert(p):
+    """Half dark, half light: every bit turned over."""
+    p.disc(7.5, 7.5, 7.2, INK)
+    p.disc(7.5, 7.5, 6.2, WHITE)
+    for y in range(16):
+        for x in range(8):
+            if p.px[y][x] == WHITE:
+                p.px[y][x] = NAVY
+
+
+def new_page(p):
+    page(p, 3, 0, 13, 15, lines=False)
+    outlined(p, lambda s: s.art(0, 0, ['..#..', '..#..', '#####', '..#..', '..#..'], YELLOW), OCHRE)
+
+
+def open_folder(p):
+    p.art(0, 2, [
+        '.KKKK...........',
+        'KyyyyK..........',
+        'KyyyyyKKKKKKK...',
+        'KyyyyyyyyyyyyK..',
+        'KyyyKKKKKKKKKKKK',
+        'KyyKYYYYYYYYYYYK',
+        'KyKYYYYYYYYYYYK.',
+        'KyKYYYYYYYYYYYK.',
+        'KKYYYYYYYYYYYK..',
+        'KKYYYYYYYYYYYK..',
+        'KKKKKKKKKKKKK...'])
+
+
+def save(p):
+    floppy(p, 1, 1, 14, 14)
+
+
+def close_file(p):
+    page(p, 1, 0, 11, 14)
+    cross(p, 8, 8, 7)
+
+
+def undo(p):
+    def draw(s):
+        s.fill(5, 4, 9, 5, BLUE)
+        s.fill(6, 11, 9, 12, BLUE)
+        for y in range(16):
+            for x in range(10, 16):
+                if 2.5 <= math.hypot(x + 0.5 - 10, y + 0.5 - 8.5) <= 4.5:
+                    s.dot(x, y, BLUE)
+        for k in range(4):
+            s.fill(1 + k, 4 - k, 1 + k, 5 + k, BLUE)
+    outlined(p, draw)
+
+
+def redo(p):
+    undo(p)
+    p.px = p.mirrored().px
+
+
+def scissors(p):
+    def blades(s):
+        s.line(4, 0, 9, 8, GREY)
+        s.line(5, 0, 10, 8, GREY)
+        s.line(11, 0, 6, 8, GREY)
+        s.line(10, 0, 5, 8, GREY)
+    outlined(p, blades)
+    p.dot(7, 7, DARK)
+    p.dot(8, 7, DARK)
+    def handles(s):
+        for cx in (3.5, 11.5):
+            for y in range(16):
+                for x in range(16):
+                    if 1.2 <= math.hypot(x - cx, y - 12) <= 2.8:
+                        s.dot(x, y, RED)
+    outlined(p, handles)
+
+
+def copy(p):
+    page(p, 1, 0, 9, 10)
+    page(p, 6, 5, 14, 15)
+
+
+def paste(p):
+    p.box(1, 2, 12, 15, BROWN)
+    p.box(4, 0, 9, 3, GREY)
+    page(p, 6, 6, 14, 15)
+
+
+def calculator(p):
+    p.box(2, 0, 13, 15, GREY)
+    p.box(4, 2, 11, 4, (190, 222, 170, 255))
+    for y in (7, 10, 13):
+        for x in (4, 7, 10):
+            p.fill(x, y - 1, x + 1, y, RED if (x, y) == (10, 13) else WHITE)
+
+
+def bar_chart(p):
+    for x, top, color in ((3, 9, BLUE), (6, 4, RED), (9, 7, GREEN), (12, 2, YELLOW)):
+        p.box(x, top, x + 2, 13, color)
+    p.line(1, 1, 1, 14, INK)
+    p.line(1, 14, 15, 14, INK)
+
+
+def properties(p):
+    sheet(p, 0, 0, 15, 15)
+
+
+def palette(p):
+    blob = Pic()
+    for y in range(16):
+        for x in range(16):
+            if ((x - 7.5) / 7.6) ** 2 + ((y - 8) / 6.8) ** 2 <= 1 and math.hypot(x - 10.5, y - 9.5) > 1.6 \
+                    and not (x >= 11 and 10 <= y <= 12):
+                blob.dot(x, y, TAN)
+    p.stamp(blob, inner=True)
+    for x, y, color in ((3, 5, RED), (6, 3, BLUE), (10, 4, GREEN), (4, 9, VIOLET), (6, 12, YELLOW)):
+        p.fill(x, y, x + 1, y + 1, color)
+
+
+def about(p):
+    p.disc(7.5, 7.5, 7.4, INK)
+    p.disc(7.5, 7.5, 6.4, BLUE)
+    p.fill(7, 3, 8, 4, WHITE)
+    p.fill(6, 6, 8, 6, WHITE)
+    p.fill(7, 7, 8, 11, WHITE)
+    p.fill(6, 12, 9, 12, WHITE)
+
+
+def help_book(p):
+    p.box(2, 0, 14, 15, BLUE)
+    p.fill(3, 1, 4, 14, NAVY)                 # the spine
+    p.line(5, 14, 13, 14, WHITE)              # page edges
+    p.art(7, 3, ['.####.', '##..##', '....##', '...##.', '..##..', '..##..', '......', '..##..'], YELLOW)
+
+
+def forum(p):
+    def bubble(x0, y0, x1, y1, color, tail):
+        b = Pic()
+        b.fill(x0, y0 + 1, x1, y1 - 1, color)
+        b.fill(x0 + 1, y0, x1 - 1, y1, color)
+        for tx, ty in tail:
+            b.dot(tx, ty, color)
+        p.stamp(b)
+    bubble(1, 1, 10, 7, WHITE, [(2, 8), (3, 8), (2, 9)])
+    bubble(5, 6, 14, 12, YELLOW, [(12, 13), (13, 13), (13, 14)])
+    for x in (7, 9, 11):
+        p.dot(x, 9, INK)
+
+
+def globe(p):
+    p.disc(7.5, 7.5, 7.4, INK)
+    p.disc(7.5, 7.5, 6.4, BLUE)
+    land = ['................',
+            '................',
+            '....GGG.........',
+            '...GGGGG...GG...',
+            '..GGGGGG..GGGG..',
+            '..GGGGG...GGGGG.',
+            '...GGG.....GGGG.',
+            '....GG.....GGG..',
+            '.....GGG....GG..',
+            '.....GGGG.......',
+            '......GGG.......',
+            '......GG....G...',
+            '......G....GG...']
+    for y, row in enumerate(land):
+        for x, ch in enumerate(row):
+            if ch == 'G' and p.px[y][x] == BLUE:
+                p.px[y][x] = LEAF
+
+
+def bulb(p):
+    p.disc(7.5, 6, 5.8, INK)
+    p.disc(7.5, 6, 4.8, YELLOW)
+    p.fill(5, 3, 6, 4, PALE)
+    p.box(5, 10, 10, 15, GREY)
+    p.line(6, 12, 9, 12, DARK)
+    p.fill(6, 10, 9, 10, YELLOW)
+    p.line(5, 10, 5, 10, INK)
+
+
+def bug(p):
+    def legs(s):
+        for y, (x0, x1) in ((6, (2, 4)), (9, (1, 4)), (12, (2, 4))):
+            s.line(x0, y - 1, x1, y, INK)
+            s.line(15 - x0, y - 1, 15 - x1, y, INK)
+        s.line(5, 0, 6, 2, INK)
+        s.line(10, 0, 9, 2, INK)
+    legs(p)
+    body = Pic()
+    for y in range(16):
+        for x in range(16):
+            if ((x - 7.5) / 4.6) ** 2 + ((y - 9.5) / 5.6) ** 2 <= 1:
+                body.dot(x, y, RED)
+    p.stamp(body, inner=True)
+    p.line(7, 5, 7, 14, INK)
+    p.line(8, 5, 8, 14, INK)
+    p.box(5, 2, 10, 5, INK)
+    p.fill(5, 8, 5, 9, INK)
+    p.fill(10, 10, 10, 11, INK)
+
+
+def beginning(p):
+    p.box(1, 2, 3, 13, NAVY)
+    go_arrow(p, 14, 7, 'left', 11, head=4, color=BLUE)
+
+
+def end(p):
+    beginning(p)
+    p.px = p.mirrored().px
+
+
+def goto_offset(p):
+    cells(p, 0, 9, 15, 15, [WHITE, YELLOW, WHITE])
+    go_arrow(p, 7, 0, 'down', 9)
+
+
+def goto_sector(p):
+    p.disc(7.5, 10, 5.9, INK)
+    p.disc(7.5, 10, 4.9, LIGHT)
+    for y in range(16):
+        for x in range(16):
+            a = math.degrees(math.atan2(y - 10, x - 7.5))
+            if p.px[y][x] == LIGHT and -125 <= a <= -55:
+                p.px[y][x] = YELLOW
+    p.disc(7.5, 10, 1.2, DARK)
+    go_arrow(p, 7, 0, 'down', 6)
+
+
+def goto_record(p):
+    p.box(0, 6, 15, 15, WHITE)
+    p.fill(1, 7, 14, 8, BLUE)
+    p.fill(1, 11, 14, 12, YELLOW)
+    for y in (10, 13):
+        p.line(1, y, 14, y, GREY)
+    p.line(5, 9, 5, 14, GREY)
+    go_arrow(p, 7, 0, 'down', 6)
+
+
+def remove(p):
+    cells(p, 0, 9, 15, 15, [WHITE, BLUE, WHITE])
+    cross(p, 4, 1, 8)
+
+
+BIG_ZERO = ['.##.', '#..#', '#..#', '#..#', '#..#', '#..#', '.##.']
+
+
+def fill_zero(p):
+    p.box(0, 2, 15, 12, BLUE)
+    p.art(3, 4, BIG_ZERO, WHITE)
+    p.art(9, 4, BIG_ZERO, WHITE)
+
+
+def fill_values(p):
+    p.box(0, 2, 15, 12, BLUE)
+    p.text(2, 5, '123', WHITE)
+
+
+def save_selection(p):
+    page(p, 0, 0, 10, 14, lines=False)
+    p.fill(2, 4, 7, 7, BLUE)
+    p.line(2, 10, 7, 10, GREY)
+    floppy(p, 7, 7, 15, 15)
+
+
+def move_to(p):
+    cells(p, 0, 9, 15, 15, [BLUE, WHITE, PALE])
+    go_arrow(p, 2, 3, 'right', 12)
+
+
+def exchange(p):
+    p.box(0, 5, 5, 10, BLUE)
+    p.box(10, 5, 15, 10, ORANGE)
+    go_arrow(p, 3, 1, 'right', 10, head=2, color=ORANGE)
+    go_arrow(p, 12, 13, 'left', 10, head=2, color=BLUE)
+
+
+BIG_A = ['...##...', '..####..', '..#..#..', '.##..##.', '.##..##.', '.######.',
+         '##....##', '##....##', '##....##']
+SMALL_A = ['..#..', '.#.#.', '.#.#.', '#...#', '#####', '#...#', '#...#']
+
+
+def bold(p):
+    p.art(3, 3, ['########..', '.###..###.', '.###..###.', '.###..###.', '.#######..',
+                 '.###...###', '.###...###', '.###...###', '.###..###.', '#########.'], INK)
+
+
+def italic(p):
+    p.art(3, 3, ['...######', '.....##..', '.....##..', '....##...', '....##...',
+                 '...##....', '...##....', '..##.....', '..##.....', '######...'], INK)
+
+
+def font_larger(p):
+    p.art(0, 5, BIG_A, INK)
+    go_arrow(p, 11, 14, 'up', 14)
+
+
+def font_smaller(p):
+    p.art(1, 7, SMALL_A, INK)
+    go_arrow(p, 11, 1, 'down', 14, color=RED)
+
+
+def font_ansi(p):
+    p.box(1, 1, 14, 14, WHITE)
+    p.art(4, 4, BIG_A, NAVY)
+
+
+def font_ibm(p):
+    p.box(1, 1, 14, 14, WHITE)
+    for a, b in ((3, 12), (5, 10)):
+        p.line(a, a, b, a, NAVY)
+        p.line(a, b, b, b, NAVY)
+        p.line(a, a, a, b, NAVY)
+        p.line(b, a, b, b, NAVY)
+
+
+def ribbon(p, x0, y0, x1, y1, color=BLUE):
+    r = Pic()
+    r.fill(x0, y0, x1, y1, color)
+    mid = (x0 + x1) / 2
+    for i in range(3):
+        for x in range(x0, x1 + 1):
+            if abs(x - mid) < 3 - i:
+                r.dot(x, y1 - i, None)
+    p.stamp(r, inner=True)
+
+
+def pencil(p, x0, y0):
+    p.art(x0, y0, [
+        '.....KK',
+        '....KOOK',
+        '...KYYKK',
+        '..KYYYK.',
+        '.KmYYK..',
+        'KKmmK...',
+        'KKKK....'])
+
+
+def bookmark_add(p):
+    ribbon(p, 2, 0, 10, 14)
+    outlined(p, lambda s: plus(s, 9, 9, 6, GREEN))
+
+
+def bookmark_edit(p):
+    ribbon(p, 2, 0, 10, 14)
+    pencil(p, 8, 8)
+
+
+def tree_open_file(p):
+    page(p, 0, 0, 10, 15)
+    go_arrow(p, 6, 9, 'right', 10, head=3)
+
+
+def tree_delete(p):
+    cross(p, 2, 2, 12)
+
+
+def tree_drive(p):
+    drive(p, 0, 4, 15, 11)
+
+
+def tree_device(p):
+    p.disc(7.5, 7.5, 7.4, INK)
+    p.disc(7.5, 7.5, 6.4, LIGHT)
+    p.disc(7.5, 7.5, 4.2, (200, 204, 214, 255))
+    p.disc(7.5, 7.5, 1.4, DARK)
+    outlined(p, lambda s: [s.line(14, 14, 9, 9, DARK), s.line(13, 14, 9, 10, DARK)])
+
+
+def tree_process(p):
+    window(p)
+    p.art(5, 6, ['#...', '##..', '###.', '####', '###.', '##..', '#...'], GREEN)
+
+
+def tree_expand(p):
+    p.box(3, 3, 12, 12, WHITE)
+    plus(p, 5, 5, 6, NAVY)
+
+
+def tree_collapse(p):
+    p.box(3, 3, 12, 12, WHITE)
+    p.fill(5, 7, 10, 8, NAVY)
+
+
+def tree_properties(p):
+    sheet(p, 0, 0, 12, 15)
+    drive(p, 7, 10, 15, 15)
+
+
+def pie_chart(p):
+    p.disc(7.5, 7.5, 7.4, INK)
+    for y in range(16):
+        for x in range(16):
+            if p.px[y][x] and math.hypot(x - 7.5, y - 7.5) <= 6.4:
+                a = math.degrees(math.atan2(y - 7.5, x - 7.5)) % 360
+                p.px[y][x] = BLUE if a < 140 else YELLOW if a < 250 else RED if a < 320 else GREEN
+
+
+def status_bar(p):
+    window(p)
+    p.fill(1, 11, 14, 13, YELLOW)
+    p.line(1, 10, 14, 10, INK)
+    p.line(9, 11, 9, 13, OCHRE)
+    p.line(12, 11, 12, 13, OCHRE)
+
+
+def tree_pane(p):
+    window(p)
+    p.fill(1, 4, 6, 13, PALE)
+    p.line(7, 4, 7, 13, INK)
+    p.line(2, 5, 2, 11, GREY)
+    for y in (6, 9, 12):
+        p.line(3, y, 3, y, GREY)
+        p.fill(4, y - 1, 5, y, NAVY)
+
+
+def bar_of(emblem):
+    """A toolbar strip above the bar's emblem."""
+    def draw(p):
+        p.box(0, 0, 15, 4, LIGHT)
+        p.line(2, 1, 2, 3, DARK)
+        emblem(p)
+    return draw
+
+
+BARS_EMBLEMS = {
+    'FONTS': lambda p: p.art(4, 6, BIG_A, NAVY),
+    'SEARCH': lambda p: lens(p, 6, 10, 3.6),
+    'STANDARD': lambda p: floppy(p, 3, 6, 12, 15),
+    'SELECTION': lambda p: cells(p, 0, 8, 15, 13, [WHITE, BLUE, BLUE, WHITE]),
+    'OPERATIONS': lambda p: (plus(p, 1, 7, 6, NAVY), p.fill(9, 9, 14, 10, NAVY)),
+    'BOOKMARKS': lambda p: ribbon(p, 4, 6, 11, 15),
+}
+
+
+DRAWINGS = {
+    # Standard bar
+    'ID_FILE_NEW': new_page,                # a blank page with a spark
+    'ID_FILE_OPEN': open_folder,            # an open folder
+    'ID_FILE_SAVE': save,                   # a diskette
+    'ID_FILE_CLOSE': close_file,            # a page with a red X
+    'ID_EDIT_UNDO': undo,                   # an arrow turning back left
+    'ID_EDIT_REDO': redo,                   # the same, turning right
+    'ID_EDIT_CUT': scissors,                # scissors
+    'ID_EDIT_COPY': copy,                   # two pages
+    'ID_EDIT_PASTE': paste,                 # a clipboard with a page
+    'ID_FIND_TEXT': find('T'),              # magnifier, T for text
+    'ID_REPLACE_TEXT': replace('T'),        # arrows round a T
+    'ID_GOTO_OFFSET': goto_offset,          # an arrow down to one byte cell
+    'ID_TOOLS_CALCULATOR': calculator,      # a calculator
+    'ID_TOOLS_ANALYSIS': bar_chart,         # a bar chart
+    'ID_TOOLS_PROPERTIES': properties,      # a property sheet
+    'ID_TOOLS_CUSTOMIZE': palette,          # a painter's palette
+    'ID_APP_ABOUT': about,                  # an "i"
+    'ID_HELP_TOPICS': help_book,            # a book with a question mark
+    'ID_HELP_FORUM': forum,                 # two speech bubbles
+    'ID_HELP_WEB': globe,                   # a globe
+    'ID_TIP_OF_THE_DAY': bulb,              # a light bulb
+    'ID_HELP_BUG_REPORT': bug,              # a bug
+    # Navigation bar
+    'ID_EDIT_BEGINNING': beginning,         # an arrow to a bar on the left
+    'ID_EDIT_END': end,                     # an arrow to a bar on the right
+    'ID_GOTO_SECTOR': goto_sector,          # an arrow down to a disk's sector
+    'ID_GOTO_MFT_RECORD': goto_record,      # an arrow down to a table's row
+    # Search bar: the mark names the type of value
+    'ID_FIND_INTEGER': find('I'),
+    'ID_FIND_DWORD': find('D'),
+    'ID_FIND_HEX': find('H'),
+    'ID_FIND_FLOAT': find('F'),
+    'ID_FIND_DOUBLE': find('Db'),
+    'ID_FIND_NEXT': find('N'),
+    'ID_REPLACE_INTEGER': replace('I'),
+    'ID_REPLACE_DWORD': replace('D'),
+    'ID_REPLACE_HEX': replace('H'),
+    'ID_REPLACE_FLOAT': replace('F'),
+    'ID_REPLACE_DOUBLE': replace('Db'),
+    # Selection bar
+    'ID_EDIT_CLEAR': remove,                # a red X over the selected cell
+    'ID_SELECTION_FILL_ZERO': fill_zero,    # "00" in a selection
+    'ID_SELECTION_FILL_VALUES': fill_values,    # a can pouring over selected cells
+    'ID_SELECTION_SAVE_AS_FILE': save_selection,    # a page with a selection and a diskette
+    'ID_SELECTION_MOVE_TO': move_to,        # an arrow from the selected cell to another
+    'ID_SELECTION_EXCHANGE': exchange,      # two blocks and arrows both ways
+    # Fonts bar
+    'ID_FONT_BOLD': bold,                   # a bold B
+    'ID_FONT_ITALIC': italic,               # a slanted I
+    'ID_FONT_INCREASE': font_larger,        # a big A, green arrow up
+    'ID_FONT_DECREASE': font_smaller,       # a small A, red arrow down
+    'ID_FONT_ANSI': font_ansi,              # an A in a character cell
+    'ID_FONT_IBM': font_ibm,                # box-drawing lines in a character cell
+    # Operations bar: the sign and a size mark B, W, D or Q (see below)
+    'ID_OPERATIONS_INVERT': invert,         # half dark, half light
+    # Bookmarks bar
+    'ID_BOOKMARK_ADD': bookmark_add,        # a ribbon with a plus
+    'ID_BOOKMARK_EDIT': bookmark_edit,      # a ribbon with a pencil
+    # Checksum menu: sigma and the size summed; "32" for the 32-bit sum
+    'ID_CHECKSUM_BYTES': checksum('BYTES'),
+    'ID_CHECKSUM_WORDS': checksum('WORDS'),
+    'ID_CHECKSUM_DWORDS': checksum('DWORDS'),
+    'ID_CHECKSUM_QWORDS': checksum('QWORDS'),
+    'ID_CHECKSUM_SRC32': checksum_32,
+    # Device tree's menus
+    'ID_TREE_OPEN_FILE': tree_open_file,    # a page with an arrow out
+    'ID_TREE_DELETE': tree_delete,          # a red X
+    'ID_TREE_OPEN_DRIVE': tree_drive,       # a drive box with its letter
+    'ID_TREE_OPEN_DEVICE': tree_device,     # a disk platter and its arm
+    'ID_TREE_OPEN_PROCESS': tree_process,   # a window with a run arrow
+    'ID_TREE_EXPAND': tree_expand,          # a box with a plus
+    'ID_TREE_COLLAPSE': tree_collapse,      # a box with a minus
+    'ID_TREE_PROPERTIES': tree_properties,  # a property sheet on a drive
+    'ID_TREE_ANALYSIS': pie_chart,          # a pie chart
+    # Bars popup
+    'ID_VIEW_STATUS_BAR': status_bar,       # a window, its status bar lit
+    'ID_VIEW_TREE': tree_pane,              # a window, its tree pane lit
+    **{f'ID_VIEW_{bar}': bar_of(emblem) for bar, emblem in BARS_EMBLEMS.items()},   # a strip over the bar's emblem
+}
+# Every unit with every operation, e.g. ID_WORDS_XOR.
+DRAWINGS.update({f'ID_{unit}_{op}': operation(unit, op) for unit in UNIT_LETTER for op in OPERATION_SIGNS})
+
+
+def read_toolbars(path):
+    """(bitmap file, width, height, button symbols) for each toolbar."""
+    text = re.sub(r'//[^\n]*', '', path.read_text())
+    bitmaps = dict(re.findall(r'^\s*(\w+)\s+BITMAP\s+"([^"]+)"', text, re.M))
+    bars = []
+    for m in re.finditer(r'^\s*(\w+)\s+TOOLBAR\s+(\d+)\s*,\s*(\d+)\s*BEGIN(.*?)^\s*END\b', text, re.M | re.S):
+        name, w, h, body = m.groups()
+        if name not in bitmaps:
+            sys.exit(f'{path.name}: toolbar {name} has no BITMAP line')
+        bars.append((bitmaps[name], int(w), int(h), re.findall(r'^\s*BUTTON\s+(\w+)', body, re.M)))
+    return bars
+
+
+# The colour each strip's owner treats as transparent.
+TOOLBAR_MASK = (192, 192, 192)
+TOOLBAR_MASKS = {'toolbar200.bmp': (0, 128, 128)}   # the tree's menus use teal
+
+
+def toolbar_strips(bars):
+    """Each bar's strip of pictures; stops with a message if a button has no
+    drawing, or two commands would look the same."""
+    missing = sorted({s for _, _, _, buttons in bars for s in buttons if s not in DRAWINGS})
+    if missing:
+        sys.exit('draw_images.py: no drawing for ' + ', '.join(missing))
+    seen, strips = {}, []
+    for name, w, h, buttons in bars:
+        mask = TOOLBAR_MASKS.get(name, TOOLBAR_MASK)
+        strip = [[mask + (255,)] * (w * len(buttons)) for _ in range(h)]
+        for i, symbol in enumerate(buttons):
+            pic = Pic(w, h)
+            DRAWINGS[symbol](pic)
+            key = tuple(map(tuple, pic.px))
+            other = seen.setdefault(key, symbol)
+            if other != symbol:
+                sys.exit(f'draw_images.py: {symbol} and {other} have the same picture')
+            for y, row in enumerate(pic.px):
+                for x, c in enumerate(row):
+                    if c is not None:
+                        if c[:3] == mask:   # would vanish: nudge it off the mask
+                            c = (c[0], c[1], c[2] + (1 if c[2] < 255 else -1), 255)
+                        strip[y][i * w + x] = c
+        strips.append((name, strip))
+    return strips
+
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -232,6 +1112,8 @@ def main():
         write_icon(out / f'tree{resource}.ico', [tree_icon(16, kind)])
     write_bitmap(out / 'sample188.bmp', sample_picture())
     write_bitmap(out / 'bulb196.bmp', bulb_picture())
+    for name, strip in toolbar_strips(read_toolbars(Path(__file__).parent / 'toolbars.rc')):
+        write_bitmap(out / name, strip)
 
 
 if __name__ == '__main__':

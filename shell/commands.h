@@ -9,6 +9,22 @@
 #define ID_VIEW_OPERATIONS 32831
 #define ID_VIEW_BOOKMARKS 32927
 
+// Edit: the clipboard, undo and select-all commands are the framework's
+// (fwids.h); Remove is its Clear. These two jump to the ends of the data.
+#define ID_EDIT_BEGINNING 32940
+#define ID_EDIT_END 32941
+
+// Font
+#define ID_FONT_BOLD 32942
+#define ID_FONT_ITALIC 32943
+#define ID_FONT_INCREASE 32944
+#define ID_FONT_DECREASE 32945
+#define ID_FONT_ANSI 32946
+#define ID_FONT_IBM 32947
+
+// The file property page's run list menu (resource 187)
+#define ID_GO_THERE 32889
+
 // Copy: clipboard text formats
 #define ID_COPY_CPP 32879
 #define ID_COPY_TEXT 32883

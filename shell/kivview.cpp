@@ -3,6 +3,7 @@
 #include "kivview.h"
 
 #include "kivdoc.h"
+#include "odmenu.h"
 #include "resource.h"
 
 #include <commctrl.h>
@@ -174,8 +175,11 @@ void CKivView::OnTabRightClick() {
         DeleteMenu(file, count - 2, MF_BYPOSITION);
     }
     if (CFrameWnd* frame = GetParentFrame()) frame->UpdateMenuItems(file);
-    TrackPopupMenu(file, TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, 0, tabs_.hwnd(), nullptr);
+    COwnerDrawMenu drawn({{IDR_MAINFRAME, RGB(192, 192, 192)}});
+    const UINT command = TrackOwnerDrawnMenu(drawn, file, hwnd(), screen);
     DestroyMenu(menu);
+    if (command)
+        if (HWND main = GetAncestor(hwnd(), GA_ROOT)) PostMessageW(main, WM_COMMAND, command, 0);
 }
 
 LRESULT CKivView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {

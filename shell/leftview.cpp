@@ -5,6 +5,7 @@
 #include "app.h"
 #include "disk.h"
 #include "kivdoc.h"
+#include "odmenu.h"
 #include "parttypes.h"
 #include "resource.h"
 
@@ -313,8 +314,11 @@ void CLeftView::OnContextMenu() {
         DeleteMenu(sub, expanded ? ID_TREE_EXPAND : ID_TREE_COLLAPSE, MF_BYCOMMAND);
         SetMenuDefaultItem(sub, 0, TRUE);
     }
-    TrackPopupMenu(sub, TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, 0, hwnd(), nullptr);
+    // The tree's icons come from toolbar 200, whose background is 0x808000.
+    COwnerDrawMenu drawn({{IDR_TREE_BAR, RGB(0, 128, 128)}});
+    const UINT command = TrackOwnerDrawnMenu(drawn, sub, hwnd(), screen);
     DestroyMenu(menu);
+    if (command) OnCmdMsg(command, nullptr);
 }
 
 LRESULT CLeftView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {

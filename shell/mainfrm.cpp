@@ -1,9 +1,11 @@
-// Main frame: layout with a draggable splitter bar, status bar, frame
-// commands, and placement saved at destruction and restored at the first
-// activation.
+// Main frame: rebar, toolbars, layout with a draggable splitter bar, status
+// bar, frame commands, and placement and bar state saved at destruction and
+// restored at the first activation.
 #include "mainfrm.h"
 
 #include "app.h"
+#include "barimages.h"
+#include "commands.h"
 #include "kivapp.h"
 #include "resource.h"
 
@@ -16,6 +18,44 @@
 namespace {
 
 constexpr wchar_t kSettings[] = L"Settings";
+constexpr COLORREF kToolbarBackground = RGB(192, 192, 192);
+constexpr UINT kMenuBarBand = 1;
+
+// The bar state of each toolbar lives in its own section under the
+// application's profile name.
+std::wstring BarSection(UINT id) {
+    return L"Kiv-Bar" + std::to_wstring(id);
+}
+
+// Toolbars and the rebar hand their right clicks to the frame, in screen
+// coordinates, as a context-menu message.
+LRESULT CALLBACK BarClickProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR frame) {
+    if (msg == WM_RBUTTONDOWN) {
+        POINT p{short(LOWORD(lp)), short(HIWORD(lp))};
+        ClientToScreen(hwnd, &p);
+        SendMessageW(reinterpret_cast<HWND>(frame), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
+                     MAKELPARAM(p.x, p.y));
+        return 0;
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+// Applies an idle update to one toolbar button.
+class CToolCmdUI : public CCmdUI {
+public:
+    CToolCmdUI(HWND toolbar, UINT id) : CCmdUI(id), toolbar_(toolbar) {}
+    void Apply() const {
+        const LRESULT state = SendMessageW(toolbar_, TB_GETSTATE, id(), 0);
+        if (state < 0) return;
+        BYTE wanted = BYTE(state) & BYTE(~(TBSTATE_ENABLED | TBSTATE_CHECKED));
+        if (enabled()) wanted |= TBSTATE_ENABLED;
+        if (checked()) wanted |= TBSTATE_CHECKED;
+        if (wanted != BYTE(state)) SendMessageW(toolbar_, TB_SETSTATE, id(), MAKELONG(wanted, 0));
+    }
+
+private:
+    HWND toolbar_;
+};
 
 // HTML Help, loaded on first use; a failure is remembered and not retried.
 using HtmlHelpFn = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
@@ -47,6 +87,13 @@ CMainFrame::CMainFrame() {
         RecalcLayout();
     });
     MapUpdate(ID_VIEW_STATUS_BAR, [this](CCmdUI& ui) { ui.SetCheck(statusVisible_ ? 1 : 0); });
+    const std::pair<UINT, UINT> toggles[] = {{ID_VIEW_STANDARD, IDR_MAINFRAME},       {ID_VIEW_FONTS, IDR_FONTS_BAR},
+                                             {ID_VIEW_SEARCH, IDR_SEARCH_BAR},        {ID_VIEW_SELECTION, IDR_SELECTION_BAR},
+                                             {ID_VIEW_OPERATIONS, IDR_OPERATIONS_BAR}, {ID_VIEW_BOOKMARKS, IDR_BOOKMARKS_BAR}};
+    for (const auto& [command, bar] : toggles) {
+        MapCommand(command, [this, bar = bar] { ToggleBar(bar); });
+        MapUpdate(command, [this, bar = bar](CCmdUI& ui) { ui.SetCheck(BarVisible(bar) ? 1 : 0); });
+    }
     MapCommand(ID_TOOLS_CALCULATOR, [] {
         // By its full path in the system folder, never through a search path.
         wchar_t system[MAX_PATH] = {};
@@ -69,7 +116,204 @@ CMainFrame::~CMainFrame() {
     DestroyWindow();  // the views' windows go with the frame, before the view objects
 }
 
+HWND CMainFrame::Toolbar(UINT id) const {
+    for (size_t i = 0; i < kToolbarIds.size(); ++i)
+        if (kToolbarIds[i] == id) return toolbars_[i];
+    return nullptr;
+}
+
+bool CMainFrame::IsBarWindow(HWND window) const {
+    if (!window) return false;
+    if (window == rebar_ || window == menuBar_.hwnd()) return true;
+    for (HWND bar : toolbars_)
+        if (bar == window) return true;
+    return false;
+}
+
+bool CMainFrame::BarVisible(UINT id) const {
+    const int index = int(SendMessageW(rebar_, RB_IDTOINDEX, id, 0));
+    if (index < 0) return false;
+    REBARBANDINFOW band{};
+    band.cbSize = sizeof band;
+    band.fMask = RBBIM_STYLE;
+    if (!SendMessageW(rebar_, RB_GETBANDINFOW, WPARAM(index), reinterpret_cast<LPARAM>(&band))) return false;
+    return !(band.fStyle & RBBS_HIDDEN);
+}
+
+bool CMainFrame::AddBand(HWND child, UINT id, UINT style) {
+    SIZE size{};
+    SendMessageW(child, TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&size));
+    REBARBANDINFOW band{};
+    band.cbSize = sizeof band;
+    band.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_SIZE | RBBIM_ID | RBBIM_IDEALSIZE;
+    band.fStyle = style;
+    band.hwndChild = child;
+    // A band never narrows below its buttons: bands that do not fit wrap to a new row.
+    band.cxMinChild = UINT(size.cx);
+    band.cyMinChild = UINT(size.cy);
+    band.cx = UINT(size.cx);
+    band.cxIdeal = UINT(size.cx);
+    band.wID = id;
+    return SendMessageW(rebar_, RB_INSERTBANDW, WPARAM(-1), reinterpret_cast<LPARAM>(&band)) != 0;
+}
+
+bool CMainFrame::CreateBars() {
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    // The menu bar takes the place of the window menu.
+    if (HMENU menu = GetMenu(hwnd())) {
+        SetMenu(hwnd(), nullptr);
+        DestroyMenu(menu);
+    }
+    if (HICON icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, 16, 16, 0)))
+        SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    rebar_ = CreateWindowExW(WS_EX_TOOLWINDOW, REBARCLASSNAMEW, L"",
+                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_BANDBORDERS |
+                                 RBS_VARHEIGHT | CCS_NODIVIDER | CCS_TOP,
+                             0, 0, 0, 0, hwnd(), nullptr, module, nullptr);
+    if (!rebar_) return false;
+    REBARINFO info{sizeof info};
+    SendMessageW(rebar_, RB_SETBARINFO, 0, reinterpret_cast<LPARAM>(&info));
+    SetWindowSubclass(rebar_, BarClickProc, 0, reinterpret_cast<DWORD_PTR>(hwnd()));
+
+    for (size_t i = 0; i < kToolbarIds.size(); ++i) {
+        const UINT id = kToolbarIds[i];
+        ToolbarResource resource;
+        const ToolbarImages* images = GetToolbarImages(id, kToolbarBackground);
+        if (!images || !LoadToolbarResource(id, resource)) return false;
+        DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_TRANSPARENT | CCS_NODIVIDER |
+                      CCS_NORESIZE | CCS_NOPARENTALIGN;
+        if (id == IDR_MAINFRAME) style |= TBSTYLE_TOOLTIPS;
+        HWND bar = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"", style, 0, 0, 0, 0, rebar_,
+                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), module, nullptr);
+        if (!bar) return false;
+        toolbars_[i] = bar;
+        SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+        SendMessageW(bar, TB_SETPARENT, reinterpret_cast<WPARAM>(hwnd()), 0);
+        SendMessageW(bar, TB_SETBITMAPSIZE, 0, MAKELONG(resource.width, resource.height));
+        SendMessageW(bar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images->normal));
+        SendMessageW(bar, TB_SETHOTIMAGELIST, 0, reinterpret_cast<LPARAM>(images->hot));
+        SendMessageW(bar, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(images->disabled));
+        std::vector<TBBUTTON> buttons;
+        int image = 0;
+        for (UINT command : resource.items) {
+            TBBUTTON button{};
+            if (command == 0) {
+                button.fsStyle = BTNS_SEP;
+            } else {
+                button.iBitmap = image++;
+                button.idCommand = int(command);
+                button.fsState = TBSTATE_ENABLED;
+                button.fsStyle = BTNS_BUTTON;
+            }
+            buttons.push_back(button);
+        }
+        if (!SendMessageW(bar, TB_ADDBUTTONSW, buttons.size(), reinterpret_cast<LPARAM>(buttons.data())))
+            return false;
+        SendMessageW(bar, TB_SETBUTTONSIZE, 0, MAKELONG(resource.width + 8, resource.height + 7));
+        SendMessageW(bar, TB_AUTOSIZE, 0, 0);
+        SetWindowSubclass(bar, BarClickProc, 0, reinterpret_cast<DWORD_PTR>(hwnd()));
+    }
+    if (!menuBar_.CreateBar(rebar_, hwnd(), IDR_MAINFRAME)) return false;
+    if (!AddBand(menuBar_.hwnd(), kMenuBarBand, RBBS_BREAK | RBBS_GRIPPERALWAYS)) return false;
+    for (size_t i = 0; i < kToolbarIds.size(); ++i)
+        if (!AddBand(toolbars_[i], kToolbarIds[i], RBBS_GRIPPERALWAYS | RBBS_FIXEDBMP)) return false;
+    return true;
+}
+
+int CMainFrame::RebarHeight() const {
+    if (!rebar_) return 0;
+    RECT r{};
+    GetWindowRect(rebar_, &r);
+    return r.bottom - r.top;
+}
+
+void CMainFrame::ToggleBar(UINT id) {
+    const int index = int(SendMessageW(rebar_, RB_IDTOINDEX, id, 0));
+    if (index < 0) return;
+    SendMessageW(rebar_, RB_SHOWBAND, WPARAM(index), BarVisible(id) ? FALSE : TRUE);
+    RecalcLayout();
+}
+
+void CMainFrame::LoadBarState() {
+    const CProfile& p = CFwApp::Get()->Profile();
+    for (UINT id : kToolbarIds) {
+        const bool visible = p.GetInt(BarSection(id), L"Visible", 1) != 0;
+        const int index = int(SendMessageW(rebar_, RB_IDTOINDEX, id, 0));
+        if (index >= 0) SendMessageW(rebar_, RB_SHOWBAND, WPARAM(index), visible ? TRUE : FALSE);
+    }
+}
+
+void CMainFrame::SaveBarState() const {
+    CFwApp* app = CFwApp::Get();
+    // A frame that never came up (its creation failed) has no state to keep.
+    if (!app || app->Profile().BaseKey().empty() || !rebar_ || firstActivation_) return;
+    for (UINT id : kToolbarIds) (void)app->Profile().WriteInt(BarSection(id), L"Visible", BarVisible(id) ? 1 : 0);
+}
+
+void CMainFrame::ShowBarsMenu(POINT screen) {
+    HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_BARS));
+    if (!menu) return;
+    COwnerDrawMenu drawn({{IDR_BARS, kToolbarBackground}});
+    MenuTrackOptions options;
+    options.notify = hwnd();  // the update handlers set the check marks
+    const UINT command = TrackOwnerDrawnMenu(drawn, GetSubMenu(menu, 0), hwnd(), screen, options);
+    DestroyMenu(menu);
+    if (command) SendMessageW(hwnd(), WM_COMMAND, command, 0);
+}
+
+std::wstring CMainFrame::CommandText(UINT id) const {
+    wchar_t text[256] = {};
+    if (!menuBar_.Menu() || !GetMenuStringW(menuBar_.Menu(), id, text, 256, MF_BYCOMMAND)) return L"";
+    std::wstring result;
+    for (const wchar_t* c = text; *c && *c != L'\t'; ++c)
+        if (*c != L'&') result += *c;
+    return result;
+}
+
+void CMainFrame::UpdateToolbarButtons() {
+    for (HWND bar : toolbars_) {
+        if (!bar || !IsWindowVisible(bar)) continue;
+        const int count = int(SendMessageW(bar, TB_BUTTONCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            TBBUTTON button{};
+            if (!SendMessageW(bar, TB_GETBUTTON, WPARAM(i), reinterpret_cast<LPARAM>(&button)) ||
+                (button.fsStyle & BTNS_SEP))
+                continue;
+            CToolCmdUI ui(bar, UINT(button.idCommand));
+            if (!RouteCommand(UINT(button.idCommand), &ui)) ui.Enable(false);  // nobody takes it yet
+            ui.Apply();
+        }
+    }
+}
+
+LRESULT CMainFrame::OnNotify(NMHDR* header) {
+    if (header->hwndFrom == rebar_ && header->code == UINT(RBN_HEIGHTCHANGE)) {
+        RecalcLayout();
+        return 0;
+    }
+    if (header->code == UINT(TBN_GETINFOTIPW)) {
+        auto* tip = reinterpret_cast<NMTBGETINFOTIPW*>(header);
+        const std::wstring text = CommandText(UINT(tip->iItem));
+        if (tip->pszText && tip->cchTextMax > 0) lstrcpynW(tip->pszText, text.c_str(), tip->cchTextMax);
+        return 0;
+    }
+    if (header->code == UINT(TTN_GETDISPINFOW)) {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
+        lstrcpynW(info->szText, CommandText(UINT(header->idFrom)).c_str(), 80);
+        return 0;
+    }
+    if (header->code == UINT(TBN_HOTITEMCHANGE) && header->hwndFrom == Toolbar(IDR_MAINFRAME) && statusBar_) {
+        // Fly-by prompts: the status bar names the button under the pointer.
+        auto* change = reinterpret_cast<NMTBHOTITEM*>(header);
+        const std::wstring text = (change->dwFlags & HICF_LEAVING) ? L"Ready" : CommandText(UINT(change->idNew));
+        SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.empty() ? L"Ready" : text.c_str()));
+        return 0;
+    }
+    return Default(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(header));
+}
+
 bool CMainFrame::OnCreateClient(CDocument* document) {
+    if (!CreateBars()) return false;
     RECT r = ClientRect();
     if (!leftView_.CreateTreeView(hwnd(), RECT{0, 0, 100, 100}, document)) return false;
     if (!tabView_.CreateTabView(hwnd(), RECT{0, 0, 100, 100}, document)) return false;
@@ -100,15 +344,21 @@ void CMainFrame::RecalcLayout() {
                                std::max<int>(r.right - 60, 110), -1};
         SendMessageW(statusBar_, SB_SETPARTS, 4, reinterpret_cast<LPARAM>(widths));
     }
-    const int height = std::max<int>(r.bottom - StatusHeight(), 0);
+    if (layingOut_) return;
+    layingOut_ = true;
+    if (rebar_) SendMessageW(rebar_, WM_SIZE, 0, 0);  // the rebar spans the top and sets its own height
+    layingOut_ = false;
+    const int top = RebarHeight();
+    const int height = std::max<int>(r.bottom - StatusHeight() - top, 0);
     const int left = treeVisible_ ? std::min<int>(column0_, r.right) : 0;
     const int bar = treeVisible_ ? kSplitterBar : 0;
-    MoveWindow(leftView_.hwnd(), 0, 0, left, height, TRUE);
+    MoveWindow(leftView_.hwnd(), 0, top, left, height, TRUE);
     ::ShowWindow(leftView_.hwnd(), treeVisible_ ? SW_SHOWNA : SW_HIDE);
-    MoveWindow(tabView_.hwnd(), left + bar, 0, std::max<int>(r.right - left - bar, 0), height, TRUE);
+    MoveWindow(tabView_.hwnd(), left + bar, top, std::max<int>(r.right - left - bar, 0), height, TRUE);
 }
 
 void CMainFrame::OnIdleUpdate() {
+    UpdateToolbarButtons();
     if (!statusBar_) return;
     const wchar_t* texts[3] = {L"CAPS", L"NUM", L"SCRL"};
     const int keys[3] = {VK_CAPITAL, VK_NUMLOCK, VK_SCROLL};
@@ -120,6 +370,11 @@ void CMainFrame::OnIdleUpdate() {
 // ---- placement
 
 void CMainFrame::ActivateFrame(int showCommand) {
+    // The navigation bar is never shown, whatever the saved state says.
+    if (rebar_) {
+        const int index = int(SendMessageW(rebar_, RB_IDTOINDEX, IDR_NAVIGATION, 0));
+        if (index >= 0) SendMessageW(rebar_, RB_SHOWBAND, WPARAM(index), FALSE);
+    }
     if (!firstActivation_) {
         ShowWindow(showCommand);
         return;
@@ -134,6 +389,9 @@ void CMainFrame::RestoreSettings() {
     treeVisible_ = value(L"ViewTree", 1) != 0;
     treeWidth_ = value(L"cxCur0", 100);
     column0_ = treeVisible_ ? treeWidth_ : 0;
+    LoadBarState();
+    if (const int index = int(SendMessageW(rebar_, RB_IDTOINDEX, IDR_NAVIGATION, 0)); index >= 0)
+        SendMessageW(rebar_, RB_SHOWBAND, WPARAM(index), FALSE);
     WINDOWPLACEMENT placement{sizeof placement};
     const int x = value(L"x", 30), y = value(L"y", 30);
     placement.rcNormalPosition = RECT{x, y, x + value(L"cx", 30), y + value(L"cy", 30)};
@@ -239,8 +497,57 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         break;
+    case WM_COMMAND:
+        // Toolbar buttons report their commands with the toolbar as the control.
+        if (lp && IsBarWindow(reinterpret_cast<HWND>(lp))) {
+            RouteCommand(LOWORD(wp), nullptr);
+            return 0;
+        }
+        break;
+    case WM_NOTIFY:
+        return OnNotify(reinterpret_cast<NMHDR*>(lp));
+    case WM_SYSCOMMAND:
+        if ((wp & 0xFFF0) == SC_KEYMENU && menuBar_.hwnd()) {
+            if (lp == 0) {  // Alt or F10
+                menuBar_.OnKeyMenu();
+                return 0;
+            }
+            // Alt with a letter: the menu character opens its popup.
+            if (lp != L' ' && menuBar_.OpenByMnemonic(wchar_t(lp))) return 0;
+        }
+        break;
+    case WM_SETTINGCHANGE: {
+        const LRESULT result = CFrameWnd::WindowProc(msg, wp, lp);
+        if (menuBar_.hwnd()) {
+            RefreshMenuFont();
+            menuBar_.OnSettingChange();
+            const SIZE size = menuBar_.IdealSize();
+            REBARBANDINFOW band{};
+            band.cbSize = sizeof band;
+            band.fMask = RBBIM_CHILDSIZE | RBBIM_SIZE | RBBIM_IDEALSIZE;
+            band.cxMinChild = band.cx = band.cxIdeal = UINT(size.cx);
+            band.cyMinChild = UINT(size.cy);
+            SendMessageW(rebar_, RB_SETBANDINFOW, WPARAM(SendMessageW(rebar_, RB_IDTOINDEX, kMenuBarBand, 0)),
+                         reinterpret_cast<LPARAM>(&band));
+            RecalcLayout();
+        }
+        return result;
+    }
+    case WM_CONTEXTMENU:
+        if (IsBarWindow(reinterpret_cast<HWND>(wp)) || reinterpret_cast<HWND>(wp) == hwnd()) {
+            ShowBarsMenu(POINT{short(LOWORD(lp)), short(HIWORD(lp))});
+            return 0;
+        }
+        break;
+    case WM_RBUTTONDOWN: {
+        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        ClientToScreen(hwnd(), &p);
+        ShowBarsMenu(p);
+        return 0;
+    }
     case WM_DESTROY:
         SaveSettings();
+        SaveBarState();
         break;
     }
     return CFrameWnd::WindowProc(msg, wp, lp);

@@ -1,12 +1,15 @@
-// The main window: the tree pane and the tab view side by side in a
-// splitter, the status bar, the frame's own commands, and the placement,
-// tree width and tree visibility kept between runs.
+// The main window: the rebar with the menu bar and seven toolbars, the tree
+// pane and the tab view side by side in a splitter, the status bar, the
+// frame's own commands, and the placement, tree width, tree visibility and
+// bar state kept between runs.
 #pragma once
 
 #include "docview.h"
 #include "kivview.h"
 #include "leftview.h"
+#include "menubar.h"
 
+#include <array>
 #include <string>
 
 class CMainFrame : public CFrameWnd {
@@ -16,11 +19,21 @@ public:
     CLeftView& LeftView() { return leftView_; }
     CKivView& TabView() { return tabView_; }
     HWND StatusBar() const { return statusBar_; }
+    HWND Rebar() const { return rebar_; }
+    CMenuBar& MenuBar() { return menuBar_; }
+    // The toolbar of a resource id (128, 212, 176, 174, 172, 173, 207).
+    HWND Toolbar(UINT id) const;
+    bool BarVisible(UINT id) const;
+    // The bars popup (menu 133) at a screen point.
+    void ShowBarsMenu(POINT screen);
     bool TreeVisible() const { return treeVisible_; }
     int TreeColumnWidth() const { return treeVisible_ ? column0_ : 0; }
 
     void ActivateFrame(int showCommand) override;
     void OnIdleUpdate() override;
+
+    // The shown toolbars, in rebar order.
+    static constexpr std::array<UINT, 7> kToolbarIds{128, 212, 176, 174, 172, 173, 207};
 
 protected:
     bool OnCreateClient(CDocument* document) override;
@@ -28,6 +41,15 @@ protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
+    bool CreateBars();
+    bool AddBand(HWND child, UINT id, UINT style);
+    void ToggleBar(UINT id);
+    void UpdateToolbarButtons();
+    void LoadBarState();
+    void SaveBarState() const;
+    bool IsBarWindow(HWND window) const;
+    std::wstring CommandText(UINT id) const;
+    LRESULT OnNotify(NMHDR* header);
     void RestoreSettings();
     void SaveSettings() const;
     void ToggleTree();
@@ -35,11 +57,16 @@ private:
     void OpenUrl(const wchar_t* setting) const;
     void OpenTool(const wchar_t* pseudoPath) const;
     int StatusHeight() const;
+    int RebarHeight() const;
     bool OnSplitterBar(int x) const;
 
     static constexpr int kSplitterBar = 4;
     static constexpr int kTreeMinimum = 120;
 
+    CMenuBar menuBar_;
+    HWND rebar_ = nullptr;
+    std::array<HWND, 7> toolbars_{};
+    bool layingOut_ = false;
     CLeftView leftView_;
     CKivView tabView_;
     HWND statusBar_ = nullptr;

@@ -11,6 +11,20 @@
 
 #define IDR_TREE_MENU 199
 
+// Toolbars (a TOOLBAR and a BITMAP resource each). The frame shows the first
+// seven; the checksum strip only lends its images to menus; the tree's and the
+// bars popup's strips give their context menus icons.
+#define IDR_NAVIGATION 212
+#define IDR_SEARCH_BAR 176
+#define IDR_SELECTION_BAR 174
+#define IDR_FONTS_BAR 172
+#define IDR_OPERATIONS_BAR 173
+#define IDR_BOOKMARKS_BAR 207
+#define IDR_CHECKSUMS_BAR 197
+#define IDR_TREE_BAR 200
+#define IDR_BARS 133
+#define IDR_GO_THERE 187
+
 #define IDD_TIP 103
 #define IDC_TIP_STARTUP 1001
 #define IDC_TIP_NEXT 1002

@@ -30,12 +30,17 @@ void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
 
 }  // namespace
 
-bool SaveWindowPng(HWND hwnd, const std::wstring& path) {
+bool SaveWindowPng(HWND hwnd, const std::wstring& path, bool wholeWindow) {
     RECT r{};
-    GetClientRect(hwnd, &r);
+    if (wholeWindow) {
+        GetWindowRect(hwnd, &r);
+        OffsetRect(&r, -r.left, -r.top);
+    } else {
+        GetClientRect(hwnd, &r);
+    }
     const int w = r.right, h = r.bottom;
     if (w <= 0 || h <= 0) return false;
-    HDC windowDc = GetDC(hwnd);
+    HDC windowDc = wholeWindow ? GetWindowDC(hwnd) : GetDC(hwnd);
     HDC memDc = CreateCompatibleDC(windowDc);
     BITMAPINFO info{};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};

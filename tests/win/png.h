@@ -6,5 +6,6 @@
 
 #include <string>
 
-// Captures the window's client area and writes it to path; false on failure.
-bool SaveWindowPng(HWND hwnd, const std::wstring& path);
+// Captures the window's client area (or the whole window with its frame and
+// caption) and writes it to path; false on failure.
+bool SaveWindowPng(HWND hwnd, const std::wstring& path, bool wholeWindow = false);

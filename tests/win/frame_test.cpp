@@ -1,0 +1,300 @@
+// The main window's bars under Wine: the rebar with the menu bar and the
+// toolbars, the bar state kept between runs, the menu bar's keyboard and
+// mouse behaviour, the owner-drawn popups and the bars popup.
+#include "apprunner.h"
+#include "commands.h"
+#include "mainfrm.h"
+#include "png.h"
+#include "resource.h"
+#include "test_support.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr UINT kMenuGetHmenu = 0x01E1;  // MN_GETHMENU: the menu a popup window shows
+
+// What a timer saw of the popup menus that opened during one modal call.
+struct PopupWatch {
+    std::function<void(HMENU)> look;  // called with each popup's menu, once
+    int seen = 0;
+    HMENU last = nullptr;
+};
+PopupWatch* g_watch = nullptr;
+
+void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD) {
+    if (!g_watch) return;
+    HWND popup = FindWindowW(L"#32768", nullptr);
+    if (!popup || !IsWindowVisible(popup)) return;
+    auto menu = reinterpret_cast<HMENU>(SendMessageW(popup, kMenuGetHmenu, 0, 0));
+    ++g_watch->seen;
+    g_watch->last = menu;
+    if (g_watch->look) g_watch->look(menu);
+}
+
+// Runs an action that opens popups; each popup is shown to `look`, which may
+// close it (EndMenu) or go on.
+int WatchPopups(const std::function<void()>& action, const std::function<void(HMENU)>& look) {
+    PopupWatch watch{look};
+    g_watch = &watch;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 60, WatchTick);
+    action();
+    KillTimer(nullptr, timer);
+    g_watch = nullptr;
+    PumpMessages();
+    return watch.seen;
+}
+
+bool ItemHighlighted(HMENU menu, int index) {
+    return (GetMenuState(menu, UINT(index), MF_BYPOSITION) & MF_HILITE) != 0;
+}
+
+std::wstring ButtonText(HWND bar, int index) {
+    TBBUTTON button{};
+    SendMessageW(bar, TB_GETBUTTON, WPARAM(index), reinterpret_cast<LPARAM>(&button));
+    wchar_t text[64] = {};
+    SendMessageW(bar, TB_GETBUTTONTEXTW, WPARAM(button.idCommand), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+class FrameTest : public testing::Test {
+protected:
+    void SetUp() override {
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv");
+        Start();
+    }
+    void TearDown() override { StopApp(app); }
+
+    void Start() {
+        ASSERT_TRUE(StartApp(app, L""));
+        MoveWindow(Frame().hwnd(), 0, 0, 1000, 700, TRUE);
+        PumpMessages();
+    }
+    void Restart() {
+        StopApp(app);
+        Start();
+    }
+
+    CMainFrame& Frame() { return *app->Frame(); }
+    CMenuBar& Bar() { return Frame().MenuBar(); }
+    HMENU Popup(int index) { return GetSubMenu(Bar().Menu(), index); }
+
+    // Alt pressed and released while the tab view has the focus, as the
+    // keyboard delivers it.
+    void PressAlt() {
+        SetFocus(Frame().TabView().hwnd());
+        HWND focus = GetFocus();
+        ASSERT_NE(focus, nullptr);
+        SendMessageW(focus, WM_SYSKEYDOWN, VK_MENU, 0x20380001);
+        SendMessageW(focus, WM_SYSKEYUP, VK_MENU, LPARAM(0xC0380001));
+        PumpMessages();
+    }
+
+    std::unique_ptr<CKivApp> app;
+};
+
+TEST_F(FrameTest, RebarHoldsTheMenuBarAndTheToolbarsWithTheNavigationBarHidden) {
+    HWND rebar = Frame().Rebar();
+    ASSERT_NE(rebar, nullptr);
+    ASSERT_EQ(SendMessageW(rebar, RB_GETBANDCOUNT, 0, 0), 8);
+    REBARBANDINFOW band{};
+    band.cbSize = sizeof band;
+    band.fMask = RBBIM_CHILD | RBBIM_ID | RBBIM_STYLE;
+    ASSERT_TRUE(SendMessageW(rebar, RB_GETBANDINFOW, 0, reinterpret_cast<LPARAM>(&band)));
+    EXPECT_EQ(band.hwndChild, Bar().hwnd());
+    EXPECT_TRUE(band.fStyle & RBBS_BREAK);
+
+    const wchar_t* captions[] = {L"&File",       L"&View",   L"&Edit",      L"&Copy",      L"&Select",
+                                 L"Se&lection",  L"Checksu&m", L"&Operations", L"Fin&d",    L"&Replace",
+                                 L"&GoTo",       L"&Bookmarks", L"&Tools",    L"Fon&t",      L"&Help"};
+    ASSERT_EQ(Bar().ButtonCount(), 15);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(ButtonText(Bar().hwnd(), i), captions[i]);
+    EXPECT_EQ(GetMenu(Frame().hwnd()), nullptr);  // no system menu bar
+
+    const int buttons[] = {27, 6, 14, 11, 8, 37, 4};  // with separators, as in the resources
+    for (size_t i = 0; i < CMainFrame::kToolbarIds.size(); ++i) {
+        const UINT id = CMainFrame::kToolbarIds[i];
+        HWND bar = Frame().Toolbar(id);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(SendMessageW(bar, TB_BUTTONCOUNT, 0, 0), buttons[i]) << id;
+        band.fMask = RBBIM_CHILD | RBBIM_ID;
+        ASSERT_TRUE(SendMessageW(rebar, RB_GETBANDINFOW, i + 1, reinterpret_cast<LPARAM>(&band)));
+        EXPECT_EQ(band.wID, id);  // in this order
+        EXPECT_EQ(band.hwndChild, bar);
+        EXPECT_EQ(Frame().BarVisible(id), id != IDR_NAVIGATION) << id;
+        RECT r{};
+        GetWindowRect(bar, &r);
+        if (id != IDR_NAVIGATION) EXPECT_GT(r.right - r.left, 50) << id;
+    }
+    // Buttons are the image size plus 8 by plus 7.
+    const LRESULT size = SendMessageW(Frame().Toolbar(IDR_MAINFRAME), TB_GETBUTTONSIZE, 0, 0);
+    EXPECT_EQ(LOWORD(size), 24);
+    EXPECT_EQ(HIWORD(size), 23);
+
+    // The views start below the bars.
+    RECT rebarRect{}, treeRect{};
+    GetWindowRect(rebar, &rebarRect);
+    GetWindowRect(Frame().LeftView().hwnd(), &treeRect);
+    EXPECT_GE(treeRect.top, rebarRect.bottom);
+
+    CreateDirectoryW(L"artifacts", nullptr);
+    RedrawWindow(Frame().hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpMessages();
+    EXPECT_TRUE(SaveWindowPng(Frame().hwnd(), L"artifacts\\mainframe.png", true));
+}
+
+TEST_F(FrameTest, BarStateIsKeptButTheNavigationBarNeverShows) {
+    SendMessageW(Frame().hwnd(), WM_COMMAND, ID_VIEW_FONTS, 0);
+    PumpMessages();
+    EXPECT_FALSE(Frame().BarVisible(IDR_FONTS_BAR));
+    SendMessageW(Frame().hwnd(), WM_COMMAND, ID_VIEW_FONTS, 0);
+    SendMessageW(Frame().hwnd(), WM_COMMAND, ID_VIEW_OPERATIONS, 0);
+    PumpMessages();
+    EXPECT_TRUE(Frame().BarVisible(IDR_FONTS_BAR));
+    EXPECT_FALSE(Frame().BarVisible(IDR_OPERATIONS_BAR));
+    StopApp(app);
+
+    // A saved state that says the navigation bar is visible changes nothing.
+    CProfile profile(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv");
+    EXPECT_EQ(profile.GetInt(L"Kiv-Bar173", L"Visible", 9), 0u);
+    ASSERT_EQ(profile.WriteInt(L"Kiv-Bar212", L"Visible", 1), ERROR_SUCCESS);
+    Start();
+    EXPECT_FALSE(Frame().BarVisible(IDR_OPERATIONS_BAR));
+    EXPECT_TRUE(Frame().BarVisible(IDR_FONTS_BAR));
+    EXPECT_FALSE(Frame().BarVisible(IDR_NAVIGATION));
+    Frame().ActivateFrame(SW_SHOW);  // later activations hide it too
+    EXPECT_FALSE(Frame().BarVisible(IDR_NAVIGATION));
+}
+
+TEST_F(FrameTest, AltThenRightThreeTimesThenDownOpensCopyWithItsFirstItem) {
+    PressAlt();
+    ASSERT_TRUE(Bar().KeyboardMode());
+    EXPECT_EQ(GetFocus(), Bar().hwnd());
+    EXPECT_EQ(Bar().HotButton(), 0);
+    for (int i = 0; i < 3; ++i) SendMessageW(Bar().hwnd(), WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(Bar().HotButton(), 3);
+    HMENU shown = nullptr;
+    bool firstHighlighted = false;
+    const int seen = WatchPopups([&] { SendMessageW(Bar().hwnd(), WM_KEYDOWN, VK_DOWN, 0); },
+                                 [&](HMENU menu) {
+                                     shown = menu;
+                                     firstHighlighted = ItemHighlighted(menu, 0);
+                                     EndMenu();
+                                 });
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(shown, Popup(3));
+    EXPECT_TRUE(firstHighlighted);
+    // Every item of an opened popup is drawn by the program.
+    MENUITEMINFOW info{sizeof info};
+    info.fMask = MIIM_FTYPE;
+    ASSERT_TRUE(GetMenuItemInfoW(Popup(3), 0, TRUE, &info));
+    EXPECT_TRUE(info.fType & MFT_OWNERDRAW);
+}
+
+TEST_F(FrameTest, AltThenTOpensToolsNotFont) {
+    PressAlt();
+    ASSERT_TRUE(Bar().KeyboardMode());
+    HMENU shown = nullptr;
+    WatchPopups([&] { SendMessageW(Bar().hwnd(), WM_CHAR, L't', 0); },
+                [&](HMENU menu) {
+                    shown = menu;
+                    EndMenu();
+                });
+    EXPECT_EQ(shown, Popup(12));
+    // Alt with a letter, as a menu character, opens it too.
+    shown = nullptr;
+    WatchPopups([&] { SendMessageW(Frame().hwnd(), WM_SYSCOMMAND, SC_KEYMENU, L'd'); },
+                [&](HMENU menu) {
+                    shown = menu;
+                    EndMenu();
+                });
+    EXPECT_EQ(shown, Popup(8));  // "Fin&d"
+}
+
+TEST_F(FrameTest, ArrowsSwitchPopupsWithWrapAndEscapeKeepsKeyboardMode) {
+    PressAlt();
+    std::vector<HMENU> shown;
+    WatchPopups([&] { SendMessageW(Bar().hwnd(), WM_KEYDOWN, VK_RETURN, 0); },
+                [&](HMENU menu) {
+                    shown.push_back(menu);
+                    HWND popup = FindWindowW(L"#32768", nullptr);
+                    // Left from File wraps to Help; Right from Help wraps back to File.
+                    if (shown.size() == 1) PostMessageW(popup, WM_KEYDOWN, VK_LEFT, 0);
+                    else if (shown.size() == 2) PostMessageW(popup, WM_KEYDOWN, VK_RIGHT, 0);
+                    else PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+                });
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[0], Popup(0));
+    EXPECT_EQ(shown[1], Popup(14));
+    EXPECT_EQ(shown[2], Popup(0));
+    EXPECT_TRUE(Bar().KeyboardMode());
+    EXPECT_EQ(Bar().HotButton(), 0);
+    // Alt again leaves keyboard mode and gives the focus back.
+    SendMessageW(Frame().hwnd(), WM_SYSCOMMAND, SC_KEYMENU, 0);
+    EXPECT_FALSE(Bar().KeyboardMode());
+    EXPECT_NE(GetFocus(), Bar().hwnd());
+}
+
+TEST_F(FrameTest, ChosenItemRunsItsCommand) {
+    // View > Tree Window, chosen from the keyboard.
+    ASSERT_TRUE(Frame().TreeVisible());
+    WatchPopups([&] { Bar().TrackPopup(1, true); },
+                [&](HMENU) {
+                    HWND popup = FindWindowW(L"#32768", nullptr);
+                    PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+                });
+    PumpMessages();
+    EXPECT_FALSE(Frame().TreeVisible());
+}
+
+TEST_F(FrameTest, RightClickOnAToolbarShowsTheBarsPopupWithCheckMarks) {
+    SendMessageW(Frame().hwnd(), WM_COMMAND, ID_VIEW_SEARCH, 0);
+    PumpMessages();
+    UINT standard = 0, search = 0, tree = 0;
+    bool ownerDrawn = false;
+    const int seen = WatchPopups(
+        [&] {
+            HWND bar = Frame().Toolbar(IDR_MAINFRAME);
+            SendMessageW(bar, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
+        },
+        [&](HMENU menu) {
+            standard = GetMenuState(menu, ID_VIEW_STANDARD, MF_BYCOMMAND);
+            search = GetMenuState(menu, ID_VIEW_SEARCH, MF_BYCOMMAND);
+            tree = GetMenuState(menu, ID_VIEW_TREE, MF_BYCOMMAND);
+            MENUITEMINFOW info{sizeof info};
+            info.fMask = MIIM_FTYPE;
+            ownerDrawn = GetMenuItemInfoW(menu, 0, TRUE, &info) && (info.fType & MFT_OWNERDRAW);
+            EndMenu();
+        });
+    EXPECT_EQ(seen, 1);
+    EXPECT_TRUE(standard & MF_CHECKED);
+    EXPECT_FALSE(search & MF_CHECKED);
+    EXPECT_TRUE(tree & MF_CHECKED);
+    EXPECT_TRUE(ownerDrawn);
+}
+
+TEST_F(FrameTest, MenuFontChangeResizesTheBar) {
+    NONCLIENTMETRICSW saved{};
+    saved.cbSize = sizeof saved;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof saved, &saved, 0));
+    RECT before{};
+    GetWindowRect(Bar().hwnd(), &before);
+    NONCLIENTMETRICSW bigger = saved;
+    bigger.lfMenuFont.lfHeight = saved.lfMenuFont.lfHeight < 0 ? -30 : 30;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof bigger, &bigger, 0));
+    SendMessageW(Frame().hwnd(), WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
+    PumpMessages();
+    RECT after{};
+    GetWindowRect(Bar().hwnd(), &after);
+    SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof saved, &saved, 0);
+    SendMessageW(Frame().hwnd(), WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
+    PumpMessages();
+    EXPECT_GT(after.bottom - after.top, before.bottom - before.top + 8);
+}
+
+}  // namespace
