@@ -216,10 +216,11 @@ bool COwnerDrawMenu::Draw(const DRAWITEMSTRUCT* draw) {
         RestoreDC(dc, saved);
         return true;
     }
-    if (selected && !disabled) {
+    if (selected) {
+        // Disabled items show the selection too, so the keyboard's place is never lost.
         const RECT band{r.left + 1, r.top, r.right - 1, r.bottom};
-        Fill(dc, band, Blend(highlight, RGB(255, 255, 255), 30));
-        Frame(dc, band, highlight);
+        Fill(dc, band, Blend(highlight, RGB(255, 255, 255), disabled ? 12 : 30));
+        Frame(dc, band, disabled ? Blend(highlight, RGB(255, 255, 255), 50) : highlight);
     }
 
     const RECT box{r.left + 2, r.top + 1, r.left + gutter - 2, r.bottom - 1};

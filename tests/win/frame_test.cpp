@@ -4,6 +4,7 @@
 #include "apprunner.h"
 #include "commands.h"
 #include "mainfrm.h"
+#include "odmenu.h"
 #include "png.h"
 #include "resource.h"
 #include "test_support.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -184,6 +186,10 @@ TEST_F(FrameTest, AltThenRightThreeTimesThenDownOpensCopyWithItsFirstItem) {
                                  [&](HMENU menu) {
                                      shown = menu;
                                      firstHighlighted = ItemHighlighted(menu, 0);
+                                     HWND popup = FindWindowW(L"#32768", nullptr);
+                                     UpdateWindow(popup);
+                                     CreateDirectoryW(L"artifacts", nullptr);
+                                     SaveWindowPng(popup, L"artifacts\\menu-copy.png", true);
                                      EndMenu();
                                  });
     EXPECT_EQ(seen, 1);
@@ -211,6 +217,10 @@ TEST_F(FrameTest, AltThenTOpensToolsNotFont) {
     WatchPopups([&] { SendMessageW(Frame().hwnd(), WM_SYSCOMMAND, SC_KEYMENU, L'd'); },
                 [&](HMENU menu) {
                     shown = menu;
+                    HWND popup = FindWindowW(L"#32768", nullptr);
+                    UpdateWindow(popup);
+                    CreateDirectoryW(L"artifacts", nullptr);
+                    SaveWindowPng(popup, L"artifacts\\menu-find.png", true);
                     EndMenu();
                 });
     EXPECT_EQ(shown, Popup(8));  // "Fin&d"
@@ -238,6 +248,42 @@ TEST_F(FrameTest, ArrowsSwitchPopupsWithWrapAndEscapeKeepsKeyboardMode) {
     SendMessageW(Frame().hwnd(), WM_SYSCOMMAND, SC_KEYMENU, 0);
     EXPECT_FALSE(Bar().KeyboardMode());
     EXPECT_NE(GetFocus(), Bar().hwnd());
+}
+
+TEST_F(FrameTest, MovingOverAnotherButtonSwitchesPopupsWithoutAClick) {
+    POINT before{};
+    GetCursorPos(&before);
+    struct RestorePointer {
+        POINT p;
+        ~RestorePointer() { SetCursorPos(p.x, p.y); }
+    } restore{before};
+    auto center = [&](int index) {
+        RECT r{};
+        SendMessageW(Bar().hwnd(), TB_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r));
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(Bar().hwnd(), &p);
+        return p;
+    };
+    auto moveTo = [](POINT p) {
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dx = LONG(p.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
+        input.mi.dy = LONG(p.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
+        input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        SendInput(1, &input, sizeof input);
+    };
+    SetCursorPos(center(0).x, center(0).y);
+    std::vector<HMENU> shown;
+    WatchPopups([&] { SendMessageW(Bar().hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, 0); },
+                [&](HMENU menu) {
+                    if (shown.empty() || shown.back() != menu) shown.push_back(menu);
+                    if (shown.size() == 1) moveTo(center(1));
+                    else EndMenu();
+                });
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], Popup(0));
+    EXPECT_EQ(shown[1], Popup(1));
+    EXPECT_FALSE(Bar().KeyboardMode());
 }
 
 TEST_F(FrameTest, ChosenItemRunsItsCommand) {
@@ -269,6 +315,10 @@ TEST_F(FrameTest, RightClickOnAToolbarShowsTheBarsPopupWithCheckMarks) {
             MENUITEMINFOW info{sizeof info};
             info.fMask = MIIM_FTYPE;
             ownerDrawn = GetMenuItemInfoW(menu, 0, TRUE, &info) && (info.fType & MFT_OWNERDRAW);
+            HWND popup = FindWindowW(L"#32768", nullptr);
+            UpdateWindow(popup);
+            CreateDirectoryW(L"artifacts", nullptr);
+            SaveWindowPng(popup, L"artifacts\\menu-bars.png", true);
             EndMenu();
         });
     EXPECT_EQ(seen, 1);
@@ -295,6 +345,62 @@ TEST_F(FrameTest, MenuFontChangeResizesTheBar) {
     SendMessageW(Frame().hwnd(), WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
     PumpMessages();
     EXPECT_GT(after.bottom - after.top, before.bottom - before.top + 8);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, EveryContextMenuCommandHasItsIcon) {
+    const std::pair<MenuImageSource, std::vector<UINT>> menus[] = {
+        {{IDR_TREE_BAR, RGB(0, 128, 128)},
+         {ID_TREE_OPEN_FILE, ID_TREE_DELETE, ID_TREE_OPEN_DRIVE, ID_TREE_OPEN_DEVICE, ID_TREE_OPEN_PROCESS,
+          ID_TREE_EXPAND, ID_TREE_COLLAPSE, ID_TREE_PROPERTIES, ID_TREE_ANALYSIS}},
+        {{IDR_BARS, RGB(192, 192, 192)},
+         {ID_VIEW_STATUS_BAR, ID_VIEW_TREE, ID_VIEW_FONTS, ID_VIEW_SEARCH, ID_VIEW_STANDARD, ID_VIEW_SELECTION,
+          ID_VIEW_OPERATIONS, ID_VIEW_BOOKMARKS}},
+        {{IDR_CHECKSUMS_BAR, RGB(192, 192, 192)},
+         {ID_CHECKSUM_BYTES, ID_CHECKSUM_WORDS, ID_CHECKSUM_DWORDS, ID_CHECKSUM_QWORDS, ID_CHECKSUM_SRC32}},
+    };
+    for (const auto& [source, commands] : menus) {
+        COwnerDrawMenu drawn({source});
+        for (UINT command : commands) EXPECT_TRUE(drawn.HasImage(command)) << source.toolbarId << " " << command;
+    }
+}
+
+TEST_F(FrameTest, TreeContextMenuIsOwnerDrawnAndRunsItsCommand) {
+    HWND tree = Frame().LeftView().Tree();
+    HTREEITEM logical = Frame().LeftView().Category(1);
+    ASSERT_TRUE(TreeView_GetItemState(tree, logical, TVIS_EXPANDED) & TVIS_EXPANDED);
+    RECT item{};
+    ASSERT_TRUE(TreeView_GetItemRect(tree, logical, &item, TRUE));
+    POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+    ClientToScreen(tree, &at);
+    POINT before{};
+    GetCursorPos(&before);
+    SetCursorPos(at.x, at.y);
+    std::wstring first;
+    bool ownerDrawn = false;
+    WatchPopups(
+        [&] {
+            NMHDR header{tree, 0, UINT(NM_RCLICK)};
+            SendMessageW(Frame().LeftView().hwnd(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+        },
+        [&](HMENU menu) {
+            wchar_t text[64] = {};
+            GetMenuStringW(menu, 0, text, 64, MF_BYPOSITION);
+            first = text;
+            MENUITEMINFOW info{sizeof info};
+            info.fMask = MIIM_FTYPE;
+            ownerDrawn = GetMenuItemInfoW(menu, 0, TRUE, &info) && (info.fType & MFT_OWNERDRAW);
+            HWND popup = FindWindowW(L"#32768", nullptr);
+            PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
+            PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+        });
+    SetCursorPos(before.x, before.y);
+    EXPECT_EQ(first, L"&Collapse");  // the category is expanded: only Collapse is offered
+    EXPECT_TRUE(ownerDrawn);
+    EXPECT_FALSE(TreeView_GetItemState(tree, logical, TVIS_EXPANDED) & TVIS_EXPANDED);
 }
 
 }  // namespace

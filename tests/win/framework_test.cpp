@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -200,14 +201,18 @@ TEST(CommandRouting, ActiveViewThenDocumentThenFrameThenApplication) {
 class UpdatingView : public TestView {
 public:
     UpdatingView() : TestView("u") {
-        MapCommand(200, [] {});
+        MapCommand(200, [this] {
+            if (run) run();
+        });
         MapUpdate(200, [this](CCmdUI& ui) {
             ui.Enable(enable);
             ui.SetCheck(check);
         });
     }
+    void OnRun(std::function<void()> f) { run = std::move(f); }
     bool enable = false;
     int check = 1;
+    std::function<void()> run;
 };
 
 TEST(CommandRouting, UpdateHandlersSetEnableAndCheck) {
@@ -230,6 +235,43 @@ TEST(CommandRouting, UpdateHandlersSetEnableAndCheck) {
     view.DestroyWindow();
     EXPECT_EQ(app.Frame()->GetActiveView(), nullptr);  // a destroyed view is no longer active
     EXPECT_EQ(app.Doc()->Views().size(), 2u);
+}
+
+TEST(Accelerators, OnlyEnabledCommandsTakeTheirKeys) {
+    TestApp app;
+    ASSERT_NE(app.DocTemplate()->OpenDocumentFile(nullptr, true), nullptr);
+    UpdatingView view;
+    ASSERT_TRUE(view.CreateView(app.Frame()->hwnd(), RECT{0, 0, 10, 10}, 3, app.Doc()));
+    app.Frame()->SetActiveView(&view);
+    int ran = 0;
+    view.OnRun([&] { ++ran; });
+    auto key = [&](UINT message, WPARAM code) {
+        MSG msg{view.hwnd(), message, code, 0};
+        return app.Frame()->TranslateAccelerators(msg);
+    };
+    // Disabled: the key goes on to the window that has the focus.
+    EXPECT_FALSE(key(WM_KEYDOWN, VK_DELETE));
+    EXPECT_EQ(ran, 0);
+    view.enable = true;
+    EXPECT_TRUE(key(WM_KEYDOWN, VK_DELETE));
+    EXPECT_EQ(ran, 1);
+    // Modifiers must match: Shift+Delete is another command, which nobody takes.
+    BYTE keys[256] = {};
+    ASSERT_TRUE(GetKeyboardState(keys));
+    keys[VK_SHIFT] = 0x80;  // the thread's key state, as the message that carried the key left it
+    SetKeyboardState(keys);
+    const bool shifted = key(WM_KEYDOWN, VK_DELETE);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    EXPECT_FALSE(shifted);
+    EXPECT_EQ(ran, 1);
+    // A character accelerator matches the character typed, not the key.
+    g_log.clear();
+    app.Frame()->Map(201);
+    EXPECT_FALSE(key(WM_KEYDOWN, VK_OEM_COMMA));
+    EXPECT_TRUE(key(WM_CHAR, L'<'));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"frame:201"}));
+    view.DestroyWindow();
 }
 
 TEST(MessageLoop, RunsIdleUpdatesAndEndsOnQuit) {
