@@ -104,6 +104,30 @@ int32_t ReadSectorAligned(const wchar_t* path, uint32_t sectorSize, uint64_t off
                                 sectorSize, offset, static_cast<uint8_t*>(buffer), count);
 }
 
+DWORD WriteSectorAligned(const wchar_t* path, uint32_t sectorSize, uint64_t offset, const void* buffer,
+                         uint32_t count) {
+    if (sectorSize == 0 || offset % sectorSize != 0 || count % sectorSize != 0 || !buffer)
+        return ERROR_INVALID_PARAMETER;
+    const std::wstring image = ImageFileForDevice(path);
+    if (!image.empty()) {
+        // An image is as large as the drive it stands for: it never grows.
+        const uint64_t size = FileSize(image);
+        if (offset > size || count > size - offset) return ERROR_SECTOR_NOT_FOUND;
+        path = image.c_str();
+    }
+    Handle device{CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_WRITE_THROUGH, nullptr)};
+    if (!device.ok()) return GetLastError();
+    LARGE_INTEGER to;
+    to.QuadPart = LONGLONG(offset);
+    if (!SetFilePointerEx(device.h, to, nullptr, FILE_BEGIN)) return GetLastError();
+    DWORD written = 0;
+    if (!WriteFile(device.h, buffer, count, &written, nullptr)) return GetLastError();
+    if (written != count) return ERROR_WRITE_FAULT;
+    if (!FlushFileBuffers(device.h)) return GetLastError();
+    return ERROR_SUCCESS;
+}
+
 DWORD DeviceControl(HANDLE device, DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
                     DWORD* answered) {
     DWORD bytes = 0;

@@ -47,6 +47,14 @@ int64_t ReadAt(const wchar_t* path, void* buffer, uint64_t offset, uint32_t coun
 // Whole-sector read around [offset, offset + count); bytes delivered (0..count) or -1.
 int32_t ReadSectorAligned(const wchar_t* path, uint32_t sectorSize, uint64_t offset, void* buffer, int32_t count);
 
+// Writes whole sectors at offset, as a drive takes them: offset and count
+// must be multiples of sectorSize (else ERROR_INVALID_PARAMETER), and a write
+// past the end of an image drive is refused with ERROR_SECTOR_NOT_FOUND
+// before anything is written. Written through to the medium; 0 or the
+// system error code (a short write is ERROR_WRITE_FAULT).
+DWORD WriteSectorAligned(const wchar_t* path, uint32_t sectorSize, uint64_t offset, const void* buffer,
+                         uint32_t count);
+
 // Sends one control code to an open device; 0 or the system error code.
 DWORD DeviceControl(HANDLE device, DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
                     DWORD* answered = nullptr);

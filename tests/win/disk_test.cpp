@@ -117,6 +117,36 @@ TEST_F(DiskImageTest, GeometryPartitionInfoMediaAndReads) {
     EXPECT_EQ(ReadSectorAligned(L"\\\\.\\PhysicalDrive0", 512, 4 * 1024 * 1024 - 4, bytes, 10), 4);
 }
 
+TEST_F(DiskImageTest, ImageDrivesTakeWholeSectorWritesOnly) {
+    const wchar_t* drive = L"\\\\.\\PhysicalDrive0";
+    std::string sector(512, 'w');
+    EXPECT_EQ(WriteSectorAligned(drive, 512, 512 * 7, sector.data(), 512), DWORD(ERROR_SUCCESS));
+    uint8_t back[4] = {};
+    ASSERT_EQ(ReadSectorAligned(drive, 512, 512 * 7 + 510, back, 4), 4);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(back), 4), std::string("ww\0\0", 4));
+
+    // Partial sectors and writes past the end change nothing.
+    EXPECT_EQ(WriteSectorAligned(drive, 512, 512 * 8 + 1, sector.data(), 512), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(WriteSectorAligned(drive, 512, 512 * 8, sector.data(), 100), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(WriteSectorAligned(drive, 512, 4 * 1024 * 1024 - 512, sector.data(), 1024),
+              DWORD(ERROR_SECTOR_NOT_FOUND));
+    HANDLE file = CreateFileW(first.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size{};
+    GetFileSizeEx(file, &size);
+    std::string all(size_t(size.QuadPart), '\0');
+    DWORD got = 0;
+    ReadFile(file, all.data(), DWORD(all.size()), &got, nullptr);
+    CloseHandle(file);
+    EXPECT_EQ(size.QuadPart, 4 * 1024 * 1024);
+    EXPECT_EQ(all.substr(512 * 7, 512), sector);
+    EXPECT_EQ(all.substr(512 * 8, 512), std::string(512, '\0'));
+    EXPECT_EQ(all.substr(4 * 1024 * 1024 - 512), std::string(512, '\0'));
+    // A drive without an image behind it cannot be opened.
+    EXPECT_NE(WriteSectorAligned(L"\\\\.\\PhysicalDrive7", 512, 0, sector.data(), 512), DWORD(ERROR_SUCCESS));
+}
+
 TEST_F(DiskImageTest, AnImageDriveIsIdentifiedByItsFileName) {
     DriveIdentity id{};
     ASSERT_EQ(IdentifyDrive(L"\\\\.\\PHYSICALDRIVE0", id), 0u);
