@@ -144,6 +144,18 @@ TEST_F(FrameTest, RebarHoldsTheMenuBarAndTheToolbarsWithTheNavigationBarHidden) 
     GetWindowRect(Frame().LeftView().hwnd(), &treeRect);
     EXPECT_GE(treeRect.top, rebarRect.bottom);
 
+    // While idle, buttons follow their commands: New has a taker, Undo none yet.
+    Frame().OnIdleUpdate();
+    HWND standard = Frame().Toolbar(IDR_MAINFRAME);
+    EXPECT_TRUE(SendMessageW(standard, TB_ISBUTTONENABLED, ID_FILE_NEW, 0));
+    EXPECT_FALSE(SendMessageW(standard, TB_ISBUTTONENABLED, ID_EDIT_UNDO, 0));
+    // Tooltips name the command as its menu item does.
+    NMTTDISPINFOW tip{};
+    tip.hdr.code = UINT(TTN_GETDISPINFOW);
+    tip.hdr.idFrom = ID_FILE_OPEN;
+    SendMessageW(Frame().hwnd(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
+    EXPECT_STREQ(tip.szText, L"Open...");
+
     CreateDirectoryW(L"artifacts", nullptr);
     RedrawWindow(Frame().hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     PumpMessages();
