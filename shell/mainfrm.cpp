@@ -534,7 +534,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         return result;
     }
     case WM_CONTEXTMENU:
-        if (IsBarWindow(reinterpret_cast<HWND>(wp)) || reinterpret_cast<HWND>(wp) == hwnd()) {
+        if (IsBarWindow(reinterpret_cast<HWND>(wp))) {
             ShowBarsMenu(POINT{short(LOWORD(lp)), short(HIWORD(lp))});
             return 0;
         }

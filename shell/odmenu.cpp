@@ -146,7 +146,8 @@ COwnerDrawMenu::COwnerDrawMenu(const std::vector<MenuImageSource>& sources) {
 }
 
 void COwnerDrawMenu::Prepare(HMENU menu) {
-    if (!menu || !prepared_.insert(menu).second) return;
+    // Runs at every opening: items added since (bookmarks) become owner-drawn too.
+    if (!menu) return;
     const int count = GetMenuItemCount(menu);
     for (int i = 0; i < count; ++i) {
         wchar_t text[256] = {};

@@ -8,7 +8,6 @@
 
 #include <deque>
 #include <functional>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -24,8 +23,8 @@ public:
     COwnerDrawMenu(const COwnerDrawMenu&) = delete;
     COwnerDrawMenu& operator=(const COwnerDrawMenu&) = delete;
 
-    // Turns every item of the menu and its submenus into an owner-drawn one
-    // (once per menu handle).
+    // Turns every item of the menu and its submenus that is not owner-drawn
+    // yet into an owner-drawn one.
     void Prepare(HMENU menu);
     // WM_MEASUREITEM and WM_DRAWITEM of a menu; false when not one of ours.
     bool Measure(MEASUREITEMSTRUCT* measure);
@@ -48,7 +47,6 @@ private:
 
     std::unordered_map<UINT, Image> images_;
     std::deque<Item> items_;  // stable addresses: the menus carry pointers to them
-    std::set<HMENU> prepared_;
     int imageWidth_ = 16;
     int imageHeight_ = 16;
 };
