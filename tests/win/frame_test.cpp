@@ -192,6 +192,9 @@ TEST_F(FrameTest, AltThenRightThreeTimesThenDownOpensCopyWithItsFirstItem) {
     EXPECT_EQ(Bar().HotButton(), 0);
     for (int i = 0; i < 3; ++i) SendMessageW(Bar().hwnd(), WM_KEYDOWN, VK_RIGHT, 0);
     EXPECT_EQ(Bar().HotButton(), 3);
+    UpdateWindow(Bar().hwnd());
+    CreateDirectoryW(L"artifacts", nullptr);
+    SaveWindowPng(Bar().hwnd(), L"artifacts\\menubar-keyboard.png");
     HMENU shown = nullptr;
     bool firstHighlighted = false;
     const int seen = WatchPopups([&] { SendMessageW(Bar().hwnd(), WM_KEYDOWN, VK_DOWN, 0); },
