@@ -286,30 +286,30 @@ void CMainFrame::UpdateToolbarButtons() {
     }
 }
 
-LRESULT CMainFrame::OnNotify(NMHDR* header) {
+bool CMainFrame::OnNotify(NMHDR* header) {
     if (header->hwndFrom == rebar_ && header->code == UINT(RBN_HEIGHTCHANGE)) {
         RecalcLayout();
-        return 0;
+        return true;
     }
     if (header->code == UINT(TBN_GETINFOTIPW)) {
         auto* tip = reinterpret_cast<NMTBGETINFOTIPW*>(header);
         const std::wstring text = CommandText(UINT(tip->iItem));
         if (tip->pszText && tip->cchTextMax > 0) lstrcpynW(tip->pszText, text.c_str(), tip->cchTextMax);
-        return 0;
+        return true;
     }
     if (header->code == UINT(TTN_GETDISPINFOW)) {
         auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
         lstrcpynW(info->szText, CommandText(UINT(header->idFrom)).c_str(), 80);
-        return 0;
+        return true;
     }
     if (header->code == UINT(TBN_HOTITEMCHANGE) && header->hwndFrom == Toolbar(IDR_MAINFRAME) && statusBar_) {
         // Fly-by prompts: the status bar names the button under the pointer.
         auto* change = reinterpret_cast<NMTBHOTITEM*>(header);
         const std::wstring text = (change->dwFlags & HICF_LEAVING) ? L"Ready" : CommandText(UINT(change->idNew));
         SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.empty() ? L"Ready" : text.c_str()));
-        return 0;
+        return true;
     }
-    return Default(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(header));
+    return false;
 }
 
 bool CMainFrame::OnCreateClient(CDocument* document) {
@@ -505,7 +505,8 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         }
         break;
     case WM_NOTIFY:
-        return OnNotify(reinterpret_cast<NMHDR*>(lp));
+        if (OnNotify(reinterpret_cast<NMHDR*>(lp))) return 0;
+        break;
     case WM_SYSCOMMAND:
         if ((wp & 0xFFF0) == SC_KEYMENU && menuBar_.hwnd()) {
             if (lp == 0) {  // Alt or F10

@@ -49,7 +49,8 @@ private:
     void SaveBarState() const;
     bool IsBarWindow(HWND window) const;
     std::wstring CommandText(UINT id) const;
-    LRESULT OnNotify(NMHDR* header);
+    // The bars' notifications; false when not one of them.
+    bool OnNotify(NMHDR* header);
     void RestoreSettings();
     void SaveSettings() const;
     void ToggleTree();
