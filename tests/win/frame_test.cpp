@@ -185,6 +185,17 @@ TEST_F(FrameTest, BarStateIsKeptButTheNavigationBarNeverShows) {
     EXPECT_FALSE(Frame().BarVisible(IDR_NAVIGATION));
 }
 
+TEST_F(FrameTest, QuittingMaximizedStartsMaximized) {
+    ShowWindow(Frame().hwnd(), SW_MAXIMIZE);
+    PumpMessages();
+    ASSERT_TRUE(IsZoomed(Frame().hwnd()));
+    StopApp(app);
+    ASSERT_TRUE(StartApp(app, L""));
+    CProfile profile(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv");
+    EXPECT_EQ(profile.GetInt(L"Settings", L"showCmd", 0), UINT(SW_SHOWMAXIMIZED));
+    EXPECT_TRUE(IsZoomed(Frame().hwnd()));
+}
+
 TEST_F(FrameTest, AltThenRightThreeTimesThenDownOpensCopyWithItsFirstItem) {
     PressAlt();
     ASSERT_TRUE(Bar().KeyboardMode());
