@@ -5,6 +5,7 @@
 #include "bench_util.h"
 #include "hexsearch.h"
 #include "posix_reader.h"
+#include "random_file.h"
 
 #include <sys/wait.h>
 
@@ -14,27 +15,6 @@
 namespace {
 
 constexpr uint64_t kSize = uint64_t(1) << 30;
-
-std::string MakeRandomFile() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/kiv-bench-random.bin";
-    int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
-    if (fd < 0) return "";
-    std::vector<uint64_t> chunk(1 << 17);
-    uint64_t x = 0x9E3779B97F4A7C15ull;
-    bool ok = true;
-    for (uint64_t done = 0; ok && done < kSize; done += chunk.size() * 8) {
-        for (uint64_t& v : chunk) {
-            x ^= x << 13;
-            x ^= x >> 7;
-            x ^= x << 17;
-            v = x;
-        }
-        ok = write(fd, chunk.data(), chunk.size() * 8) == ssize_t(chunk.size() * 8);
-    }
-    close(fd);
-    return ok ? path : "";
-}
 
 // Seconds of the best of three runs of a whole grep process.
 double GrepSeconds(const std::string& path, const std::string& pattern, bool ignoreCase) {
@@ -80,7 +60,7 @@ double OurSeconds(const std::string& path, const std::string& pattern, uint32_t 
 }  // namespace
 
 int main() {
-    const std::string path = MakeRandomFile();
+    const std::string path = MakeRandomFile("kiv-bench-random.bin", kSize);
     if (path.empty()) {
         std::printf("bench search: could not create the test file\n");
         return 1;

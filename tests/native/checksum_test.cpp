@@ -1,0 +1,66 @@
+// Checksums: the sums' wrapping and partial units, SRC-32's published values,
+// and the fast SRC-32 against the byte-at-a-time form.
+#include "checksum.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
+    return std::vector<uint8_t>(values.begin(), values.end());
+}
+
+uint32_t Src32Of(const std::string& text) {
+    return Src32(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+TEST(Checksum, SumsWrapAtTheirWidthAndIgnoreAPartialUnit) {
+    struct Case {
+        std::vector<uint8_t> data;
+        unsigned unit;
+        uint64_t sum;
+    } cases[] = {
+        {Bytes({0x80, 0x80, 0x80}), 1, 0x80},
+        {Bytes({0x01, 0x00, 0x02, 0x00, 0x03}), 2, 3},
+        {Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00}), 4, 0},
+        {Bytes({0x01, 0x02, 0x03}), 4, 0},  // shorter than one unit
+        {Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0, 0, 0, 0, 0, 0, 0}), 8, 1},
+        {Bytes({0x34, 0x12, 0x01, 0x00}), 2, 0x1235},  // little-endian units
+    };
+    for (const Case& c : cases) EXPECT_EQ(ChecksumSum(c.data.data(), c.data.size(), c.unit), c.sum) << c.unit;
+}
+
+TEST(Checksum, Src32KnownValues) {
+    EXPECT_EQ(Src32Of("123456789"), 0x45D7469Eu);
+    EXPECT_EQ(Src32Of("abc"), 0x7E4A69DBu);
+    EXPECT_EQ(Src32Of(std::string(1, '\0')), 0u);
+    EXPECT_EQ(Src32Of(std::string(1, '\1')), 0x4C11BD7u);
+    EXPECT_EQ(Src32Of(""), 0u);
+}
+
+TEST(Checksum, FastSrc32EqualsTheBytewiseFormInAnyPiecesAndAlignment) {
+    std::mt19937 random(7);
+    std::vector<uint8_t> data(70000);
+    for (uint8_t& b : data) b = uint8_t(random());
+    for (int round = 0; round < 300; ++round) {
+        const size_t start = random() % 64;
+        const size_t size = random() % (round < 200 ? 600 : data.size() - start);
+        const uint32_t expected = Src32Bytewise(0, data.data() + start, size);
+        ASSERT_EQ(Src32(data.data() + start, size), expected) << start << " " << size;
+        // The same data handed over in pieces.
+        CSrc32 crc;
+        size_t done = 0;
+        while (done < size) {
+            const size_t piece = std::min<size_t>(size - done, random() % 3000);
+            crc.Update(data.data() + start + done, piece);
+            done += piece;
+        }
+        ASSERT_EQ(crc.Value(), expected) << start << " " << size;
+    }
+}
+
+}  // namespace
