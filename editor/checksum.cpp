@@ -8,6 +8,14 @@
 #include <array>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(_M_X64)
+#if defined(_MSC_VER)
+#include <intrin.h>
+#else
+#include <cpuid.h>
+#endif
+#endif
+
 namespace {
 
 constexpr uint32_t kPolynomial = 0x04C11BD7;
@@ -46,6 +54,29 @@ uint32_t Sliced(uint32_t crc, const uint8_t* p, size_t size) {
 }
 
 }  // namespace
+
+// Asked here, in code built for any x86-64 processor: the folding code itself
+// is built for processors with the instructions it uses.
+bool Src32FoldAvailable() {
+#if defined(__x86_64__) || defined(_M_X64)
+    static const bool available = [] {
+        unsigned c = 0;
+#if defined(_MSC_VER)
+        int info[4] = {};
+        __cpuid(info, 1);
+        c = unsigned(info[2]);
+#else
+        unsigned a = 0, b = 0, d = 0;
+        if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+#endif
+        const bool pclmul = (c >> 1) & 1, ssse3 = (c >> 9) & 1;
+        return pclmul && ssse3;
+    }();
+    return available;
+#else
+    return false;
+#endif
+}
 
 uint32_t Src32Bytewise(uint32_t crc, const uint8_t* data, size_t size) {
     const auto& t = Table().t[0];

@@ -13,11 +13,6 @@
 #include <emmintrin.h>
 #include <tmmintrin.h>
 #include <wmmintrin.h>
-#if defined(_MSC_VER)
-#include <intrin.h>
-#else
-#include <cpuid.h>
-#endif
 #endif
 
 #if KIV_SRC32_FOLD
@@ -34,22 +29,6 @@ uint64_t XPowerMod(unsigned n) {
 }
 
 }  // namespace
-
-bool Src32FoldAvailable() {
-    static const bool available = [] {
-        unsigned a = 0, b = 0, c = 0, d = 0;
-#if defined(_MSC_VER)
-        int info[4] = {};
-        __cpuid(info, 1);
-        c = unsigned(info[2]);
-#else
-        if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
-#endif
-        const bool pclmul = (c >> 1) & 1, ssse3 = (c >> 9) & 1;
-        return pclmul && ssse3;
-    }();
-    return available;
-}
 
 namespace {
 
@@ -91,10 +70,6 @@ uint32_t Src32Fold(uint32_t crc, const uint8_t* p, size_t size) {
 }
 
 #else
-
-bool Src32FoldAvailable() {
-    return false;
-}
 
 uint32_t Src32Fold(uint32_t crc, const uint8_t* data, size_t size) {
     return Src32Bytewise(crc, data, size);
