@@ -534,6 +534,17 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         }
         return result;
     }
+    case WM_MENUSELECT:
+        // The status bar names the highlighted command and says "Ready" when the menu closes.
+        if (statusBar_) {
+            const bool closed = HIWORD(wp) == 0xFFFF && lp == 0;
+            if (closed || !(HIWORD(wp) & (MF_POPUP | MF_SEPARATOR))) {
+                const std::wstring text = closed ? L"" : CommandText(LOWORD(wp));
+                SendMessageW(statusBar_, SB_SETTEXTW, 0,
+                             reinterpret_cast<LPARAM>(text.empty() ? L"Ready" : text.c_str()));
+            }
+        }
+        return 0;
     case WM_CONTEXTMENU:
         if (IsBarWindow(reinterpret_cast<HWND>(wp))) {
             ShowBarsMenu(POINT{short(LOWORD(lp)), short(HIWORD(lp))});

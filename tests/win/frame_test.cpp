@@ -131,7 +131,9 @@ TEST_F(FrameTest, RebarHoldsTheMenuBarAndTheToolbarsWithTheNavigationBarHidden) 
         EXPECT_EQ(Frame().BarVisible(id), id != IDR_NAVIGATION) << id;
         RECT r{};
         GetWindowRect(bar, &r);
-        if (id != IDR_NAVIGATION) EXPECT_GT(r.right - r.left, 50) << id;
+        if (id != IDR_NAVIGATION) {
+            EXPECT_GT(r.right - r.left, 50) << id;
+        }
     }
     // Buttons are the image size plus 8 by plus 7.
     const LRESULT size = SendMessageW(Frame().Toolbar(IDR_MAINFRAME), TB_GETBUTTONSIZE, 0, 0);
@@ -315,13 +317,22 @@ TEST_F(FrameTest, MovingOverAnotherButtonSwitchesPopupsWithoutAClick) {
 TEST_F(FrameTest, ChosenItemRunsItsCommand) {
     // View > Tree Window, chosen from the keyboard.
     ASSERT_TRUE(Frame().TreeVisible());
+    auto status = [&] {
+        wchar_t text[128] = {};
+        SendMessageW(Frame().StatusBar(), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
+        return std::wstring(text);
+    };
+    std::wstring shown;
     WatchPopups([&] { Bar().TrackPopup(1, true); },
                 [&](HMENU) {
+                    shown = status();  // the highlighted item's name
                     HWND popup = FindWindowW(L"#32768", nullptr);
                     PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
                 });
     PumpMessages();
     EXPECT_FALSE(Frame().TreeVisible());
+    EXPECT_EQ(shown, L"Tree Window");
+    EXPECT_EQ(status(), L"Ready");
 }
 
 TEST_F(FrameTest, RightClickOnAToolbarShowsTheBarsPopupWithCheckMarks) {
