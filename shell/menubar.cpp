@@ -19,11 +19,6 @@ std::vector<MenuImageSource> MainMenuImages() {
     return sources;
 }
 
-COLORREF Blend(COLORREF a, COLORREF b, int percentOfA) {
-    auto mix = [&](int x, int y) { return (x * percentOfA + y * (100 - percentOfA)) / 100; };
-    return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
-}
-
 std::wstring Caption(HMENU menu, int index) {
     wchar_t text[128] = {};
     GetMenuStringW(menu, UINT(index), text, 128, MF_BYPOSITION);
@@ -273,7 +268,7 @@ LRESULT CMenuBar::OnCustomDraw(NMTBCUSTOMDRAW* draw) {
                      (!tracking_ && !keyboard_ && (draw->nmcd.uItemState & CDIS_HOT));
     if (hot) {
         const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
-        SetBkColor(dc, Blend(highlight, GetSysColor(COLOR_WINDOW), pressed ? 45 : 25));
+        SetBkColor(dc, BlendColours(highlight, GetSysColor(COLOR_WINDOW), pressed ? 45 : 25));
         ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
         HBRUSH frame = CreateSolidBrush(highlight);
         FrameRect(dc, &r, frame);

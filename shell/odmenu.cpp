@@ -34,11 +34,6 @@ HFONT MarlettFont() {
     return g_marlett;
 }
 
-COLORREF Blend(COLORREF a, COLORREF b, int percentOfA) {
-    auto mix = [&](int x, int y) { return (x * percentOfA + y * (100 - percentOfA)) / 100; };
-    return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
-}
-
 void Fill(HDC dc, const RECT& r, COLORREF colour) {
     SetBkColor(dc, colour);
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
@@ -115,6 +110,11 @@ const wchar_t* HostClass() {
 }
 
 }  // namespace
+
+COLORREF BlendColours(COLORREF a, COLORREF b, int percentOfA) {
+    auto mix = [&](int x, int y) { return (x * percentOfA + y * (100 - percentOfA)) / 100; };
+    return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
+}
 
 HFONT MenuFont() {
     if (!g_font) CreateFonts();
@@ -209,7 +209,7 @@ bool COwnerDrawMenu::Draw(const DRAWITEMSTRUCT* draw) {
     const int saved = SaveDC(dc);
 
     Fill(dc, r, menu);
-    Fill(dc, RECT{r.left, r.top, r.left + gutter, r.bottom}, Blend(GetSysColor(COLOR_3DFACE), menu, 70));
+    Fill(dc, RECT{r.left, r.top, r.left + gutter, r.bottom}, BlendColours(GetSysColor(COLOR_3DFACE), menu, 70));
     if (item->separator) {
         const int y = (r.top + r.bottom) / 2;
         Fill(dc, RECT{r.left + gutter + 4, y, r.right - 4, y + 1}, GetSysColor(COLOR_3DSHADOW));
@@ -220,14 +220,14 @@ bool COwnerDrawMenu::Draw(const DRAWITEMSTRUCT* draw) {
     if (selected) {
         // Disabled items show the selection too, so the keyboard's place is never lost.
         const RECT band{r.left + 1, r.top, r.right - 1, r.bottom};
-        Fill(dc, band, Blend(highlight, RGB(255, 255, 255), disabled ? 12 : 30));
-        Frame(dc, band, disabled ? Blend(highlight, RGB(255, 255, 255), 50) : highlight);
+        Fill(dc, band, BlendColours(highlight, RGB(255, 255, 255), disabled ? 12 : 30));
+        Frame(dc, band, disabled ? BlendColours(highlight, RGB(255, 255, 255), 50) : highlight);
     }
 
     const RECT box{r.left + 2, r.top + 1, r.left + gutter - 2, r.bottom - 1};
     auto image = item->command ? images_.find(item->command) : images_.end();
     if (checked) {
-        Fill(dc, box, Blend(highlight, RGB(255, 255, 255), 20));
+        Fill(dc, box, BlendColours(highlight, RGB(255, 255, 255), 20));
         Frame(dc, box, highlight);
     }
     if (image != images_.end()) {

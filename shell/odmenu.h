@@ -51,6 +51,9 @@ private:
     int imageHeight_ = 16;
 };
 
+// a and b mixed, percentOfA of a: the light fills of selected items and buttons.
+COLORREF BlendColours(COLORREF a, COLORREF b, int percentOfA);
+
 // The menu font (the system's, from the non-client metrics) and its bold form.
 HFONT MenuFont();
 HFONT MenuFontBold();
