@@ -9,10 +9,10 @@
 namespace {
 
 // No run of these benchmarks reads the source.
-class NoReader : public HexReader {
+class NoSource : public CHexSource {
 public:
-    int64_t ReadAt(const std::wstring&, uint8_t*, uint64_t, uint32_t) override { return -1; }
-    int32_t ReadSectorAligned(const std::wstring&, uint32_t, uint64_t, uint8_t*, int32_t) override { return -1; }
+    explicit NoSource(uint64_t size) : CHexSource(HexSourceKind::File, L"big.bin", size, 512) {}
+    HexReadResult Read(uint64_t, uint8_t*, uint64_t) const override { return {0, 31}; }
 };
 
 constexpr uint64_t kSourceSize = uint64_t(1) << 40;
@@ -30,9 +30,8 @@ int InsertByte(CHexData& data, std::mt19937_64& rng) {
 
 // Mean seconds of one random 1-byte insert at about `pieces` pieces.
 double InsertCost(size_t pieces) {
-    NoReader reader;
-    CHexData data(reader);
-    data.OpenSource(HexSourceKind::File, L"big.bin", kSourceSize, 512);
+    CHexData data;
+    data.Open(std::make_shared<NoSource>(kSourceSize));
     std::mt19937_64 rng(pieces);
     while (data.Pieces().Count() < pieces) InsertByte(data, rng);
     constexpr int kBatch = 200;
@@ -48,9 +47,8 @@ double InsertCost(size_t pieces) {
 
 // Mean seconds of one undo plus one redo at log depth `depth`.
 double UndoRedoCost(size_t depth) {
-    NoReader reader;
-    CHexData data(reader);
-    data.OpenSource(HexSourceKind::File, L"big.bin", kSourceSize, 512);
+    CHexData data;
+    data.Open(std::make_shared<NoSource>(kSourceSize));
     std::mt19937_64 rng(depth);
     for (size_t i = 0; i < depth; ++i) InsertByte(data, rng);
     constexpr int kPairs = 2000;

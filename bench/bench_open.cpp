@@ -4,7 +4,7 @@
 #include "bench_util.h"
 #include "hexdata.h"
 #include "hexlayout.h"
-#include "posix_reader.h"
+#include "posix_source.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -34,12 +34,11 @@ std::string MakeFile(const char* name, uint64_t size, bool sparse) {
 
 // Opens the file as the control does (its size from the file system), lays
 // out a 1280 x 1024 window and formats the first and the last page.
-size_t OpenAndFormat(PosixReader& reader, const std::string& path) {
-    struct stat st{};
-    if (stat(path.c_str(), &st) != 0) return 0;
-    CHexData data(reader);
-    const std::wstring wide(path.begin(), path.end());
-    data.OpenSource(HexSourceKind::File, wide, uint64_t(st.st_size), 512);
+size_t OpenAndFormat(const std::string& path) {
+    auto source = CPosixFileSource::Open(path);
+    if (!source) return 0;
+    CHexData data;
+    data.Open(std::move(source));
     HexLayout layout;
     layout.topLine = 0;
     RecomputeLayout(layout, data.size(), data.size(), 1280, 1024, 8, 16);
@@ -48,18 +47,18 @@ size_t OpenAndFormat(PosixReader& reader, const std::string& path) {
     size_t formatted = 0;
     for (uint64_t top : {uint64_t(0), layout.lineCount > uint64_t(layout.rows) ? layout.lineCount - uint64_t(layout.rows) : 0}) {
         layout.topLine = top;
-        int64_t got = data.Read(layout.TopOffset(), page.data(), page.size());
-        formatted += size_t(FormatPage(layout, 0, data.size(), page.data(), got < 0 ? 0 : uint64_t(got), 0, text));
+        const HexReadResult got = data.Read(layout.TopOffset(), page.data(), page.size());
+        formatted += size_t(FormatPage(layout, 0, data.size(), page.data(), got.bytes, 0, text));
     }
     return formatted;
 }
 
-double Cost(PosixReader& reader, const std::string& path) {
+double Cost(const std::string& path) {
     std::vector<double> rounds;
     for (int round = 0; round < 15; ++round) {
         double start = NowSeconds();
         size_t lines = 0;
-        for (int i = 0; i < 200; ++i) lines += OpenAndFormat(reader, path);
+        for (int i = 0; i < 200; ++i) lines += OpenAndFormat(path);
         rounds.push_back((NowSeconds() - start) / 200);
         if (lines == 0) return -1;
     }
@@ -75,9 +74,8 @@ int main() {
         std::printf("bench open-scaling: could not create the test files\n");
         return 1;
     }
-    PosixReader reader;
-    const double smallCost = Cost(reader, small);
-    const double bigCost = Cost(reader, big);
+    const double smallCost = Cost(small);
+    const double bigCost = Cost(big);
     unlink(big.c_str());
     unlink(small.c_str());
     if (smallCost <= 0 || bigCost <= 0) {

@@ -4,7 +4,7 @@
 // UTF-16, against our own ANSI search.
 #include "bench_util.h"
 #include "hexsearch.h"
-#include "posix_reader.h"
+#include "posix_source.h"
 #include "random_file.h"
 
 #include <sys/wait.h>
@@ -42,9 +42,10 @@ double GrepSeconds(const std::string& path, const std::string& pattern, bool ign
 
 // Seconds of the best of three whole-range searches that find nothing.
 double OurSeconds(const std::string& path, const std::string& pattern, uint32_t mode) {
-    PosixReader reader;
-    CHexData data(reader);
-    data.OpenSource(HexSourceKind::File, std::wstring(path.begin(), path.end()), kSize, 512);
+    CHexData data;
+    auto source = CPosixFileSource::Open(path);
+    if (!source) return -1;
+    data.Open(std::move(source));
     CPatternScanner scanner(reinterpret_cast<const uint8_t*>(pattern.data()), pattern.size(), mode,
                             HexFoldTables::Default());
     double best = 1e9;

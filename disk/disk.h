@@ -1,9 +1,11 @@
-// The disk layer: stateless functions that open a file or device by path, do
-// one read or query, and close it again.
+// The disk layer: functions that read and query files, devices and image
+// drives, either through a device the caller holds open or by path (open, one
+// read or query, close).
 #pragma once
 
 #include "diskrecords.h"
 #include "identify.h"
+#include "imagedrives.h"
 #include "sectorread.h"
 
 #include <windows.h>
@@ -11,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct DriveInfo {
     uint32_t MediaType;
@@ -35,12 +38,68 @@ constexpr uint32_t kLayoutAnswer257 = 8232;
 // medium, more entries than fit, a corrupt table) answers no partitions.
 bool GetDriveLayout(const wchar_t* path, DriveInfo& info, uint32_t& size);
 
-// Disk images presented as physical drives: the setting is the environment
-// variable KIV_IMAGE_DRIVES or else the profile value settings\ImageDrives
-// ("path[|sectorSize];..."). They are numbered after the machine's own
-// drives, or from 0 in their place when KIV_IMAGE_DRIVES_IN_PLACE=1 or
-// settings\ImageDrivesInPlace is 1. The image file behind a device path, if any.
+// Hands the disk layer its configuration (imagedrives.h) at start and whenever the settings
+// change (the machine's drives are counted here, once). Safe to call while
+// other threads use the layer.
+void SetDiskConfig(const DiskConfig& config);
+// The image file behind a device path under the configuration, if any.
 std::wstring ImageFileForDevice(const wchar_t* path, uint32_t* sectorSize = nullptr);
+
+// A file, device or image drive opened once: every read and query of the
+// functions below that take it goes through its one handle. An image drive
+// is resolved to its image file when it is opened.
+class CDiskDevice {
+public:
+    CDiskDevice() = default;
+    ~CDiskDevice() { Close(); }
+    CDiskDevice(CDiskDevice&& other) noexcept { *this = std::move(other); }
+    CDiskDevice& operator=(CDiskDevice&& other) noexcept;
+    CDiskDevice(const CDiskDevice&) = delete;
+    CDiskDevice& operator=(const CDiskDevice&) = delete;
+
+    // Opens the path with the access given, sharing reads and writes (and, for
+    // files, deletes), with the extra flags (FILE_FLAG_WRITE_THROUGH, ...).
+    // 0 or the system error code.
+    [[nodiscard]] DWORD Open(const wchar_t* path, DWORD access = GENERIC_READ, DWORD flags = 0);
+    void Close();
+
+    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE handle() const { return handle_; }
+    const std::wstring& path() const { return path_; }
+    bool IsImage() const { return image_; }                  // an image file standing in for a drive
+    uint32_t imageSectorSize() const { return imageSectorSize_; }
+
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    std::wstring path_;
+    bool image_ = false;
+    uint32_t imageSectorSize_ = 512;
+};
+
+// The result of a query on an open device: 0 or the system error code;
+// true when it succeeded.
+struct DiskResult {
+    DWORD error = ERROR_SUCCESS;
+    explicit operator bool() const { return error == ERROR_SUCCESS; }
+};
+
+// A positioned read: the bytes read and the system error code (0 when the
+// read succeeded, even short at the end of a file).
+[[nodiscard]] SectorRead ReadAt(const CDiskDevice& device, void* buffer, uint64_t offset, uint32_t count);
+// Whole-sector read around [offset, offset + count): bytes delivered (0..count) and the error.
+[[nodiscard]] SectorRead ReadSectorAligned(const CDiskDevice& device, uint32_t sectorSize, uint64_t offset,
+                                           void* buffer, uint32_t count);
+// Whole-sector write through a device opened for writing; as WriteSectorAligned by path.
+[[nodiscard]] DiskResult WriteSectorAligned(const CDiskDevice& device, uint32_t sectorSize, uint64_t offset,
+                                            const void* buffer, uint32_t count);
+[[nodiscard]] DiskResult GetDriveGeometry(const CDiskDevice& device, DriveInfo& info);
+[[nodiscard]] DiskResult GetPartitionInfo(const CDiskDevice& device, PartitionRecord& record);
+[[nodiscard]] DiskResult CheckMedia(const CDiskDevice& device);
+// The layout as GetDriveLayout by path (a failed query answers no partitions
+// and is no failure); fails only for a device that is not open.
+[[nodiscard]] DiskResult GetDriveLayout(const CDiskDevice& device, DriveInfo& info, uint32_t& size);
+
+// ---- the same by path: each opens the device, does one thing and closes it.
 
 // Bytes read at offset, or a negative number when the path cannot be opened or read.
 int64_t ReadAt(const wchar_t* path, void* buffer, uint64_t offset, uint32_t count);

@@ -35,6 +35,14 @@ std::vector<ImageDrive> ParseImageDriveList(std::wstring_view setting) {
     return drives;
 }
 
+DiskConfig DiskConfigFromSettings(std::wstring_view environmentList, std::wstring_view environmentInPlace,
+                                  std::wstring_view profileList, uint32_t profileInPlace) {
+    DiskConfig config;
+    config.images = ParseImageDriveList(environmentList.empty() ? profileList : environmentList);
+    config.imagesInPlace = environmentInPlace.empty() ? profileInPlace == 1 : environmentInPlace == L"1";
+    return config;
+}
+
 std::optional<uint32_t> PhysicalDriveNumber(std::wstring_view path) {
     constexpr std::wstring_view kPrefix = L"\\\\.\\PHYSICALDRIVE";
     if (path.size() <= kPrefix.size()) return std::nullopt;

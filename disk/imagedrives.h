@@ -19,6 +19,20 @@ struct ImageDrive {
 // an unreadable sector size keeps 512.
 std::vector<ImageDrive> ParseImageDriveList(std::wstring_view setting);
 
+// What the application tells the disk layer: disk images to present as
+// physical drives, numbered after the machine's own drives or from 0 in their
+// place. The layer reads no settings of its own.
+struct DiskConfig {
+    std::vector<ImageDrive> images;
+    bool imagesInPlace = false;
+};
+
+// The configuration from the settings: the environment variables
+// KIV_IMAGE_DRIVES and KIV_IMAGE_DRIVES_IN_PLACE (empty when unset) over the
+// profile values settings\ImageDrives and settings\ImageDrivesInPlace.
+DiskConfig DiskConfigFromSettings(std::wstring_view environmentList, std::wstring_view environmentInPlace,
+                                  std::wstring_view profileList, uint32_t profileInPlace);
+
 // The drive number of "\\.\PHYSICALDRIVE<n>" (any case): the decimal number
 // after its first 17 characters; nothing for any other path.
 std::optional<uint32_t> PhysicalDriveNumber(std::wstring_view path);

@@ -1,12 +1,14 @@
 // Registration of the hex control's window class and the shared clipboard.
-#include "hexctl.h"
+#include "hexcontrol.h"
 
 #include <cstdlib>
 
 namespace {
 HexPathBlock* g_clipboard = nullptr;
+HexSourceRef g_clipboardSource;
 
 void FreeClipboard() {
+    g_clipboardSource.reset();
     if (!g_clipboard) return;
     free(g_clipboard->block.data);
     delete g_clipboard;
@@ -15,6 +17,8 @@ void FreeClipboard() {
 }  // namespace
 
 HexPathBlock* HexSharedClipboard() { return g_clipboard; }
+
+HexSourceRef& HexClipboardSource() { return g_clipboardSource; }
 
 DWORD HexRegisterClass(DWORD platform) {
     if (platform != 1 && platform != 2 && platform != 4) return 0;

@@ -1,8 +1,6 @@
 // Opening sources, the data messages, editing at the caret, undo and redo.
 #include "hexcontrol.h"
 
-#include "disk.h"
-
 #include <windowsx.h>
 
 #include <algorithm>
@@ -11,10 +9,6 @@
 #include <cwchar>
 
 namespace {
-
-constexpr DWORD kMediaFloppy144 = 2;
-constexpr DWORD kMediaRemovable = 11;
-constexpr DWORD kMediaFixed = 12;
 
 bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
     return _wcsnicmp(text.c_str(), prefix, wcslen(prefix)) == 0;
@@ -29,6 +23,17 @@ std::wstring ErrorNumberText(int error) {
 }
 
 }  // namespace
+
+std::wstring HexErrorText(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring result = n && text ? std::wstring(text, n) : L"Error " + std::to_wstring(error) + L".";
+    if (text) LocalFree(text);
+    while (!result.empty() && (result.back() == L'\n' || result.back() == L'\r')) result.pop_back();
+    return result;
+}
 
 CHexControl::CHexControl(HWND hwnd, HexPathBlock* clipboard) : hwnd_(hwnd), clipboard_(clipboard) {
     // The control's own colours until the host sends its block.
@@ -239,6 +244,15 @@ void CHexControl::ResetView() {
     Relayout();
 }
 
+void CHexControl::ClearView() {
+    selection_ = {};
+    activeArea_ = 0;
+    layout_ = HexLayout{};
+    pageText_.clear();
+    pageDelivered_ = 0;
+    Relayout();
+}
+
 DWORD CHexControl::OpenSource(const std::wstring& path, const uint8_t* image, uint64_t count) {
     data_.Close();
     // Only the exact "\\.\Ram" names a process image; any "\\.\Heap..." a document image.
@@ -250,46 +264,9 @@ DWORD CHexControl::OpenSource(const std::wstring& path, const uint8_t* image, ui
         data_.OpenImage(imageKind, image, count);
         return 0;
     }
-
-    if (StartsWithNoCase(path, L"\\\\.\\")) {
-        // Devices go through the disk layer, which also answers for disk images.
-        HexSourceKind kind = HexSourceKind::Disk;
-        uint64_t size = 0;
-        uint32_t sectorSize = 512;
-        DriveInfo geometry{};
-        if (GetDriveGeometry(path.c_str(), geometry)) {
-            if (geometry.BytesPerSector) sectorSize = geometry.BytesPerSector;
-            const uint64_t product = uint64_t(geometry.Cylinders) * geometry.TracksPerCylinder *
-                                     geometry.SectorsPerTrack * geometry.BytesPerSector;
-            if (geometry.MediaType == kMediaFloppy144 || geometry.MediaType == kMediaRemovable) {
-                size = product;
-            } else if (geometry.MediaType == kMediaFixed) {
-                PartitionRecord partition{};
-                if (StartsWithNoCase(path, L"\\\\.\\PH"))
-                    size = product;
-                else if (GetPartitionInfo(path.c_str(), partition))
-                    size = uint64_t(partition.PartitionLength);
-            }
-            if (geometry.MediaType == kMediaRemovable) kind = HexSourceKind::RemovableDisk;
-        } else if (!CheckMedia(path.c_str())) {
-            const DWORD error = GetLastError();
-            return error ? error : ERROR_NOT_READY;
-        }
-        data_.OpenSource(kind, path, size, sectorSize);
-        return 0;
-    }
-
-    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return GetLastError();
-    LARGE_INTEGER fileSize{};
-    const DWORD error = GetFileSizeEx(handle, &fileSize) ? 0 : GetLastError();
-    CloseHandle(handle);  // every later read opens the source again
-    if (error) return error;
-    data_.OpenSource(HexSourceKind::File, path, uint64_t(fileSize.QuadPart), 512);
+    HexSourceRef source;
+    if (DWORD error = OpenPathSource(path, source)) return error;
+    data_.Open(std::move(source));
     return 0;
 }
 
@@ -298,7 +275,7 @@ DWORD CHexControl::OnOpenPath(const wchar_t* path) {
     baseOffset_ = 0;
     DWORD error = OpenSource(sourceName_, nullptr, 0);
     if (error) {
-        FillBackground();  // the empty background
+        ClearView();
         return error;
     }
     ResetView();
@@ -313,7 +290,7 @@ DWORD CHexControl::OnOpenMemory(const HexDataBlock* block) {
     if (block->kind == HexSourceKind::Heap) sourceName_ = L"\\\\.\\Heap";
     DWORD error = OpenSource(sourceName_, static_cast<const uint8_t*>(block->data), count);
     if (error) {
-        FillBackground();
+        ClearView();
         return error;
     }
     ResetView();
@@ -322,12 +299,25 @@ DWORD CHexControl::OnOpenMemory(const HexDataBlock* block) {
 
 // ---- reading
 
+void CHexControl::ShowReadFailure(DWORD error) const {
+    MessageBoxW(hwnd_, (L"The data could not be read.\n\n" + HexErrorText(error)).c_str(), L"Error Reading Data",
+                MB_OK | MB_ICONHAND);
+}
+
+bool CHexControl::ReadOrSay(uint64_t offset, uint8_t* buffer, uint64_t count) const {
+    const HexReadResult got = data_.Read(offset, buffer, count);
+    if (got.ok()) return true;
+    ShowReadFailure(got.error);
+    return false;
+}
+
 LRESULT CHexControl::OnRead(HexDataBlock* block) {
     if (!block || (!block->data && block->count)) return ERROR_INVALID_PARAMETER;
-    int64_t got = data_.Read(block->offset, static_cast<uint8_t*>(block->data), block->count);
-    // A failed read hands back no bytes rather than a negative count.
-    block->count = got < 0 ? 0 : uint64_t(got);
-    return got < 0 ? 1 : 0;
+    const HexReadResult got = data_.Read(block->offset, static_cast<uint8_t*>(block->data), block->count);
+    // The bytes read before a failure, and the system's code for it.
+    block->count = got.bytes;
+    block->reserved = got.error;
+    return got.ok() ? 0 : 1;
 }
 
 LRESULT CHexControl::OnGetData(HexDataBlock* block) {
@@ -345,11 +335,11 @@ LRESULT CHexControl::OnGetData(HexDataBlock* block) {
     }
     block->count = size;
     block->offset = baseOffset_;
-    int64_t got = data_.Read(0, static_cast<uint8_t*>(block->data), size);
-    if (got != int64_t(size)) {
-        // Part of the data could not be read: say so instead of handing out a short copy.
-        block->count = got < 0 ? 0 : uint64_t(got);
-        return ERROR_READ_FAULT;
+    const HexReadResult got = data_.Read(0, static_cast<uint8_t*>(block->data), size);
+    if (!got.ok()) {
+        // Part of the data could not be read: say why instead of handing out a short copy.
+        block->count = got.bytes;
+        return got.error;
     }
     return 0;
 }
@@ -453,6 +443,7 @@ LRESULT CHexControl::OnDelete(bool quiet) {
 }
 
 LRESULT CHexControl::OnUndoRedo(bool undo) {
+    // Out of memory this throws with the data unchanged; the window procedure answers 8.
     const HexEditRecord* record = undo ? data_.Undo() : data_.Redo();
     if (!record) return 0;
     const uint64_t end = record->offset + (record->count ? record->count - 1 : 0);

@@ -8,11 +8,18 @@
 #include "hexdata.h"
 #include "hexlayout.h"
 #include "hexsearch.h"
-#include "win32reader.h"
+#include "hexwinsource.h"
 
 #include <memory>
 #include <string>
 #include <vector>
+
+// What a virtual copy in the shared clipboard refers to: the copied range as
+// it was when copied. The clipboard record itself carries only its name.
+HexSourceRef& HexClipboardSource();
+
+// The system's text for an error code, without the closing line break.
+std::wstring HexErrorText(DWORD error);
 
 class CHexControl {
 public:
@@ -40,6 +47,9 @@ private:
 
     DWORD OpenSource(const std::wstring& path, const uint8_t* image, uint64_t count);
     void ResetView();
+    void ClearView();  // as a control that never had a source
+    // Says that bytes could not be read, with the system's text for the error.
+    void ShowReadFailure(DWORD error) const;
     bool OverwriteAtCaret(const uint8_t* data, uint64_t count);
     bool InsertAtCaret(const uint8_t* data, uint64_t count, bool quiet);
     bool DeleteSelection(bool quiet);
@@ -69,7 +79,10 @@ private:
     bool CanPaste() const;
     LRESULT OnFormatSel(UINT flags, HexDataBlock* block);
     int RecordReference(HexEditOp op, uint64_t offset, uint64_t count, uint64_t newLength, HexSourceKind kind,
-                        const wchar_t* path, uint64_t sourceOffset);
+                        HexSourceRef source, uint64_t sourceOffset);
+    // The source a block names by kind and path: the clipboard's own copy when
+    // it is that one, else the path opened now. 0 or the system error code.
+    DWORD NamedSource(HexSourceKind kind, const wchar_t* path, HexSourceRef& source) const;
 
     // ---- search (hexfind.cpp)
     LRESULT OnFind(HWND report, const HexSearch* request);
@@ -91,6 +104,8 @@ private:
     void SendHover(uint64_t offset);
 
     bool HasSource() const { return data_.IsOpen(); }
+    // Reads for the control's own work; an error is shown to the user.
+    bool ReadOrSay(uint64_t offset, uint8_t* buffer, uint64_t count) const;
     uint64_t Size() const { return data_.size(); }
 
     HWND hwnd_;
@@ -119,8 +134,7 @@ private:
     bool shiftGesture_ = false;
     HexSelection selection_{};
     std::vector<HexSelection> marks_;
-    CWin32HexReader reader_;
-    CHexData data_{reader_};
+    CHexData data_;
     std::wstring sourceName_;
 
     struct SearchState {

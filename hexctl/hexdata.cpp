@@ -1,7 +1,9 @@
-// Source description, edit log and undo/redo. Undo applies the inverse of a
-// record (the runs it removed are kept with it) rather than replaying the
-// log, so one undo or redo costs the same at any log depth; the piece table
-// is canonical, so the result is exactly the state a replay would give.
+// Source, edit log and undo/redo. Undo applies the inverse of a record (the
+// runs it removed are kept with it) rather than replaying the log, so one
+// undo or redo costs the same at any log depth; the piece table is
+// canonical, so the result is exactly the state a replay would give. Every
+// change reserves what it needs before it touches the table, so running out
+// of memory leaves the data as it was.
 #include "hexdata.h"
 
 #include <algorithm>
@@ -10,96 +12,63 @@
 #include <new>
 
 void CHexData::Close() {
-    kind_ = HexSourceKind::None;
-    path_.clear();
-    initialSize_ = 0;
-    sectorSize_ = 512;
-    std::vector<uint8_t>().swap(image_);
+    source_.reset();
     std::vector<HexEditRecord>().swap(log_);
     position_ = savedPosition_ = 0;
     pieces_.Clear();
 }
 
-void CHexData::OpenSource(HexSourceKind kind, const std::wstring& path, uint64_t size, uint32_t sectorSize) {
+void CHexData::Open(HexSourceRef source) {
     Close();
-    kind_ = kind;
-    path_ = path;
-    initialSize_ = size;
-    sectorSize_ = sectorSize ? sectorSize : 512;
-    pieces_.Assign({size, 0, 0});
+    source_ = std::move(source);
+    pieces_.Assign({source_->size(), 0, 0});
 }
 
 void CHexData::OpenImage(HexSourceKind kind, const uint8_t* data, uint64_t count) {
     Close();
     if (count == 0) count = 1;
-    if (count > image_.max_size()) throw std::bad_alloc();
-    image_.assign(size_t(count), 0);
-    if (data) memcpy(image_.data(), data, size_t(count));
-    kind_ = kind;
-    initialSize_ = count;
-    pieces_.Assign({count, 0, 0});
+    if (count > SIZE_MAX) throw std::bad_alloc();
+    std::vector<uint8_t> bytes(size_t(count), 0);
+    if (data) memcpy(bytes.data(), data, size_t(count));
+    Open(std::make_shared<CHexMemorySource>(kind, std::wstring(), std::move(bytes)));
 }
 
-int64_t CHexData::ReadRun(const HexPieceRun& run, uint64_t within, uint8_t* buffer, uint64_t count) const {
-    HexSourceKind kind = kind_;
-    const std::wstring* path = &path_;
-    uint32_t sectorSize = sectorSize_;
-    const uint8_t* bytes = image_.data();
-    if (run.source > 0) {
-        const HexEditRecord& record = log_[run.source - 1];
-        kind = record.sourceKind;
-        path = &record.path;
-        sectorSize = record.sectorSize;
-        bytes = record.data.data();
-    }
-    const uint64_t from = run.sourceOffset + within;
-    switch (kind) {
-    case HexSourceKind::Memory:
-    case HexSourceKind::Ram:
-    case HexSourceKind::Heap:
-        memcpy(buffer, bytes + from, size_t(count));
-        return int64_t(count);
-    case HexSourceKind::File:
-    case HexSourceKind::Disk:
-    case HexSourceKind::RemovableDisk: {
-        // The reads take 32-bit counts: large ranges go in chunks.
-        constexpr uint64_t kChunk = 1u << 30;
-        uint64_t done = 0;
-        while (done < count) {
-            uint64_t want = count - done < kChunk ? count - done : kChunk;
-            int64_t got = kind == HexSourceKind::File
-                              ? reader_.ReadAt(*path, buffer + done, from + done, uint32_t(want))
-                              : reader_.ReadSectorAligned(*path, sectorSize, from + done, buffer + done, int32_t(want));
-            if (got < 0) return done ? int64_t(done) : -1;
-            done += uint64_t(got);
-            if (uint64_t(got) < want) break;
-        }
-        return int64_t(done);
-    }
-    case HexSourceKind::None:
-        break;
-    }
-    return -1;
+const CHexSource& CHexData::SourceOf(const HexPieceRun& run) const {
+    return run.source == 0 ? *source_ : *log_[run.source - 1].bytes;
 }
 
-int64_t CHexData::Read(uint64_t offset, uint8_t* buffer, uint64_t count) const {
-    int64_t total = 0;
-    bool failed = false;
+HexReadResult CHexData::Read(uint64_t offset, uint8_t* buffer, uint64_t count) const {
+    HexReadResult result;
     pieces_.ForEach(offset, count, [&](const HexPieceRun& run, uint64_t within, uint64_t take) {
-        int64_t got = ReadRun(run, within, buffer + total, take);
-        if (got < 0) {
-            failed = true;
+        const HexReadResult got = SourceOf(run).Read(run.sourceOffset + within, buffer + result.bytes, take);
+        result.bytes += got.bytes;
+        if (!got.ok()) {
+            result.error = got.error;
             return false;
         }
-        total += got;
-        // A short run ends the read: bytes behind it would land at wrong places.
-        return uint64_t(got) == take;
+        // The piece says these bytes exist: a source that ends early lost them.
+        if (got.bytes < take) {
+            result.error = kHexErrorHandleEof;
+            return false;
+        }
+        return true;
     });
-    return failed && total == 0 ? -1 : total;
+    return result;
+}
+
+HexSourceRef CHexData::Snapshot(uint64_t offset, uint64_t count) const {
+    std::vector<CHexSpanSource::Run> runs;
+    runs.reserve(pieces_.CountRuns(offset, count));
+    pieces_.ForEach(offset, count, [&](const HexPieceRun& run, uint64_t within, uint64_t take) {
+        const HexSourceRef& source = run.source == 0 ? source_ : log_[run.source - 1].bytes;
+        runs.push_back({source, run.sourceOffset + within, take});
+        return true;
+    });
+    return std::make_shared<CHexSpanSource>(kind(), source_ ? source_->name() : std::wstring(), std::move(runs));
 }
 
 void CHexData::ApplyRecord(HexEditRecord& record, uint32_t source) {
-    HexPieceRun run{record.newLength, record.sourceKind == HexSourceKind::Memory ? 0 : record.sourceOffset, source};
+    HexPieceRun run{record.newLength, record.sourceOffset, source};
     record.removed.clear();
     switch (record.operation) {
     case HexEditOp::Insert:
@@ -132,12 +101,19 @@ void CHexData::RevertRecord(const HexEditRecord& record) {
     }
 }
 
-void CHexData::RebuildFromLog() {
-    pieces_.Assign({initialSize_, 0, 0});
-    for (size_t i = 0; i < position_; ++i) ApplyRecord(log_[i], uint32_t(i + 1));
+void CHexData::ReserveForApply(HexEditRecord& record) {
+    // Two cuts around the removed range, the new run, and a merge on each side.
+    pieces_.Reserve(4);
+    if (record.operation != HexEditOp::Insert)
+        record.removed.reserve(pieces_.CountRuns(record.offset, record.count));
 }
 
-int CHexData::Apply(const HexEdit& edit) {
+void CHexData::ReserveForRevert(const HexEditRecord& record) {
+    // Each run put back may first cut the run it lands in.
+    pieces_.Reserve(2 * record.removed.size() + 4);
+}
+
+int CHexData::Apply(const HexEdit& edit, HexSourceRef bytes) {
     if (!IsOpen() || edit.count == 0) return EINVAL;
     const uint64_t size = pieces_.Size();
     const bool insert = edit.operation == HexEditOp::Insert;
@@ -147,12 +123,10 @@ int CHexData::Apply(const HexEdit& edit) {
     if (edit.offset > size || (!insert && edit.count > size - edit.offset)) return EINVAL;
     if (edit.operation == HexEditOp::Replace && newLength == 0) return EINVAL;
     const uint64_t removedBytes = insert ? 0 : edit.count;
-    if (IsFixedLength(kind_) && newLength != removedBytes) return ENOSPC;
-    const bool bytesHeld = edit.sourceKind == HexSourceKind::Memory;
-    if (newLength > 0 && !bytesHeld &&
-        !(edit.path && *edit.path &&
-          (edit.sourceKind == HexSourceKind::File || edit.sourceKind == HexSourceKind::Disk ||
-           edit.sourceKind == HexSourceKind::RemovableDisk)))
+    if (IsFixedLength(kind()) && newLength != removedBytes) return ENOSPC;
+    const bool held = edit.sourceKind == HexSourceKind::Memory;
+    if (newLength > 0 && !held &&
+        (!bytes || edit.sourceOffset > bytes->size() || newLength > bytes->size() - edit.sourceOffset))
         return EINVAL;
     if (newLength > uint64_t(-1) - (size - removedBytes)) return EINVAL;
 
@@ -163,45 +137,43 @@ int CHexData::Apply(const HexEdit& edit) {
         record.count = edit.count;
         record.newLength = newLength;
         record.sourceKind = newLength > 0 ? edit.sourceKind : HexSourceKind::Memory;
-        record.sectorSize = edit.sectorSize ? edit.sectorSize : 512;
-        if (newLength > 0 && bytesHeld) {
-            if (newLength > record.data.max_size()) return ENOMEM;
-            record.data.assign(size_t(newLength), 0);
-            if (edit.data) memcpy(record.data.data(), edit.data, size_t(newLength));
+        if (newLength > 0 && held) {
+            if (newLength > SIZE_MAX) return ENOMEM;
+            std::vector<uint8_t> added(size_t(newLength), 0);
+            if (edit.data) memcpy(added.data(), edit.data, size_t(newLength));
+            record.bytes = std::make_shared<CHexMemorySource>(HexSourceKind::Memory, std::wstring(), std::move(added));
         } else if (newLength > 0) {
-            record.path = edit.path;
+            record.bytes = std::move(bytes);
             record.sourceOffset = edit.sourceOffset;
         }
-        // Room first, so that a failure leaves the redo records in place.
+        // Everything that can fail comes first, so that a failure leaves the
+        // redo records and the table in place.
         if (log_.capacity() < position_ + 1) log_.reserve(std::max(position_ + 1, log_.capacity() * 2));
+        ReserveForApply(record);
         log_.resize(position_);  // records that could be redone are dropped
         log_.push_back(std::move(record));
     } catch (const std::bad_alloc&) {
         return ENOMEM;
     }
     ++position_;
-    try {
-        ApplyRecord(log_.back(), uint32_t(position_));
-    } catch (const std::bad_alloc&) {
-        // The table may be half changed: forget the record and rebuild the state before it.
-        log_.pop_back();
-        --position_;
-        RebuildFromLog();
-        return ENOMEM;
-    }
+    ApplyRecord(log_.back(), uint32_t(position_));
     return 0;
 }
 
 const HexEditRecord* CHexData::Undo() {
     if (position_ == 0) return nullptr;
+    const HexEditRecord& record = log_[position_ - 1];
+    ReserveForRevert(record);
+    RevertRecord(record);
     --position_;
-    RevertRecord(log_[position_]);
-    return &log_[position_];
+    return &record;
 }
 
 const HexEditRecord* CHexData::Redo() {
     if (position_ >= log_.size()) return nullptr;
-    ApplyRecord(log_[position_], uint32_t(position_ + 1));
+    HexEditRecord& record = log_[position_];
+    ReserveForApply(record);
+    ApplyRecord(record, uint32_t(position_ + 1));
     ++position_;
-    return &log_[position_ - 1];
+    return &record;
 }

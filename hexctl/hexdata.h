@@ -1,24 +1,15 @@
 // The control's data: the source as opened, the edit log, and the piece table
-// that presents the edited data. Portable: file and device runs are read
-// through a HexReader that the platform side supplies.
+// that presents the edited data. Portable: the platform side opens files and
+// devices as sources.
 #pragma once
 
 #include "hexdefs.h"
+#include "hexsource.h"
 #include "piecetable.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// The two reads the control relies on (the disk layer's ReadAt and
-// ReadSectorAligned): bytes delivered, or a negative number on failure.
-class HexReader {
-public:
-    virtual ~HexReader() = default;
-    virtual int64_t ReadAt(const std::wstring& path, uint8_t* buffer, uint64_t offset, uint32_t count) = 0;
-    virtual int32_t ReadSectorAligned(const std::wstring& path, uint32_t sectorSize, uint64_t offset,
-                                      uint8_t* buffer, int32_t count) = 0;
-};
 
 // One applied edit and what undoing it needs.
 struct HexEditRecord {
@@ -26,48 +17,52 @@ struct HexEditRecord {
     uint64_t offset = 0;
     uint64_t count = 0;
     uint64_t newLength = 0;
-    uint64_t sourceOffset = 0;
-    uint32_t sectorSize = 512;
-    HexSourceKind sourceKind = HexSourceKind::Memory;
-    std::wstring path;                 // source of the new bytes, unless Memory
-    std::vector<uint8_t> data;         // the new bytes, for Memory
-    std::vector<HexPieceRun> removed;  // the runs the edit took out
+    uint64_t sourceOffset = 0;                                // where the new bytes begin in `bytes`
+    HexSourceKind sourceKind = HexSourceKind::Memory;         // Memory, or the kind of a referenced source
+    HexSourceRef bytes;                                       // the new bytes (none for Delete)
+    std::vector<HexPieceRun> removed;                         // the runs the edit took out
 };
 
 class CHexData {
 public:
-    explicit CHexData(HexReader& reader) : reader_(reader) {}
-
     // Discards the source, the log and the pieces: no source.
     void Close();
-    // A file or device whose kind, size and sector size the platform side found.
-    void OpenSource(HexSourceKind kind, const std::wstring& path, uint64_t size, uint32_t sectorSize);
+    // Opens a source (never null): one piece over all of it, an empty log.
+    void Open(HexSourceRef source);
     // A Ram or Heap image: the bytes are copied (count 0 is taken as one zero
     // byte). Throws std::bad_alloc and then holds no source.
     void OpenImage(HexSourceKind kind, const uint8_t* data, uint64_t count);
 
-    HexSourceKind kind() const { return kind_; }
-    const std::wstring& path() const { return path_; }
+    HexSourceKind kind() const { return source_ ? source_->kind() : HexSourceKind::None; }
+    const HexSourceRef& source() const { return source_; }
     uint64_t size() const { return pieces_.Size(); }
-    uint64_t initialSize() const { return initialSize_; }
-    uint32_t sectorSize() const { return sectorSize_; }
-    bool IsOpen() const { return kind_ != HexSourceKind::None; }
+    uint64_t initialSize() const { return source_ ? source_->size() : 0; }
+    uint32_t sectorSize() const { return source_ ? source_->sectorSize() : 512; }
+    bool IsOpen() const { return source_ != nullptr; }
 
-    // Copies up to count bytes from offset; returns the bytes copied (short
-    // at the end of the data or at the first run that cannot be read in
-    // full), or -1 when nothing could be read because of a failure.
-    int64_t Read(uint64_t offset, uint8_t* buffer, uint64_t count) const;
+    // Copies up to count bytes from offset: short at the end of the data, and
+    // stopped with the source's error code at the first run that cannot be
+    // read in full (bytes behind it would land at wrong places).
+    [[nodiscard]] HexReadResult Read(uint64_t offset, uint8_t* buffer, uint64_t count) const;
 
-    // Records and applies an edit. Returns 0, EINVAL (count 0, range outside
-    // the data, no source, unreadable new-byte source), ENOSPC (a length
-    // change of a fixed-length source) or ENOMEM; on failure nothing changes.
-    // A new edit after an undo discards the records that could be redone.
-    int Apply(const HexEdit& edit);
+    // What [offset, offset + count) of the edited data holds now, as a source
+    // of its own that later edits do not change. Throws std::bad_alloc.
+    HexSourceRef Snapshot(uint64_t offset, uint64_t count) const;
+
+    // Records and applies an edit. The new bytes are edit.data (zeros without
+    // it) when edit.sourceKind is Memory; otherwise they are newLength bytes
+    // of `bytes` from edit.sourceOffset (edit.path is not used). Returns 0,
+    // EINVAL (count 0, range outside the data, no source, new bytes outside
+    // their source), ENOSPC (a length change of a fixed-length source) or
+    // ENOMEM; on failure nothing changes. A new edit after an undo discards
+    // the records that could be redone.
+    [[nodiscard]] int Apply(const HexEdit& edit, HexSourceRef bytes = nullptr);
 
     bool CanUndo() const { return position_ > 0; }
     bool CanRedo() const { return position_ < log_.size(); }
     bool IsModified() const { return position_ != savedPosition_; }
-    // Undo and redo return the record undone or redone, or nullptr.
+    // Undo and redo return the record undone or redone, or nullptr when there
+    // is none. Out of memory they throw std::bad_alloc and change nothing.
     const HexEditRecord* Undo();
     const HexEditRecord* Redo();
 
@@ -76,17 +71,14 @@ public:
     const CPieceTable& Pieces() const { return pieces_; }
 
 private:
+    const CHexSource& SourceOf(const HexPieceRun& run) const;
     void ApplyRecord(HexEditRecord& record, uint32_t source);
     void RevertRecord(const HexEditRecord& record);
-    void RebuildFromLog();
-    int64_t ReadRun(const HexPieceRun& run, uint64_t within, uint8_t* buffer, uint64_t count) const;
+    // Room for applying or reverting the record, so that neither can fail half done.
+    void ReserveForApply(HexEditRecord& record);
+    void ReserveForRevert(const HexEditRecord& record);
 
-    HexReader& reader_;
-    HexSourceKind kind_ = HexSourceKind::None;
-    std::wstring path_;
-    uint64_t initialSize_ = 0;
-    uint32_t sectorSize_ = 512;
-    std::vector<uint8_t> image_;
+    HexSourceRef source_;
     std::vector<HexEditRecord> log_;
     size_t position_ = 0;
     size_t savedPosition_ = 0;

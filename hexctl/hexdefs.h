@@ -20,6 +20,13 @@ constexpr bool IsFixedLength(HexSourceKind kind) {
     return kind == HexSourceKind::Disk || kind == HexSourceKind::Ram || kind == HexSourceKind::RemovableDisk;
 }
 
+// System error codes that portable code answers with (the values of winerror.h).
+constexpr uint32_t kHexErrorNotEnoughMemory = 8;   // ERROR_NOT_ENOUGH_MEMORY
+constexpr uint32_t kHexErrorSectorNotFound = 27;   // ERROR_SECTOR_NOT_FOUND
+constexpr uint32_t kHexErrorHandleEof = 38;        // ERROR_HANDLE_EOF
+constexpr uint32_t kHexErrorNotSupported = 50;     // ERROR_NOT_SUPPORTED
+constexpr uint32_t kHexErrorInvalidParameter = 87; // ERROR_INVALID_PARAMETER
+
 enum class HexEditOp : uint32_t { Insert = 0, Delete = 1, Overwrite = 2, Replace = 3 };
 
 // The selection exchanged with the host. mode: 0 caret on no digit, 1 caret

@@ -2,8 +2,6 @@
 // shared by every control of the process, and the dump text of a range.
 #include "hexcontrol.h"
 
-#include "disk.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -31,28 +29,32 @@ bool AnsiByte(wchar_t ch, uint8_t& byte) {
     return true;
 }
 
-uint32_t SectorSizeOf(HexSourceKind kind, const wchar_t* path) {
-    DriveInfo info{};
-    if ((kind == HexSourceKind::Disk || kind == HexSourceKind::RemovableDisk) && GetDriveGeometry(path, info) &&
-        info.BytesPerSector)
-        return info.BytesPerSector;
-    return 512;
-}
-
 }  // namespace
 
 int CHexControl::RecordReference(HexEditOp op, uint64_t offset, uint64_t count, uint64_t newLength,
-                                 HexSourceKind kind, const wchar_t* path, uint64_t sourceOffset) {
+                                 HexSourceKind kind, HexSourceRef source, uint64_t sourceOffset) {
     HexEdit edit{};
     edit.operation = op;
     edit.offset = offset;
     edit.count = count;
     edit.newLength = newLength;
     edit.sourceKind = kind;
-    edit.path = path;
     edit.sourceOffset = sourceOffset;
-    edit.sectorSize = SectorSizeOf(kind, path);
-    return data_.Apply(edit);
+    edit.sectorSize = source ? source->sectorSize() : 512;
+    return data_.Apply(edit, std::move(source));
+}
+
+DWORD CHexControl::NamedSource(HexSourceKind kind, const wchar_t* path, HexSourceRef& source) const {
+    // Our own virtual copy: the range as it was copied, whatever became of its source since.
+    const HexSourceRef& copied = HexClipboardSource();
+    if (copied && clipboard_ && path == clipboard_->path && kind == clipboard_->block.kind) {
+        source = copied;
+        return 0;
+    }
+    const std::wstring name(path);
+    if (_wcsicmp(name.c_str(), L"\\\\.\\Ram") == 0 || _wcsnicmp(name.c_str(), L"\\\\.\\Heap", 8) == 0)
+        return ERROR_INVALID_PARAMETER;  // a memory image cannot be opened by name
+    return OpenPathSource(name, source);
 }
 
 // ---- typing
@@ -75,7 +77,8 @@ void CHexControl::OnChar(wchar_t ch) {
         const int v = HexDigit(ch);
         if (v < 0) return;
         uint8_t current = 0;
-        if (s.start < size) data_.Read(s.start, &current, 1);
+        // The digit typed keeps the other digit of the byte: it must be known.
+        if (s.start < size && !ReadOrSay(s.start, &current, 1)) return;
         if (s.mode == 2) {
             const uint8_t byte = uint8_t((current & 0xF0) | v);
             if (!OverwriteAtCaret(&byte, 1)) return;
@@ -117,9 +120,14 @@ LRESULT CHexControl::OnReplace(const HexSelection* range, const HexDataBlock* bl
     const uint64_t count = fixed ? std::min(block->count, size - start) : block->count;
     const HexEditOp op = fixed ? HexEditOp::Overwrite : HexEditOp::Replace;
     const uint64_t taken = fixed ? count : removed;
+    HexSourceRef source;
+    if (!held) {
+        if (DWORD error = NamedSource(block->kind, named->path, source)) return error;
+    }
     const int error = held ? Record(op, start, taken, static_cast<const uint8_t*>(block->data), count)
-                           : RecordReference(op, start, taken, count, block->kind, named->path, block->offset);
-    return error == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : 0;
+                           : RecordReference(op, start, taken, count, block->kind, std::move(source), block->offset);
+    // A replacement that did not happen is never reported as done.
+    return error == 0 ? 0 : error == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INVALID_PARAMETER;
 }
 
 bool CHexControl::CanPaste() const {
@@ -130,17 +138,19 @@ LRESULT CHexControl::OnCopy() {
     if (!clipboard_) return 1;
     const uint64_t low = std::min(selection_.start, selection_.end);
     const uint64_t count = std::max(selection_.start, selection_.end) - low + 1;
-    const bool image = data_.kind() == HexSourceKind::Ram || data_.kind() == HexSourceKind::Heap;
-    void* grown = count <= SIZE_MAX ? realloc(clipboard_->block.data, size_t(count) ? size_t(count) : 1) : nullptr;
-    if (!grown) {
-        if (image) {
-            // A memory image cannot be read back by name: a reference to it would be worthless.
-            MessageBoxW(hwnd_, L"The selection is too large to copy: there is not enough memory to hold it.",
-                        L"Copied data", MB_OK | MB_ICONEXCLAMATION);
+    HexPathBlock& c = *clipboard_;
+    // The bytes go into a new buffer first: a copy that fails leaves the clipboard as it was.
+    void* bytes = count <= SIZE_MAX ? malloc(size_t(count) ? size_t(count) : 1) : nullptr;
+    if (!bytes) {
+        // Too large to hold: keep what the range holds now as a reference.
+        HexSourceRef snapshot;
+        try {
+            snapshot = data_.Snapshot(low, count);
+        } catch (const std::bad_alloc&) {
             return 1;
         }
-        HexPathBlock& c = *clipboard_;
-        c.block.count = count;
+        HexClipboardSource() = std::move(snapshot);
+        c.block.count = HexClipboardSource()->size();
         c.block.kind = data_.kind();
         c.block.offset = baseOffset_ + low;
         wcsncpy(c.path, sourceName_.c_str(), kHexPathChars - 1);
@@ -148,10 +158,16 @@ LRESULT CHexControl::OnCopy() {
         MessageBoxW(hwnd_, L"The data was copied virtually.", L"Copied data", MB_OK);
         return 1;
     }
-    HexPathBlock& c = *clipboard_;
-    c.block.data = grown;
-    const int64_t got = data_.Read(low, static_cast<uint8_t*>(grown), count);
-    c.block.count = got > 0 ? uint64_t(got) : 0;
+    const HexReadResult got = data_.Read(low, static_cast<uint8_t*>(bytes), count);
+    if (!got.ok()) {
+        free(bytes);
+        ShowReadFailure(got.error);
+        return 1;
+    }
+    free(c.block.data);
+    HexClipboardSource().reset();
+    c.block.data = bytes;
+    c.block.count = got.bytes;
     c.block.kind = HexSourceKind::Memory;
     c.block.offset = baseOffset_ + low;
     wcsncpy(c.path, sourceName_.c_str(), kHexPathChars - 1);
@@ -168,10 +184,19 @@ LRESULT CHexControl::OnPaste() {
     const bool fixed = IsFixedLength(data_.kind());
     const bool range = length >= 2 || selection_.mode == 3;
     uint64_t count = c.block.count;
+    HexSourceRef source;
+    if (c.block.kind != HexSourceKind::Memory) {
+        if (DWORD error = NamedSource(c.block.kind, c.path, source)) {
+            ShowReadFailure(error);
+            return 0;
+        }
+    }
+    // Our own virtual copy holds exactly the copied range; another named source is read at the offset.
+    const uint64_t sourceOffset = source && source == HexClipboardSource() ? 0 : c.block.offset;
     auto record = [&](HexEditOp op, uint64_t taken, uint64_t added) {
         return c.block.kind == HexSourceKind::Memory
                    ? Record(op, low, taken, static_cast<const uint8_t*>(c.block.data), added)
-                   : RecordReference(op, low, taken, added, c.block.kind, c.path, c.block.offset);
+                   : RecordReference(op, low, taken, added, c.block.kind, source, sourceOffset);
     };
     int error = 0;
     if (range) {
@@ -210,13 +235,18 @@ LRESULT CHexControl::OnFormatSel(UINT flags, HexDataBlock* block) {
     } catch (const std::bad_alloc&) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
-    const int64_t got = want ? data_.Read(start, bytes.data(), want) : 0;
-    if (got <= 0) {
+    const HexReadResult got = want ? data_.Read(start, bytes.data(), want) : HexReadResult{};
+    if (!got.ok()) {
+        // Never a dump with holes the host cannot see: it gets the system's code.
+        out[0] = 0;
+        return got.error;
+    }
+    if (got.bytes == 0) {
         out[0] = 0;
         return 0;
     }
     const std::string text = FormatDump(layout_.offsetDigits, int(b), baseOffset_, block->offset, block->count,
-                                        bytes.data(), uint64_t(got), flags);
+                                        bytes.data(), got.bytes, flags);
     memcpy(out, text.c_str(), text.size() + 1);
     return 0;
 }

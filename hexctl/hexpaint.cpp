@@ -100,7 +100,10 @@ void CHexControl::Relayout() {
     GetClientRect(hwnd_, &client);
     if (!HasSource()) {
         layout_.offsetDigits = 10;
+        layout_.lineCount = 0;
+        layout_.topLine = 0;
         layout_.rows = cellHeight_ > 0 ? client.bottom / cellHeight_ : 0;
+        UpdateScrollBar(true);
         FillBackground();
         return;
     }
@@ -139,8 +142,8 @@ bool CHexControl::FormatCurrentPage() {
     pageText_.clear();
     if (!HasSource() || perPage == 0 || size == 0 || top >= size) return false;
     const uint64_t count = std::min(perPage, size - top);
-    const int64_t got = data_.Read(top, pageBytes_.data(), count);
-    pageDelivered_ = got < 0 ? 0 : uint64_t(got);
+    // Bytes behind a read failure show as unreadable.
+    pageDelivered_ = data_.Read(top, pageBytes_.data(), count).bytes;
     return FormatPage(layout_, baseOffset_, size, pageBytes_.data(), pageDelivered_, fontCharset_, pageText_) > 0;
 }
 

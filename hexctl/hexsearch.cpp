@@ -124,7 +124,8 @@ size_t CPatternScanner::Find(const uint8_t* data, size_t size, size_t from) cons
 }
 
 std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& scanner, uint64_t from, uint64_t to,
-                                   uint64_t& position, const std::function<bool(uint64_t)>& progress) {
+                                   uint64_t& position, const std::function<bool(uint64_t)>& progress,
+                                   uint32_t* readError) {
     const uint64_t sector = data.sectorSize() ? data.sectorSize() : 512;
     const uint64_t blockSize = 1000 * sector;
     const uint64_t length = scanner.length();
@@ -140,8 +141,10 @@ std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& 
         // 64-bit percent without overflow for any range.
         const uint64_t percent = done > UINT64_MAX / 100 ? done / (span / 100 ? span / 100 : 1) : done * 100 / span;
         if (progress(percent)) return std::nullopt;
-        const int64_t got = data.Read(blockStart, block.get(), blockSize);
-        const size_t n = got > 0 ? size_t(got) : 0;
+        const HexReadResult got = data.Read(blockStart, block.get(), blockSize);
+        // An unreadable stretch (a bad sector) is passed over: the rest may still hold a match.
+        if (!got.ok() && readError && !*readError) *readError = got.error;
+        const size_t n = size_t(got.bytes);
         const size_t inRange = size_t(std::min<uint64_t>(n, to - blockStart));
         const size_t at = scanner.Find(block.get(), inRange, scanFrom);
         if (at != SIZE_MAX) {
@@ -151,7 +154,7 @@ std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& 
         blockStart += blockSize - sector;
         position = blockStart;
         scanFrom = 0;
-        if (n == 0 && got <= 0 && blockStart >= data.size()) break;
+        if (n == 0 && blockStart >= data.size()) break;
     }
     return std::nullopt;
 }

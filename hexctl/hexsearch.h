@@ -46,6 +46,9 @@ private:
 // One search step over the edited data, in blocks of 1000 sectors that
 // overlap by one sector. position is where the step begins and, after a
 // match, the match's end. progress(percent) is called before each block;
-// returning true cancels. Returns the match offset, or nothing.
+// returning true cancels. Returns the match offset, or nothing. Blocks that
+// cannot be read are passed over; the first read error is stored in
+// *readError when it is given and still 0.
 std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& scanner, uint64_t from, uint64_t to,
-                                   uint64_t& position, const std::function<bool(uint64_t percent)>& progress);
+                                   uint64_t& position, const std::function<bool(uint64_t percent)>& progress,
+                                   uint32_t* readError = nullptr);

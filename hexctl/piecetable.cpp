@@ -19,12 +19,20 @@ CPieceTable::~CPieceTable() { Clear(); }
 // Nodes come from chunks of their own kind, so that the few inner nodes sit
 // close together and stay in the cache while the many leaves stream past.
 template <typename T>
-T* CPieceTable::Pool<T>::Take() {
-    if (free.empty()) {
-        chunks.push_back(std::make_unique<T[]>(kChunk));
-        T* chunk = chunks.back().get();
+void CPieceTable::Pool<T>::Reserve(size_t n) {
+    while (free.size() < n) {
+        chunks.reserve(chunks.size() + 1);
+        auto chunk = std::make_unique<T[]>(kChunk);
+        // Room for every node ever made, so that giving one back never allocates.
+        free.reserve((chunks.size() + 1) * kChunk);
         for (size_t i = kChunk; i-- > 0;) free.push_back(&chunk[i]);
+        chunks.push_back(std::move(chunk));
     }
+}
+
+template <typename T>
+T* CPieceTable::Pool<T>::Take() {
+    Reserve(1);
     T* node = free.back();
     free.pop_back();
     *node = T{};
@@ -40,6 +48,31 @@ template <typename T>
 void CPieceTable::Pool<T>::Reset() {
     free.clear();
     chunks.clear();
+}
+
+int CPieceTable::Height() const {
+    int height = 0;
+    for (const Node* node = root_; node && !node->leaf; node = static_cast<const Inner*>(node)->children[0]) ++height;
+    return height;
+}
+
+void CPieceTable::Reserve(size_t entries) {
+    // Runs inserted side by side fill the leaf they land in: after the first
+    // few, a leaf splits at most once per half leaf of new runs, and an inner
+    // node once per half node of new children, plus one split per level.
+    const size_t leaves = entries <= 16 ? entries + 1 : entries / (Leaf::kMax / 4) + 8;
+    const size_t inners = leaves / (Inner::kMax / 4) + 2 * size_t(Height() + 2);
+    leaves_.Reserve(leaves);
+    inners_.Reserve(inners);
+}
+
+size_t CPieceTable::CountRuns(uint64_t offset, uint64_t length) const {
+    size_t runs = 0;
+    ForEach(offset, length, [&](const HexPieceRun&, uint64_t, uint64_t) {
+        ++runs;
+        return true;
+    });
+    return runs;
 }
 
 CPieceTable::Leaf* CPieceTable::NewLeaf() {

@@ -40,6 +40,14 @@ public:
     // the removed runs are appended to *removed when it is given.
     void Remove(uint64_t offset, uint64_t length, std::vector<HexPieceRun>* removed = nullptr);
 
+    // Makes room so that the next `entries` runs inserted (by Insert,
+    // InsertRuns or the cuts of Remove), at neighbouring places as those
+    // calls make them, allocate nothing: an edit or undo that reserves first
+    // cannot fail half done. Throws std::bad_alloc, changing nothing.
+    void Reserve(size_t entries);
+    // The number of runs over [offset, offset + length).
+    size_t CountRuns(uint64_t offset, uint64_t length) const;
+
     // Calls visit(run, offsetInRun, bytes) for the runs over [offset, offset + length),
     // clipped to the data, in order; visit returns false to stop.
     template <typename Visit>
@@ -76,7 +84,9 @@ private:
         T* Take();
         void Give(T* node);
         void Reset();
+        void Reserve(size_t n);  // at least n nodes free
     };
+    int Height() const;
     Leaf* NewLeaf();
     Inner* NewInner();
     bool ValidNode(const Node* node, uint64_t expected, const Leaf*& previous, size_t& runs) const;

@@ -3,6 +3,7 @@
 
 #include "aboutdlg.h"
 #include "colorsdlg.h"
+#include "disk.h"
 #include "hexctl.h"
 #include "kivdoc.h"
 #include "mainfrm.h"
@@ -93,6 +94,17 @@ void CKivApp::LoadColors() {
     for (int i = 0; i < kStoredColors; ++i) colors_[i] = Profile().GetInt(L"settings", kColorValueNames[i], colors_[i]);
 }
 
+void CKivApp::ApplyDiskSettings() {
+    auto environment = [](const wchar_t* name) {
+        wchar_t value[4096];
+        const DWORD n = GetEnvironmentVariableW(name, value, 4096);
+        return n > 0 && n < 4096 ? std::wstring(value, n) : std::wstring();
+    };
+    SetDiskConfig(DiskConfigFromSettings(environment(L"KIV_IMAGE_DRIVES"), environment(L"KIV_IMAGE_DRIVES_IN_PLACE"),
+                                         Profile().GetString(L"settings", L"ImageDrives"),
+                                         Profile().GetInt(L"settings", L"ImageDrivesInPlace", 0)));
+}
+
 void CKivApp::WriteMachineValues() {
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Tovin\\Kiv", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
@@ -118,6 +130,7 @@ bool CKivApp::InitInstance() {
     InitCommonControlsEx(&controls);
     SetRegistryKey(L"Tovin");
     LoadColors();
+    ApplyDiskSettings();
     WriteMachineValues();
     AddDocTemplate(std::make_unique<CSingleDocTemplate>(
         IDR_MAINFRAME, [] { return std::make_unique<CKivDoc>(); },

@@ -30,6 +30,8 @@ public:
     [[nodiscard]] bool CheckPlatform();  // false (after the message) on a non-NT system
     void LoadColors();
     void WriteMachineValues();
+    // Hands the disk layer the image drives of the settings.
+    void ApplyDiskSettings();
 
     // Seams: the platform query, how the process ends at once, the command
     // line (without the program name), and the Tip of the Day at start-up.

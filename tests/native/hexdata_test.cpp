@@ -1,6 +1,6 @@
 // The control's data model: sources, reads, the edit log, undo and redo,
 // checked against a plain vector that replays the same edits.
-#include "fake_reader.h"
+#include "fake_source.h"
 #include "hexdata.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,9 @@ namespace {
 
 std::vector<uint8_t> Contents(const CHexData& d) {
     std::vector<uint8_t> out(size_t(d.size()));
-    int64_t got = d.Read(0, out.data(), out.size());
-    EXPECT_EQ(got, int64_t(out.size()));
+    const HexReadResult got = d.Read(0, out.data(), out.size());
+    EXPECT_TRUE(got.ok());
+    EXPECT_EQ(got.bytes, out.size());
     return out;
 }
 
@@ -37,11 +38,11 @@ std::vector<uint8_t> Bytes(size_t n, uint8_t first) {
 class HexDataTest : public testing::Test {
 protected:
     void OpenFile(size_t n) {
-        reader.files[L"C:\\a.bin"] = Bytes(n, 0);
-        data.OpenSource(HexSourceKind::File, L"C:\\a.bin", n, 512);
+        file = MakeSource(Bytes(n, 0));
+        data.Open(file);
     }
-    FakeReader reader;
-    CHexData data{reader};
+    std::shared_ptr<FakeSource> file;
+    CHexData data;
 };
 
 TEST_F(HexDataTest, HeapImageOfCountZeroHoldsOneZeroByte) {
@@ -61,9 +62,11 @@ TEST_F(HexDataTest, ImageIsACopy) {
 TEST_F(HexDataTest, ReadPastTheEndReturnsWhatIsThere) {
     OpenFile(100);
     uint8_t buffer[10];
-    EXPECT_EQ(data.Read(96, buffer, 10), 4);
+    const HexReadResult tail = data.Read(96, buffer, 10);
+    EXPECT_EQ(tail.bytes, 4u);
+    EXPECT_TRUE(tail.ok());
     EXPECT_EQ(buffer[0], 96);
-    EXPECT_EQ(data.Read(100, buffer, 10), 0);
+    EXPECT_EQ(data.Read(100, buffer, 10).bytes, 0u);
 }
 
 TEST_F(HexDataTest, ReadAtAMeetingPointTakesTheLaterPiece) {
@@ -71,9 +74,9 @@ TEST_F(HexDataTest, ReadAtAMeetingPointTakesTheLaterPiece) {
     const uint8_t x[2] = {0xAA, 0xBB};
     ASSERT_EQ(data.Apply(Edit(HexEditOp::Insert, 5, 2, x)), 0);
     uint8_t b = 0;
-    EXPECT_EQ(data.Read(5, &b, 1), 1);
+    EXPECT_EQ(data.Read(5, &b, 1).bytes, 1u);
     EXPECT_EQ(b, 0xAA);
-    EXPECT_EQ(data.Read(7, &b, 1), 1);
+    EXPECT_EQ(data.Read(7, &b, 1).bytes, 1u);
     EXPECT_EQ(b, 5);
 }
 
@@ -103,15 +106,15 @@ TEST_F(HexDataTest, RefusedEditsChangeNothing) {
     EXPECT_EQ(data.Apply(Edit(HexEditOp::Delete, 8, 3, nullptr)), EINVAL);
     EXPECT_EQ(data.Apply(Edit(HexEditOp::Overwrite, 9, 2, x)), EINVAL);
     HexEdit reference = Edit(HexEditOp::Insert, 0, 2, nullptr);
-    reference.sourceKind = HexSourceKind::Ram;  // a memory copy cannot be read back by name
-    reference.path = L"\\\\.\\Ram";
+    reference.sourceKind = HexSourceKind::File;  // a reference needs its source
     EXPECT_EQ(data.Apply(reference), EINVAL);
+    reference.sourceOffset = 9;                  // new bytes outside their source
+    EXPECT_EQ(data.Apply(reference, MakeSource(Bytes(10, 0))), EINVAL);
     EXPECT_EQ(data.Records().size(), 0u);
     EXPECT_EQ(Contents(data), Bytes(10, 0));
 
-    CHexData disk(reader);
-    reader.files[L"\\\\.\\PhysicalDrive0"] = Bytes(1024, 0);
-    disk.OpenSource(HexSourceKind::Disk, L"\\\\.\\PhysicalDrive0", 1024, 512);
+    CHexData disk;
+    disk.Open(MakeSource(Bytes(1024, 0), HexSourceKind::Disk, L"\\\\.\\PhysicalDrive0"));
     EXPECT_EQ(disk.Apply(Edit(HexEditOp::Insert, 0, 1, x)), ENOSPC);
     EXPECT_EQ(disk.Apply(Edit(HexEditOp::Delete, 0, 1, nullptr)), ENOSPC);
     EXPECT_EQ(disk.Apply(Edit(HexEditOp::Replace, 0, 2, x, 3)), ENOSPC);
@@ -136,41 +139,70 @@ TEST_F(HexDataTest, NewEditAfterUndoDropsTheRedoRecords) {
     EXPECT_EQ(Contents(data), Bytes(10, 0));
 }
 
-TEST_F(HexDataTest, RunsFromOtherSourcesAreReadByPath) {
+TEST_F(HexDataTest, RunsFromOtherSourcesAreReadThroughThem) {
     OpenFile(20);
-    reader.files[L"D:\\other.bin"] = Bytes(4096, 100);
-    reader.files[L"\\\\.\\PhysicalDrive1"] = Bytes(2048, 7);
+    auto other = MakeSource(Bytes(4096, 100), HexSourceKind::File, L"D:\\other.bin");
+    auto drive = MakeSource(Bytes(2048, 7), HexSourceKind::Disk, L"\\\\.\\PhysicalDrive1");
     HexEdit fromFile = Edit(HexEditOp::Insert, 10, 3, nullptr);
     fromFile.sourceKind = HexSourceKind::File;
-    fromFile.path = L"D:\\other.bin";
     fromFile.sourceOffset = 5;
-    ASSERT_EQ(data.Apply(fromFile), 0);
+    ASSERT_EQ(data.Apply(fromFile, other), 0);
     HexEdit fromDisk = Edit(HexEditOp::Replace, 0, 2, nullptr, 4);
     fromDisk.sourceKind = HexSourceKind::Disk;
-    fromDisk.path = L"\\\\.\\PhysicalDrive1";
     fromDisk.sourceOffset = 1000;
-    fromDisk.sectorSize = 512;
-    ASSERT_EQ(data.Apply(fromDisk), 0);
+    ASSERT_EQ(data.Apply(fromDisk, drive), 0);
     std::vector<uint8_t> c = Contents(data);
     ASSERT_EQ(c.size(), 25u);
     EXPECT_EQ(std::vector<uint8_t>(c.begin(), c.begin() + 4), Bytes(4, uint8_t(7 + 1000)));
     EXPECT_EQ(std::vector<uint8_t>(c.begin() + 12, c.begin() + 15), Bytes(3, 105));
 }
 
-TEST_F(HexDataTest, UnreadableRunsAreReportedNeverMisplaced) {
+TEST_F(HexDataTest, UnreadableRunsCarryTheirErrorAndAreNeverMisplaced) {
     OpenFile(10);
-    reader.files[L"D:\\gone.bin"] = Bytes(10, 50);
+    auto gone = MakeSource(Bytes(10, 50), HexSourceKind::File, L"D:\\gone.bin");
     HexEdit ref = Edit(HexEditOp::Insert, 5, 4, nullptr);
     ref.sourceKind = HexSourceKind::File;
-    ref.path = L"D:\\gone.bin";
-    ASSERT_EQ(data.Apply(ref), 0);
-    reader.failing[L"D:\\gone.bin"] = true;
+    ASSERT_EQ(data.Apply(ref, gone), 0);
+    gone->failing = true;
     uint8_t buffer[14];
-    EXPECT_EQ(data.Read(0, buffer, 14), 5);   // stops before the unreadable run
-    EXPECT_EQ(data.Read(5, buffer, 9), -1);   // nothing readable at the start
-    reader.failing[L"D:\\gone.bin"] = false;
-    reader.files[L"D:\\gone.bin"].resize(2);  // truncated: only 2 of the 4 bytes
-    EXPECT_EQ(data.Read(0, buffer, 14), 7);
+    HexReadResult got = data.Read(0, buffer, 14);
+    EXPECT_EQ(got.bytes, 5u);  // stops before the unreadable run
+    EXPECT_EQ(got.error, 31u);
+    got = data.Read(5, buffer, 9);
+    EXPECT_EQ(got.bytes, 0u);
+    EXPECT_EQ(got.error, 31u);
+    gone->failing = false;
+    gone->bytes.resize(2);  // cut short: only 2 of the 4 bytes are left
+    got = data.Read(0, buffer, 14);
+    EXPECT_EQ(got.bytes, 7u);
+    EXPECT_EQ(got.error, kHexErrorHandleEof);
+}
+
+TEST_F(HexDataTest, SnapshotKeepsTheEditedRangeAsItWas) {
+    OpenFile(100);
+    const uint8_t x[3] = {0xA1, 0xA2, 0xA3};
+    ASSERT_EQ(data.Apply(Edit(HexEditOp::Overwrite, 10, 3, x)), 0);
+    HexSourceRef copy = data.Snapshot(8, 10);  // 8, 9, A1, A2, A3, 13, ...
+    ASSERT_EQ(copy->size(), 10u);
+    ASSERT_EQ(data.Apply(Edit(HexEditOp::Delete, 0, 50, nullptr)), 0);
+    data.Undo();
+    data.Undo();
+    data.Close();  // the snapshot holds what it refers to
+    std::vector<uint8_t> bytes(10);
+    const HexReadResult got = copy->Read(0, bytes.data(), 10);
+    EXPECT_TRUE(got.ok());
+    EXPECT_EQ(got.bytes, 10u);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{8, 9, 0xA1, 0xA2, 0xA3, 13, 14, 15, 16, 17}));
+    EXPECT_EQ(copy->Read(9, bytes.data(), 5).bytes, 1u);
+
+    // Pasted into other data it reads the same bytes.
+    CHexData other;
+    other.Open(MakeSource(Bytes(4, 0xF0)));
+    HexEdit paste = Edit(HexEditOp::Insert, 2, 10, nullptr);
+    paste.sourceKind = HexSourceKind::File;
+    ASSERT_EQ(other.Apply(paste, copy), 0);
+    EXPECT_EQ(Contents(other), (std::vector<uint8_t>{0xF0, 0xF1, 8, 9, 0xA1, 0xA2, 0xA3, 13, 14, 15, 16, 17, 0xF2,
+                                                     0xF3}));
 }
 
 // The reference: a vector edited the same way, with its own undo stack.
@@ -197,7 +229,7 @@ struct Model {
 TEST_F(HexDataTest, RandomEditsUndosAndRedosMatchAVector) {
     std::mt19937_64 rng(2024);
     OpenFile(3000);
-    reader.files[L"D:\\clip.bin"] = Bytes(1000, 77);
+    auto clip = MakeSource(Bytes(1000, 77), HexSourceKind::File, L"D:\\clip.bin");
     Model model;
     model.bytes = Bytes(3000, 0);
     for (int step = 0; step < 50000; ++step) {
@@ -230,17 +262,15 @@ TEST_F(HexDataTest, RandomEditsUndosAndRedosMatchAVector) {
                 if (rng() % 4 == 0) {  // a reference into another file, as a virtual paste
                     uint64_t from = rng() % (1000 - newLength);
                     e.sourceKind = HexSourceKind::File;
-                    e.path = L"D:\\clip.bin";
                     e.sourceOffset = from;
-                    added.assign(reader.files[L"D:\\clip.bin"].begin() + long(from),
-                                 reader.files[L"D:\\clip.bin"].begin() + long(from + newLength));
+                    added.assign(clip->bytes.begin() + long(from), clip->bytes.begin() + long(from + newLength));
                 } else {
                     for (uint64_t i = 0; i < newLength; ++i) added.push_back(uint8_t(rng()));
                     e.data = added.data();
                 }
                 s.added = added;
             }
-            ASSERT_EQ(data.Apply(e), 0) << "step " << step;
+            ASSERT_EQ(data.Apply(e, e.sourceKind == HexSourceKind::Memory ? nullptr : clip), 0) << "step " << step;
             model.log.resize(model.position);
             model.log.push_back(s);
             model.Apply(model.log[model.position++]);
@@ -252,15 +282,15 @@ TEST_F(HexDataTest, RandomEditsUndosAndRedosMatchAVector) {
     EXPECT_TRUE(data.Pieces().Valid());
 
     // The state equals a replay of the applied records on the source as opened.
-    CHexData replay(reader);
-    replay.OpenSource(HexSourceKind::File, L"C:\\a.bin", 3000, 512);
+    CHexData replay;
+    replay.Open(file);
     for (size_t i = 0; i < data.EditPosition(); ++i) {
         const HexEditRecord& r = data.Records()[i];
-        HexEdit e = Edit(r.operation, r.offset, r.count, r.data.empty() ? nullptr : r.data.data(), r.newLength);
-        e.sourceKind = r.sourceKind;
-        e.path = r.path.c_str();
+        HexEdit e = Edit(r.operation, r.offset, r.count, nullptr, r.newLength);
+        // Each record's own bytes, held or referenced, as a reference.
+        e.sourceKind = r.sourceKind == HexSourceKind::Memory ? HexSourceKind::File : r.sourceKind;
         e.sourceOffset = r.sourceOffset;
-        ASSERT_EQ(replay.Apply(e), 0);
+        ASSERT_EQ(replay.Apply(e, r.bytes), 0);
     }
     EXPECT_EQ(Contents(replay), model.bytes);
     EXPECT_EQ(replay.Pieces().Runs().size(), data.Pieces().Runs().size());

@@ -1,5 +1,5 @@
 // The pattern scanner and the block-by-block search step.
-#include "fake_reader.h"
+#include "fake_source.h"
 #include "hexsearch.h"
 
 #include <gtest/gtest.h>
@@ -67,12 +67,8 @@ TEST(PatternScanner, MatchesAPlainSearchOnRandomData) {
 
 class SearchStepTest : public testing::Test {
 protected:
-    void Open(std::vector<uint8_t> bytes) {
-        reader.files[L"f"] = std::move(bytes);
-        data.OpenSource(HexSourceKind::File, L"f", reader.files[L"f"].size(), 512);
-    }
-    FakeReader reader;
-    CHexData data{reader};
+    void Open(std::vector<uint8_t> bytes) { data.Open(MakeSource(std::move(bytes))); }
+    CHexData data;
     std::vector<uint64_t> percents;
     std::function<bool(uint64_t)> record = [this](uint64_t p) {
         percents.push_back(p);

@@ -45,13 +45,9 @@ protected:
         image[64 * 512 + 3] = 'N';  // a byte to read back through the drive
         first = dir.WriteFile(L"first.img", image);
         empty = dir.WriteFile(L"empty.img", "");
-        SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES", (first + L";" + empty).c_str());
-        SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES_IN_PLACE", L"1");
+        SetDiskConfig(DiskConfig{{{first, 512}, {empty, 512}}, true});
     }
-    void TearDown() override {
-        SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES", nullptr);
-        SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES_IN_PLACE", nullptr);
-    }
+    void TearDown() override { SetDiskConfig({}); }
 
     TempDir dir;
     std::wstring first, empty;

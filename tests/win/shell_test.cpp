@@ -2,6 +2,7 @@
 // application object, frame and tab view under Wine.
 #include "apprunner.h"
 #include "contentview.h"
+#include "disk.h"
 #include "hexctl.h"
 #include "kivapp.h"
 #include "kivdoc.h"
@@ -538,6 +539,7 @@ protected:
         ShellTest::TearDown();
         SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES", nullptr);
         SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES_IN_PLACE", nullptr);
+        SetDiskConfig({});  // the application handed the disk layer the images
     }
     HWND Tree() { return Frame().LeftView().Tree(); }
     HTREEITEM Category(int i) { return Frame().LeftView().Category(i); }

@@ -1,0 +1,59 @@
+// Memory sources and snapshots of edited ranges.
+#include "hexsource.h"
+
+#include <algorithm>
+#include <cstring>
+
+uint32_t CHexSource::Write(uint64_t, const uint8_t*, uint64_t) { return kHexErrorNotSupported; }
+
+CHexMemorySource::CHexMemorySource(HexSourceKind kind, std::wstring name, std::vector<uint8_t> bytes)
+    : CHexSource(kind, std::move(name), bytes.size(), 512), bytes_(std::move(bytes)) {}
+
+HexReadResult CHexMemorySource::Read(uint64_t offset, uint8_t* buffer, uint64_t count) const {
+    if (offset >= bytes_.size()) return {};
+    const uint64_t n = std::min<uint64_t>(count, bytes_.size() - offset);
+    memcpy(buffer, bytes_.data() + offset, size_t(n));
+    return {n, 0};
+}
+
+uint64_t CHexSpanSource::Total(const std::vector<Run>& runs) {
+    uint64_t total = 0;
+    for (const Run& run : runs) total += run.length;
+    return total;
+}
+
+CHexSpanSource::CHexSpanSource(HexSourceKind kind, std::wstring name, std::vector<Run> runs)
+    : CHexSource(kind, std::move(name), Total(runs), 512), runs_(std::move(runs)) {
+    starts_.reserve(runs_.size());
+    uint64_t at = 0;
+    for (const Run& run : runs_) {
+        starts_.push_back(at);
+        at += run.length;
+    }
+}
+
+HexReadResult CHexSpanSource::Read(uint64_t offset, uint8_t* buffer, uint64_t count) const {
+    if (offset >= size() || runs_.empty()) return {};
+    count = std::min(count, size() - offset);
+    // The run holding offset: the last one that starts at or before it.
+    size_t i = size_t(std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin()) - 1;
+    HexReadResult result;
+    while (result.bytes < count && i < runs_.size()) {
+        const Run& run = runs_[i];
+        const uint64_t within = offset + result.bytes - starts_[i];
+        const uint64_t take = std::min(run.length - within, count - result.bytes);
+        const HexReadResult got = run.source->Read(run.offset + within, buffer + result.bytes, take);
+        result.bytes += got.bytes;
+        if (!got.ok()) {
+            result.error = got.error;
+            return result;
+        }
+        // The run's source held these bytes when the snapshot was taken.
+        if (got.bytes < take) {
+            result.error = kHexErrorHandleEof;
+            return result;
+        }
+        ++i;
+    }
+    return result;
+}

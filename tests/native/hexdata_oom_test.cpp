@@ -1,0 +1,103 @@
+// Undo, redo and new edits when memory runs out: each allocation in turn is
+// made to fail, and every failure must leave the data exactly as it was.
+#include "fake_source.h"
+#include "hexdata.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+
+namespace {
+// Allocations left before the next one fails; -1 lets every one through.
+std::atomic<long> g_allocationsLeft{-1};
+}  // namespace
+
+// The whole test program allocates through these; only armed scopes fail.
+void* operator new(size_t size) {
+    const long left = g_allocationsLeft.load();
+    if (left == 0) throw std::bad_alloc();
+    if (left > 0) g_allocationsLeft.store(left - 1);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+std::vector<uint8_t> Contents(const CHexData& d) {
+    std::vector<uint8_t> out(size_t(d.size()));
+    EXPECT_EQ(d.Read(0, out.data(), out.size()).bytes, out.size());
+    return out;
+}
+
+// Runs `step` with the n-th allocation failing, for n = 0, 1, 2, ... until it
+// succeeds; after each failure the data must be unchanged.
+template <typename Step>
+void EveryAllocationFails(CHexData& data, Step step) {
+    const std::vector<uint8_t> before = Contents(data);
+    const size_t position = data.EditPosition();
+    for (long n = 0;; ++n) {
+        g_allocationsLeft.store(n);
+        bool failed = false;
+        try {
+            failed = !step();
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+        g_allocationsLeft.store(-1);
+        if (!failed) return;
+        ASSERT_EQ(data.size(), before.size()) << "allocation " << n;
+        ASSERT_EQ(data.EditPosition(), position) << "allocation " << n;
+        ASSERT_EQ(Contents(data), before) << "allocation " << n;
+        ASSERT_TRUE(data.Pieces().Valid()) << "allocation " << n;
+        ASSERT_LT(n, 100000) << "never succeeded";
+    }
+}
+
+TEST(HexDataOutOfMemory, UndoRedoAndEditsChangeNothingWhenMemoryRunsOut) {
+    CHexData data;
+    std::vector<uint8_t> start(100000);
+    for (size_t i = 0; i < start.size(); ++i) start[i] = uint8_t(i * 7);
+    data.Open(MakeSource(start));
+    // Thousands of small overwrites, then one delete over nearly all of them:
+    // undoing it puts thousands of runs back, more than the nodes it freed.
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 8000; ++i) {
+        HexEdit e{};
+        e.operation = HexEditOp::Overwrite;
+        e.offset = rng() % (data.size() - 1);
+        e.count = e.newLength = 1;
+        e.sourceKind = HexSourceKind::Memory;
+        const uint8_t byte = uint8_t(rng());
+        e.data = &byte;
+        ASSERT_EQ(data.Apply(e), 0);
+    }
+    HexEdit cut{};
+    cut.operation = HexEditOp::Delete;
+    cut.offset = 100;
+    cut.count = data.size() - 200;
+    ASSERT_EQ(data.Apply(cut), 0);
+    const std::vector<uint8_t> edited = Contents(data);
+
+    EveryAllocationFails(data, [&] { return data.Undo() != nullptr; });
+    EXPECT_GT(data.Pieces().Count(), 12000u);
+    EveryAllocationFails(data, [&] { return data.Redo() != nullptr; });
+    EXPECT_EQ(Contents(data), edited);
+
+    const uint8_t bytes[3] = {1, 2, 3};
+    HexEdit replace{};
+    replace.operation = HexEditOp::Replace;
+    replace.offset = 10;
+    replace.count = 150;
+    replace.newLength = 3;
+    replace.sourceKind = HexSourceKind::Memory;
+    replace.data = bytes;
+    EveryAllocationFails(data, [&] { return data.Apply(replace) == 0; });
+    EXPECT_EQ(data.size(), edited.size() - 150 + 3);
+}
+
+}  // namespace
