@@ -9,17 +9,19 @@ namespace {
 bool KeyDown(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
 
 bool NavKey(UINT key, HexNavKey& out) {
-    switch (key) {
-    case VK_LEFT: out = HexNavKey::Left; return true;
-    case VK_RIGHT: out = HexNavKey::Right; return true;
-    case VK_UP: out = HexNavKey::Up; return true;
-    case VK_DOWN: out = HexNavKey::Down; return true;
-    case VK_PRIOR: out = HexNavKey::PageUp; return true;
-    case VK_NEXT: out = HexNavKey::PageDown; return true;
-    case VK_HOME: out = HexNavKey::Home; return true;
-    case VK_END: out = HexNavKey::End; return true;
-    case VK_DELETE: out = HexNavKey::Delete; return true;
-    case VK_BACK: out = HexNavKey::Backspace; return true;
+    static const struct {
+        UINT virtualKey;
+        HexNavKey key;
+    } kKeys[] = {
+        {VK_LEFT, HexNavKey::Left},   {VK_RIGHT, HexNavKey::Right},   {VK_UP, HexNavKey::Up},
+        {VK_DOWN, HexNavKey::Down},   {VK_PRIOR, HexNavKey::PageUp},  {VK_NEXT, HexNavKey::PageDown},
+        {VK_HOME, HexNavKey::Home},   {VK_END, HexNavKey::End},       {VK_DELETE, HexNavKey::Delete},
+        {VK_BACK, HexNavKey::Backspace},
+    };
+    for (const auto& k : kKeys) {
+        if (k.virtualKey != key) continue;
+        out = k.key;
+        return true;
     }
     return false;
 }

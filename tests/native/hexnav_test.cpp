@@ -254,8 +254,8 @@ TEST(HexNav, Backspace) {
 }
 
 TEST(HexNav, KeysDoNothingWithCtrlOrWithoutASource) {
-    const HexNavKey keys[] = {HexNavKey::Left,     HexNavKey::Right, HexNavKey::Up,  HexNavKey::Down,
-                              HexNavKey::PageUp,   HexNavKey::PageDown, HexNavKey::Home, HexNavKey::End,
+    const HexNavKey keys[] = {HexNavKey::Left,   HexNavKey::Right,    HexNavKey::Up,   HexNavKey::Down,
+                              HexNavKey::PageUp, HexNavKey::PageDown, HexNavKey::Home, HexNavKey::End,
                               HexNavKey::Delete, HexNavKey::Backspace};
     for (const HexNavKey key : keys) {
         for (const bool shift : {false, true}) {
