@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -44,7 +45,10 @@ std::string Describe(const HexNavActions& a) {
 }
 
 std::string Show(const HexSelection& s) {
-    return "{" + std::to_string(s.mode) + ", " + std::to_string(s.start) + ", " + std::to_string(s.end) + "}";
+    char text[80];
+    std::snprintf(text, sizeof text, "{%u, %llu, %llu}", unsigned(s.mode), static_cast<unsigned long long>(s.start),
+                  static_cast<unsigned long long>(s.end));
+    return text;
 }
 
 struct KeyCase {
