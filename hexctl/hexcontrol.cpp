@@ -113,9 +113,7 @@ LRESULT CHexControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         OnLButtonUp(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
         break;
     case WM_MOUSEWHEEL:
-        if (HasSource())
-            for (int i = 0; i < 3; ++i)
-                SendMessageW(hwnd_, WM_VSCROLL, GET_WHEEL_DELTA_WPARAM(wp) > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+        OnMouseWheel(GET_WHEEL_DELTA_WPARAM(wp));
         break;
     case WM_VSCROLL:
         OnVScroll(LOWORD(wp));

@@ -7,6 +7,7 @@
 #include "hexctl.h"
 #include "hexdata.h"
 #include "hexlayout.h"
+#include "hexnav.h"
 #include "hexsearch.h"
 #include "hexwinsource.h"
 
@@ -89,17 +90,17 @@ private:
     LRESULT OnFindNext(HWND report);
     void RunSearchStep(bool next);
 
-    // ---- keys, mouse and scrolling (hexinput.cpp)
+    // ---- keys, mouse and scrolling (hexinput.cpp; the rules are in hexnav.h)
     void OnKeyDown(UINT key);
-    void OnShiftKey(UINT key);
     void OnKeyUp(UINT key);
     void OnLButtonDown(int x, int y);
     void OnMouseMove(int x, int y, bool leftButton);
     void OnLButtonUp(int x, int y);
-    void FinishGesture(uint64_t end);
+    void OnMouseWheel(int delta);
     void OnVScroll(int action);
-    void MoveLeft();
-    void MoveRight();
+    void MoveRight();                // the caret after a typed digit or character
+    HexNavState NavState() const;
+    void CarryOut(const HexNavState& next, const HexNavActions& actions);
     void ScrollToTop(uint64_t top, bool notify);
     void SendHover(uint64_t offset);
 

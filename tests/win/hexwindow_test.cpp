@@ -153,8 +153,10 @@ TEST_F(HexWindowTest, RightOntoTheAppendPositionAndLeftAtZero) {
     ExpectSel(2, 99, 99);
     Key(VK_RIGHT);
     ExpectSel(1, 100, 100);
+    g_notes.clear();
     Key(VK_RIGHT);
     ExpectSel(1, 100, 100);
+    EXPECT_EQ(Count(HXN_HOVER), 0);  // the caret did not move: nothing to report
     Click(HexPoint(0));
     Key(VK_LEFT);
     ExpectSel(1, 0, 0);
@@ -198,6 +200,46 @@ TEST_F(HexWindowTest, ShiftSelectionsAreOrderedWhenShiftIsReleased) {
     Send(WM_KEYUP, VK_SHIFT);
     PumpMessages();
     ExpectSel(3, 7, 299);
+}
+
+TEST_F(HexWindowTest, KeysThatScrollMoveTheScrollBoxAndNotify) {
+    OpenFile(20000);
+    const uint64_t b = uint64_t(BytesPerLine());
+    const int rows = Rows();
+    ASSERT_GE(rows, 3);
+    Click(HexPoint(5));
+    g_notes.clear();
+    for (int i = 1; i < rows; ++i) Key(VK_DOWN);  // onto the last visible row
+    EXPECT_EQ(Top(), 0u);
+    Key(VK_DOWN);  // below the page
+    EXPECT_EQ(Top(), b);
+    EXPECT_EQ(GetScrollPos(hex, SB_VERT), 1);
+    ASSERT_EQ(Count(HXN_SCROLLED), 1);
+    for (const Notification& note : g_notes) {
+        if (note.message != HXN_SCROLLED) continue;
+        EXPECT_EQ(note.offset, b);
+        EXPECT_EQ(note.pageBytes, uint64_t(rows) * b);
+    }
+    Key(VK_HOME);  // sets the top without a scroll bar action
+    EXPECT_EQ(Top(), 0u);
+    EXPECT_EQ(GetScrollPos(hex, SB_VERT), 0);
+    EXPECT_EQ(Count(HXN_SCROLLED), 1);
+
+    // Shift+Down onto the last visible row scrolls at once; the release reports the range.
+    const uint64_t anchor = 5 + uint64_t(rows - 2) * b;
+    Click(HexPoint(anchor));
+    g_notes.clear();
+    PhysicalKey(VK_SHIFT, true);
+    Key(VK_DOWN);
+    EXPECT_EQ(Top(), b);
+    EXPECT_EQ(GetScrollPos(hex, SB_VERT), 1);
+    PhysicalKey(VK_SHIFT, false);
+    Send(WM_KEYUP, VK_SHIFT);
+    PumpMessages();
+    ExpectSel(3, anchor, anchor + b);
+    EXPECT_EQ(Count(HXN_SCROLLED), 1);
+    ASSERT_EQ(Count(HXN_SELCHANGED), 1);
+    EXPECT_EQ(g_notes.back().selection.end, anchor + b);
 }
 
 TEST_F(HexWindowTest, CtrlArrowsBelongToTheHost) {
