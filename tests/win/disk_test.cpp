@@ -174,4 +174,63 @@ TEST_F(DiskImageTest, HexControlOpensTheDrive) {
     HexUnregisterClass();
 }
 
+TEST_F(DiskImageTest, ADriveCutShortSaysWhyAndChangesNothing) {
+    ASSERT_EQ(HexRegisterClass(2), 0u);
+    HWND hex = CreateWindowExW(0, kHexClassName, nullptr, WS_POPUP, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(SendMessageW(hex, HXM_OPENPATH, 0, reinterpret_cast<LPARAM>(L"\\\\.\\PHYSICALDRIVE0")), 0);
+    auto send = [&](UINT msg, WPARAM wp, const void* lp) { return SendMessageW(hex, msg, wp, LPARAM(lp)); };
+    HexSelection copied{3, 0, 64 * 512, 64 * 512 + 7};
+    send(HXM_SETSEL, 1, &copied);
+    ASSERT_EQ(send(HXM_COPY, 0, nullptr), 1);  // the clipboard holds these 8 bytes
+
+    // The image loses its second half behind the control's back.
+    HANDLE image = CreateFileW(first.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(image, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER half;
+    half.QuadPart = 2 * 1024 * 1024;
+    ASSERT_TRUE(SetFilePointerEx(image, half, nullptr, FILE_BEGIN) && SetEndOfFile(image));
+    CloseHandle(image);
+
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   ERROR_SECTOR_NOT_FOUND, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring why = text ? text : L"";
+    LocalFree(text);
+    while (!why.empty() && (why.back() == L'\n' || why.back() == L'\r')) why.pop_back();
+    ASSERT_FALSE(why.empty());
+
+    // A read across the cut delivers what is there and says why it stopped.
+    std::vector<uint8_t> bytes(1024);
+    HexDataBlock read{1024, HexSourceKind::Memory, 0, 2 * 1024 * 1024 - 512, bytes.data()};
+    EXPECT_EQ(send(HXM_READ, 0, &read), 1);
+    EXPECT_EQ(read.count, 512u);
+    EXPECT_EQ(read.reserved, uint32_t(ERROR_SECTOR_NOT_FOUND));
+
+    // Copying the lost bytes shows the system's text and keeps the clipboard.
+    HexSelection lost{3, 0, 3 * 1024 * 1024, 3 * 1024 * 1024 + 15};
+    send(HXM_SETSEL, 1, &lost);
+    {
+        BoxCloser boxes;
+        EXPECT_EQ(send(HXM_COPY, 0, nullptr), 1);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_NE(boxes.texts[0].find(why), std::wstring::npos) << Narrow(boxes.texts[0]);
+    }
+    const HexPathBlock* clip = HexSharedClipboard();
+    EXPECT_EQ(clip->block.count, 8u);
+    EXPECT_EQ(static_cast<const uint8_t*>(clip->block.data)[3], 'N');
+
+    // Typing a digit over a lost byte would have to guess its other digit: refused.
+    HexSelection caret{1, 0, 3 * 1024 * 1024, 3 * 1024 * 1024};
+    send(HXM_SETSEL, 1, &caret);
+    {
+        BoxCloser boxes;
+        SendMessageW(hex, WM_CHAR, L'7', 0);
+        EXPECT_EQ(boxes.texts.size(), 1u);
+    }
+    EXPECT_EQ(send(HXM_ISMODIFIED, 0, nullptr), 0);
+    DestroyWindow(hex);
+    HexUnregisterClass();
+}
+
 }  // namespace

@@ -185,6 +185,57 @@ TEST_F(HexEditTest, VirtualCopyOfATooLargeSelectionKeepsAReference) {
     EXPECT_EQ(Data(1), std::string("aREF!\0\0\0", 8));  // overwritten up to the end only
 }
 
+TEST_F(HexEditTest, AVirtualCopyKeepsTheBytesOfAFileReplacedOnDisk) {
+    // A sparse terabyte file, too large to copy into memory, with a marker.
+    std::wstring big = dir.path() + L"\\big.bin";
+    HANDLE file = CreateFileW(big.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    LARGE_INTEGER at;
+    at.QuadPart = LONGLONG(1) << 40;
+    SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+    at.QuadPart = 5;
+    SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
+    DWORD written = 0;
+    WriteFile(file, "OLD!", 4, &written, nullptr);
+    CloseHandle(file);
+    ASSERT_EQ(Send(0, HXM_OPENPATH, 0, big.c_str()), 0);
+    Select(0, 3, 5, (uint64_t(1) << 40) - 1);
+    {
+        BoxCloser boxes;
+        EXPECT_EQ(Send(0, HXM_COPY), 1);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0], L"The data was copied virtually.");
+    }
+
+    // Another file takes its name, as an atomic save does: the open file is
+    // moved aside (a name held open cannot be renamed over), the new one
+    // renamed into its place, and the old one deleted.
+    const std::wstring other = dir.WriteFile(L"other.bin", "NEW-CONTENT");
+    ASSERT_TRUE(MoveFileExW(big.c_str(), (big + L".old").c_str(), 0)) << GetLastError();
+    ASSERT_TRUE(MoveFileExW(other.c_str(), big.c_str(), 0)) << GetLastError();
+    ASSERT_TRUE(DeleteFileW((big + L".old").c_str())) << GetLastError();
+
+    char bytes[4] = {};
+    HexDataBlock read{4, HexSourceKind::Memory, 0, 5, bytes};
+    EXPECT_EQ(Send(0, HXM_READ, 0, &read), 0);
+    EXPECT_EQ(std::string(bytes, 4), "OLD!");  // the control still shows what it opened
+
+    OpenFile(1, "abcdefgh");
+    Select(1, 1, 2, 2);
+    EXPECT_EQ(Send(1, HXM_PASTE), 1);  // inserted by reference: a terabyte, not held
+    uint64_t size = 0;
+    Send(1, HXM_GETSIZE, 0, &size);
+    EXPECT_EQ(size, 8 + (uint64_t(1) << 40) - 5);
+    char head[8] = {};
+    HexDataBlock pasted{8, HexSourceKind::Memory, 0, 0, head};
+    EXPECT_EQ(Send(1, HXM_READ, 0, &pasted), 0);
+    EXPECT_EQ(std::string(head, 6), "abOLD!");
+
+    // Opened again, the control shows the new file.
+    ASSERT_EQ(Send(0, HXM_OPENPATH, 0, big.c_str()), 0);
+    EXPECT_EQ(Data(0), "NEW-CONTENT");
+}
+
 TEST_F(HexEditTest, ReplaceByMessage) {
     OpenFile(0, "hello world");
     HexSelection range{3, 0, 6, 10};

@@ -425,4 +425,48 @@ TEST_F(HexWindowTest, ScreenshotWithSelectionAndMark) {
     EXPECT_EQ(Send(HXM_SETMARKS, 0, &mark), ERROR_INVALID_PARAMETER);
 }
 
+// The client area's pixels as the screen shows them.
+std::vector<uint32_t> ClientPixels(HWND hwnd) {
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    HDC screen = GetDC(hwnd);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), r.right, -r.bottom, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, r.right, r.bottom, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    std::vector<uint32_t> pixels(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + r.right * r.bottom);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(hwnd, screen);
+    return pixels;
+}
+
+TEST_F(HexWindowTest, AFailedOpenLooksLikeAControlThatNeverHadASource) {
+    OpenFile(100000);
+    uint64_t top = 50000;
+    Send(HXM_SETTOP, 0, &top);
+    EXPECT_NE(Send(HXM_OPENPATH, 0, (dir.path() + L"\\no\\such\\file.bin").c_str()), 0);
+    PumpMessages();
+    const std::vector<uint32_t> failed = ClientPixels(hex);
+    SCROLLINFO failedBar{sizeof failedBar, SIF_ALL};
+    GetScrollInfo(hex, SB_VERT, &failedBar);
+    EXPECT_EQ(Top(), 0u);
+
+    DestroyWindow(hex);
+    hex = CreateWindowExW(0, kHexClassName, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 800, 500, host,
+                          reinterpret_cast<HMENU>(101), nullptr, nullptr);
+    PumpMessages();
+    SCROLLINFO freshBar{sizeof freshBar, SIF_ALL};
+    GetScrollInfo(hex, SB_VERT, &freshBar);
+    EXPECT_EQ(failedBar.nMax, freshBar.nMax);
+    EXPECT_EQ(failedBar.nPos, freshBar.nPos);
+    EXPECT_EQ(failedBar.nPage, freshBar.nPage);
+    EXPECT_TRUE(ClientPixels(hex) == failed);
+}
+
 }  // namespace
