@@ -1,0 +1,166 @@
+// search-control and paint-huge: the hex control's own search and repaint,
+// measured through the real "drux_hex" window under Wine, each against a
+// baseline in the same process: a plain ReadFile loop over the same cached
+// file in blocks of the search's size, and a repaint of a small file.
+#include "bench_util.h"
+#include "hexctl.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kSearchSize = uint64_t(1) << 30;
+constexpr DWORD kBlock = 1000 * 512;  // the search reads 1000 sectors at a time
+
+std::wstring TempPath(const wchar_t* name) {
+    wchar_t dir[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    return std::wstring(dir) + name;
+}
+
+bool WriteRandomFile(const std::wstring& path, uint64_t size) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    std::vector<uint64_t> chunk(1 << 17);
+    uint64_t x = 0x9E3779B97F4A7C15ull;
+    bool ok = true;
+    for (uint64_t done = 0; ok && done < size; done += chunk.size() * 8) {
+        for (uint64_t& v : chunk) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            v = x;
+        }
+        DWORD written = 0;
+        ok = WriteFile(file, chunk.data(), DWORD(chunk.size() * 8), &written, nullptr) && written == chunk.size() * 8;
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+bool MakeSparseFile(const std::wstring& path, uint64_t size) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER end;
+    end.QuadPart = LONGLONG(size);
+    const bool ok = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    return ok;
+}
+
+// Seconds of the best of three plain read loops over the whole file.
+double ReadLoopSeconds(const std::wstring& path) {
+    std::vector<uint8_t> block(kBlock);
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return -1;
+        const double start = NowSeconds();
+        DWORD got = 0;
+        uint64_t total = 0;
+        while (ReadFile(file, block.data(), kBlock, &got, nullptr) && got > 0) total += got;
+        best = std::min(best, NowSeconds() - start);
+        CloseHandle(file);
+        if (total != kSearchSize) return -1;
+    }
+    return best;
+}
+
+LRESULT CALLBACK ReportProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == HXN_FOUND) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 1);
+    if (msg == HXN_PROGRESS) return 0;  // never cancel
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// Seconds of the best of three whole-file searches for an absent pattern.
+double ControlSearchSeconds(HWND hex, HWND report) {
+    const std::string pattern = "kiv-SEARCH-14b";
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        HexSearch request{};
+        request.from = 0;
+        request.to = kSearchSize;
+        request.pattern = reinterpret_cast<const uint8_t*>(pattern.data());
+        request.patternLength = uint32_t(pattern.size());
+        request.flags = 1;
+        request.reportWindow = report;
+        const double start = NowSeconds();
+        SendMessageW(hex, HXM_FIND, reinterpret_cast<WPARAM>(report), reinterpret_cast<LPARAM>(&request));
+        best = std::min(best, NowSeconds() - start);
+        if (GetWindowLongPtrW(report, GWLP_USERDATA)) return -1;  // the pattern is absent
+    }
+    return best;
+}
+
+// Median seconds of a full repaint of the page at the top offset.
+double RepaintSeconds(HWND hex, const std::wstring& path, bool lastPage) {
+    if (SendMessageW(hex, HXM_OPENPATH, 0, reinterpret_cast<LPARAM>(path.c_str())) != 0) return -1;
+    uint64_t size = 0;
+    SendMessageW(hex, HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
+    uint64_t top = lastPage ? size : 0;
+    SendMessageW(hex, HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&top));
+    std::vector<double> rounds;
+    for (int round = 0; round < 15; ++round) {
+        const double start = NowSeconds();
+        for (int i = 0; i < 20; ++i) RedrawWindow(hex, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        GdiFlush();
+        rounds.push_back((NowSeconds() - start) / 20);
+    }
+    return Median(rounds);
+}
+
+}  // namespace
+
+int main() {
+    if (HexRegisterClass(2) != 0) return 1;
+    WNDCLASSW reportClass{};
+    reportClass.lpfnWndProc = ReportProc;
+    reportClass.lpszClassName = L"KivBenchReport";
+    RegisterClassW(&reportClass);
+    HWND report = CreateWindowW(L"KivBenchReport", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    HWND hex = CreateWindowExW(0, kHexClassName, nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 1000, 700, nullptr, nullptr,
+                               nullptr, nullptr);
+    if (!report || !hex) return 1;
+    bool ok = true;
+
+    const std::wstring random = TempPath(L"kiv-bench-control.bin");
+    if (!WriteRandomFile(random, kSearchSize)) {
+        std::printf("bench search-control: could not create the test file\n");
+        return 1;
+    }
+    ReadLoopSeconds(random);  // into the page cache
+    const double gib = double(kSearchSize) / double(1 << 30);
+    const double baseline = ReadLoopSeconds(random);
+    double ours = -1;
+    if (SendMessageW(hex, HXM_OPENPATH, 0, reinterpret_cast<LPARAM>(random.c_str())) == 0)
+        ours = ControlSearchSeconds(hex, report);
+    SendMessageW(hex, HXM_OPENPATH, 0, reinterpret_cast<LPARAM>(L"\\\\.\\Heap"));  // lets go of the file
+    DeleteFileW(random.c_str());
+    if (baseline <= 0 || ours <= 0) {
+        std::printf("bench search-control: a read or the search failed\n");
+        ok = false;
+    } else {
+        ok &= Report("search-control", gib / ours, gib / baseline, "GiB/s", false, 0.8);
+    }
+
+    const std::wstring huge = TempPath(L"kiv-bench-100g.bin"), small = TempPath(L"kiv-bench-1m.bin");
+    if (!MakeSparseFile(huge, uint64_t(100) << 30) || !WriteRandomFile(small, uint64_t(1) << 20)) {
+        std::printf("bench paint-huge: could not create the test files\n");
+        return 1;
+    }
+    const double smallCost = RepaintSeconds(hex, small, false);
+    const double hugeCost = RepaintSeconds(hex, huge, true);
+    DestroyWindow(hex);
+    DeleteFileW(huge.c_str());
+    DeleteFileW(small.c_str());
+    if (smallCost <= 0 || hugeCost <= 0) {
+        std::printf("bench paint-huge: opening a test file failed\n");
+        return 1;
+    }
+    ok &= Report("paint-huge", hugeCost * 1e6, smallCost * 1e6, "us", true, 2.0);
+    HexUnregisterClass();
+    return ok ? 0 : 1;
+}
