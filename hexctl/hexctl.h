@@ -1,5 +1,17 @@
-// The hex edit control "drux_hex": class registration, the records and the
-// message numbers (hexdefs.h), and the process-wide clipboard record.
+// The hex edit control "drux_hex": class registration, the records
+// (hexdefs.h), every message a host sends and every notification it gets,
+// and the process-wide clipboard record. Numbers never change once published.
+//
+// A host creates the window as a child (WS_CHILD; the control adds its own
+// styles), optionally sends the colours and font, opens a source, works, and
+// to save reads the edited data back (HXM_READ or HXM_GETDATA), writes it and
+// opens the source again. The control never writes to its source. Every
+// message is sent (SendMessage) unless it says otherwise. Offsets in
+// selections and data blocks count from the first byte of the data; the base
+// offset (a memory image's address) is added only where a message says so.
+// A missing pointer answers 87 (ERROR_INVALID_PARAMETER) and changes
+// nothing. Error codes are the system's: 8 out of memory, 87 invalid
+// parameter, 232 no data, 234 more data, or one passed through from a read.
 #pragma once
 
 #include "hexdefs.h"
@@ -41,3 +53,147 @@ struct HexSearch {
     HWND reportWindow;
 };
 static_assert(offsetof(HexSearch, from) == 2 * sizeof(void*) && offsetof(HexSearch, to) == offsetof(HexSearch, from) + 8);
+
+// ---- requests
+
+// Opens a copy of a memory image. lParam: HexDataBlock* {count = size (0 is
+// taken as 1), kind = Ram or Heap, offset = base address, data}. The bytes are
+// copied before the message returns. Result 0, or 87 without block or data.
+constexpr unsigned HXM_OPENMEMORY = 2023;
+// Copies the whole edited data. lParam: HexDataBlock* {count = capacity, data}.
+// Result 0 with count = size and offset = base offset; 234 with the same when
+// the buffer is too small (nothing copied); 232 when the data is empty (the
+// buffer's first byte becomes 0); or the system's code of a failed read (count
+// = the bytes copied before it).
+constexpr unsigned HXM_GETDATA = 2024;
+// Opens a file or device by path. lParam: the path (wide text). A file is held
+// open, sharing reads, writes and deletes, for as long as any edit, undo
+// record or virtual copy refers to it; a missing file is created empty. Result
+// 0 or the system's error code; after a failure the control has no source and
+// looks as a new one.
+constexpr unsigned HXM_OPENPATH = 2026;
+constexpr unsigned HXM_OPEN = 2027;  // the same as HXM_OPENPATH
+// Copies the selection. lParam: HexSelection* (out). Result 0.
+constexpr unsigned HXM_GETSEL = 2028;
+// Sets the selection; start and end at or beyond the size become size - 1.
+// wParam: nonzero = quiet (no repaint, no notification). lParam:
+// HexSelection*. Result 0; unless quiet, repaints and posts HXN_SELCHANGED.
+constexpr unsigned HXM_SETSEL = 2029;
+// Makes the line holding an absolute offset (base included) the top line,
+// keeping the last page full. lParam: uint64_t*. Result 0; 87 when the offset
+// lies outside [base, base + size] (not checked for Ram images).
+constexpr unsigned HXM_SETTOP = 2030;
+// lParam: uint64_t* (out) the offset of the top line's first byte. Result 0.
+constexpr unsigned HXM_GETTOP = 2031;
+// lParam: uint64_t* (out) the size of the edited data. Result 0.
+constexpr unsigned HXM_GETSIZE = 2032;
+// Reads bytes of the edited data. lParam: HexDataBlock* {count, offset, data =
+// buffer}. count becomes the bytes read (short at the end of the data).
+// Result 0; 1 when a read failed: count is then the bytes read before the
+// failure and `reserved` receives the system's error code.
+constexpr unsigned HXM_READ = 2033;
+// Overwrites bytes and selects them. lParam: HexDataBlock* {count, offset,
+// data}, or none to overwrite the selected bytes with zeros. Result 0; 87 when
+// offset + count passes the size or count is 0; 8 when the edit cannot be
+// recorded. Repaints; posts nothing.
+constexpr unsigned HXM_WRITE = 2034;
+// Places the caret at offset and inserts count bytes of data (zeros without
+// data). wParam: nonzero = quiet. lParam: HexDataBlock*. Result 0; 8 when the
+// insert fails (also a fixed-length source, after the control's own message
+// boxes).
+constexpr unsigned HXM_INSERT = 2035;
+// Writes dump text of a range. wParam: 2 hex column, 4 character column, 0
+// both. lParam: HexDataBlock* {count, offset, data = text buffer of at least
+// lines x (digits + 3 + 4 x bytes per line + 1) + 1 bytes}. Result 0; 8 out of
+// memory; the system's code when the range cannot be read (the text is empty).
+constexpr unsigned HXM_FORMATSEL = 2036;
+// Replaces a range. wParam: HexSelection* range. lParam: the replacement, a
+// HexDataBlock {count, kind = Memory, data} or, for a reference, a
+// HexPathBlock {count, kind, offset in the named source, path}. Overwrites on
+// fixed-length sources. Result 0 (also when there is nothing to do: no data,
+// count 0, a range starting at or beyond the size); 8 out of memory; the
+// system's code when the named source cannot be opened; 87 when the edit is
+// refused. Nothing is repainted or posted.
+constexpr unsigned HXM_REPLACE = 2038;
+// Starts a search. wParam: the window that gets the reports. lParam:
+// HexSearch*. The search runs inside the call, reporting HXN_PROGRESS and
+// HXN_FOUND (sent) and HXN_SEARCHDONE (posted). Unreadable stretches are
+// passed over. Result not used.
+constexpr unsigned HXM_FIND = 3024;
+// Continues behind the last match. wParam: the report window. Without a
+// search, posts HXN_SEARCHDONE at once.
+constexpr unsigned HXM_FINDNEXT = 3025;
+// Passed on to the running search's report window; result its answer.
+constexpr unsigned HXM_PROGRESS = 3027;
+constexpr unsigned HXM_RESERVED1 = 4024;  // no operation, result 0
+constexpr unsigned HXM_RESERVED2 = 4025;  // no operation, result 0
+// Result 1 when at least one edit is applied, else 0.
+constexpr unsigned HXM_ISMODIFIED = 4026;
+// lParam: HexColors* (19 colours). Result 0; shown from the next repaint.
+constexpr unsigned HXM_SETCOLORS = 5024;
+// Font setters take the value in lParam and answer the previous value;
+// getters answer the value.
+constexpr unsigned HXM_SETFONTHEIGHT = 5025;
+constexpr unsigned HXM_GETFONTHEIGHT = 5026;
+constexpr unsigned HXM_SETFONTWEIGHT = 5027;  // 400 normal, 700 bold
+constexpr unsigned HXM_GETFONTWEIGHT = 5028;
+constexpr unsigned HXM_SETITALIC = 5029;
+constexpr unsigned HXM_GETITALIC = 5030;
+constexpr unsigned HXM_SETCHAREXTRA = 5031;  // pixels between characters
+constexpr unsigned HXM_GETCHAREXTRA = 5032;
+constexpr unsigned HXM_SETCHARSET = 5033;  // 0 ANSI, 255 OEM, 77 MAC
+constexpr unsigned HXM_GETCHARSET = 5034;
+// Replaces the marked ranges by copies. wParam: count (at least 1). lParam:
+// HexSelection array. Result 0; 87 for no array or count 0; 8 out of memory.
+constexpr unsigned HXM_SETMARKS = 5035;
+constexpr unsigned HXM_CANUNDO = 6025;  // 1 when an edit can be undone
+// Undoes the last edit and selects its range. Result 1 done, 0 nothing to
+// undo, 8 out of memory (the data is then unchanged).
+constexpr unsigned HXM_UNDO = 6026;
+constexpr unsigned HXM_CANREDO = 6027;  // 1 when an undone edit can be redone
+constexpr unsigned HXM_REDO = 6028;     // as HXM_UNDO, the other way
+// Copies the selection to the clipboard shared by every control of the
+// process. A selection too large for memory is kept as a reference to what the
+// range holds now ("The data was copied virtually."); bytes that cannot be
+// read are refused with the system's text, leaving the clipboard as it was.
+// Result 1.
+constexpr unsigned HXM_COPY = 7029;
+// Pastes the shared clipboard at the selection (replacing a range; inserting
+// at a caret; overwriting on fixed-length sources). Result 1 done, 0 failed
+// (after the control's message boxes).
+constexpr unsigned HXM_PASTE = 7030;
+constexpr unsigned HXM_CANPASTE = 7031;  // 1 when the shared clipboard holds data
+// Deletes the selected bytes. wParam: nonzero = quiet. Result 0 done, 1 failed
+// (a fixed-length source or no memory, after the control's message boxes).
+constexpr unsigned HXM_DELETE = 7032;
+// lParam: uint16_t* (out) bytes per page (rows x bytes per line). Result 0.
+constexpr unsigned HXM_GETPAGEBYTES = 8028;
+
+// ---- notifications
+// Pointers in notifications point into the control. A sent notification's
+// pointers are valid while it is handled. A posted one's point at the
+// control's current values (the selection or top offset as they are when the
+// host reads them, not as they were when posted) and are valid while the
+// control window exists: a host that destroys the control discards what is
+// still queued for it.
+
+// Posted to the parent after every scroll action. wParam: uint16_t* bytes per
+// page. lParam: uint64_t* top offset.
+constexpr unsigned HXN_SCROLLED = 8025;
+// Posted to the parent after a gesture ends (button up, Shift released) and a
+// non-quiet HXM_SETSEL. lParam: HexSelection*.
+constexpr unsigned HXN_SELCHANGED = 8026;
+// Sent to the parent on mouse moves over data and caret moves by the arrow
+// keys. wParam: pointer to the hovered byte in the page buffer, with at least
+// 8 readable bytes behind it (those past the page are 0). lParam: uint64_t*
+// hovered offset.
+constexpr unsigned HXN_HOVER = 8027;
+// Sent to the report window on a match. wParam: 0 after HXM_FIND, after
+// HXM_FINDNEXT a uint64_t* count of matches so far. lParam: uint64_t* offset.
+constexpr unsigned HXN_FOUND = 3026;
+// Sent to the report window before each block a search reads. wParam: percent.
+// A nonzero answer cancels the search.
+constexpr unsigned HXN_PROGRESS = 3027;
+// Posted to the report window when a search ends without a further match or
+// is cancelled. wParam: as HXN_FOUND.
+constexpr unsigned HXN_SEARCHDONE = 3029;

@@ -1,5 +1,5 @@
-// The hex control's records, source kinds and message numbers: the parts of
-// its contract that carry no platform types. Numbers never change once published.
+// The hex control's records and source kinds: the parts of its contract that
+// carry no platform types (the messages are in hexctl.h).
 #pragma once
 
 #include <cstddef>
@@ -86,54 +86,3 @@ struct HexColors {
     uint32_t colors[kHexColorCount];
 };
 static_assert(sizeof(HexColors) == 76);
-
-// ---- requests (sent by the host)
-constexpr unsigned HXM_OPENMEMORY = 2023;
-constexpr unsigned HXM_GETDATA = 2024;
-constexpr unsigned HXM_OPENPATH = 2026;
-constexpr unsigned HXM_OPEN = 2027;
-constexpr unsigned HXM_GETSEL = 2028;
-constexpr unsigned HXM_SETSEL = 2029;
-constexpr unsigned HXM_SETTOP = 2030;
-constexpr unsigned HXM_GETTOP = 2031;
-constexpr unsigned HXM_GETSIZE = 2032;
-constexpr unsigned HXM_READ = 2033;
-constexpr unsigned HXM_WRITE = 2034;
-constexpr unsigned HXM_INSERT = 2035;
-constexpr unsigned HXM_FORMATSEL = 2036;
-constexpr unsigned HXM_REPLACE = 2038;
-constexpr unsigned HXM_FIND = 3024;
-constexpr unsigned HXM_FINDNEXT = 3025;
-constexpr unsigned HXM_PROGRESS = 3027;
-constexpr unsigned HXM_RESERVED1 = 4024;
-constexpr unsigned HXM_RESERVED2 = 4025;
-constexpr unsigned HXM_ISMODIFIED = 4026;
-constexpr unsigned HXM_SETCOLORS = 5024;
-constexpr unsigned HXM_SETFONTHEIGHT = 5025;
-constexpr unsigned HXM_GETFONTHEIGHT = 5026;
-constexpr unsigned HXM_SETFONTWEIGHT = 5027;
-constexpr unsigned HXM_GETFONTWEIGHT = 5028;
-constexpr unsigned HXM_SETITALIC = 5029;
-constexpr unsigned HXM_GETITALIC = 5030;
-constexpr unsigned HXM_SETCHAREXTRA = 5031;
-constexpr unsigned HXM_GETCHAREXTRA = 5032;
-constexpr unsigned HXM_SETCHARSET = 5033;
-constexpr unsigned HXM_GETCHARSET = 5034;
-constexpr unsigned HXM_SETMARKS = 5035;
-constexpr unsigned HXM_CANUNDO = 6025;
-constexpr unsigned HXM_UNDO = 6026;
-constexpr unsigned HXM_CANREDO = 6027;
-constexpr unsigned HXM_REDO = 6028;
-constexpr unsigned HXM_COPY = 7029;
-constexpr unsigned HXM_PASTE = 7030;
-constexpr unsigned HXM_CANPASTE = 7031;
-constexpr unsigned HXM_DELETE = 7032;
-constexpr unsigned HXM_GETPAGEBYTES = 8028;
-
-// ---- notifications (to the parent or the search's report window)
-constexpr unsigned HXN_SCROLLED = 8025;
-constexpr unsigned HXN_SELCHANGED = 8026;
-constexpr unsigned HXN_HOVER = 8027;
-constexpr unsigned HXN_FOUND = 3026;
-constexpr unsigned HXN_PROGRESS = 3027;
-constexpr unsigned HXN_SEARCHDONE = 3029;
