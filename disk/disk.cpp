@@ -76,6 +76,7 @@ CDiskDevice& CDiskDevice::operator=(CDiskDevice&& other) noexcept {
         path_ = std::move(other.path_);
         image_ = other.image_;
         imageSectorSize_ = other.imageSectorSize_;
+        positionLock_ = SRWLOCK_INIT;  // neither is held while a device moves
     }
     return *this;
 }
@@ -109,14 +110,16 @@ void CDiskDevice::Close() {
 
 SectorRead ReadAt(const CDiskDevice& device, void* buffer, uint64_t offset, uint32_t count) {
     if (!device.IsOpen()) return {0, ERROR_INVALID_HANDLE};
-    // A positioned read: no shared file pointer, so readers never disturb each other.
-    OVERLAPPED at{};
-    at.Offset = DWORD(offset);
-    at.OffsetHigh = DWORD(offset >> 32);
-    DWORD got = 0;
-    if (ReadFile(device.handle(), buffer, count, &got, &at)) return {got, 0};
-    const DWORD error = GetLastError();
-    if (error == ERROR_HANDLE_EOF) return {got, 0};  // the end of a file: a short read
+    // A seek and a plain read: under Wine markedly faster than a read at an
+    // explicit offset. The lock keeps the pair together.
+    AcquireSRWLockExclusive(device.positionLock());
+    LARGE_INTEGER to;
+    to.QuadPart = LONGLONG(offset);
+    DWORD got = 0, error = ERROR_SUCCESS;
+    if (!SetFilePointerEx(device.handle(), to, nullptr, FILE_BEGIN) || !ReadFile(device.handle(), buffer, count, &got, nullptr))
+        error = GetLastError();
+    ReleaseSRWLockExclusive(device.positionLock());
+    if (error == ERROR_SUCCESS || error == ERROR_HANDLE_EOF) return {got, 0};  // the end of a file: a short read
     return {got, error ? error : ERROR_READ_FAULT};
 }
 

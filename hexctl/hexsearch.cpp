@@ -3,12 +3,17 @@
 // crossed at memory speed; case folding goes through tables.
 #include "hexsearch.h"
 
+#include "hexscan_avx2.h"
+
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <cwctype>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -35,6 +40,48 @@ std::vector<uint8_t> AnsiVariants(const uint8_t fold[256], uint8_t b) {
         if (fold[i] == fold[b]) variants.push_back(uint8_t(i));
     return variants;
 }
+
+#ifdef KIV_HAVE_SSE2
+inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// Positions in 16 bytes whose byte is one of NF values.
+template <int NF>
+inline __m128i AnyOf(__m128i bytes, const __m128i (&values)[4]) {
+    __m128i m = _mm_cmpeq_epi8(bytes, values[0]);
+    for (int k = 1; k < NF; ++k) m = _mm_or_si128(m, _mm_cmpeq_epi8(bytes, values[k]));
+    return m;
+}
+
+// The candidate filter 64 bytes at a time, with the variant counts known to
+// the compiler, so the values stay in registers and random data passes with
+// one branch per 64 bytes. Calls check(at) for each candidate in order;
+// check answers true to stop. Returns where it stopped or the first position
+// it did not reach.
+template <int NF, int NS, typename Check>
+size_t FilterBlocks(const uint8_t* data, size_t size, size_t i, size_t secondOffset, const __m128i (&firsts)[4],
+                    const __m128i (&seconds)[4], Check check) {
+    while (i + secondOffset + 64 <= size) {
+        const uint8_t* a = data + i;
+        const uint8_t* b = a + secondOffset;
+        const __m128i m0 = _mm_and_si128(AnyOf<NF>(Load(a), firsts), AnyOf<NS>(Load(b), seconds));
+        const __m128i m1 = _mm_and_si128(AnyOf<NF>(Load(a + 16), firsts), AnyOf<NS>(Load(b + 16), seconds));
+        const __m128i m2 = _mm_and_si128(AnyOf<NF>(Load(a + 32), firsts), AnyOf<NS>(Load(b + 32), seconds));
+        const __m128i m3 = _mm_and_si128(AnyOf<NF>(Load(a + 48), firsts), AnyOf<NS>(Load(b + 48), seconds));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(m0, m1), _mm_or_si128(m2, m3)))) {
+            uint64_t mask = uint64_t(unsigned(_mm_movemask_epi8(m0))) | uint64_t(unsigned(_mm_movemask_epi8(m1))) << 16 |
+                            uint64_t(unsigned(_mm_movemask_epi8(m2))) << 32 |
+                            uint64_t(unsigned(_mm_movemask_epi8(m3))) << 48;
+            while (mask) {
+                const size_t at = i + size_t(std::countr_zero(mask));
+                if (check(at)) return at;
+                mask &= mask - 1;
+            }
+        }
+        i += 64;
+    }
+    return i;
+}
+#endif
 
 }  // namespace
 
@@ -98,6 +145,29 @@ size_t CPatternScanner::Find(const uint8_t* data, size_t size, size_t from) cons
             seconds[k] = _mm_set1_epi8(char(second_[std::min(k, second_.size() - 1)]));
         }
         const int nf = int(first_.size()), ns = int(second_.size());
+        size_t found = SIZE_MAX;
+        auto check = [&](size_t at) {
+            if (at > lastStart) return true;  // nothing further can fit
+            if (!Matches(data + at)) return false;
+            found = at;
+            return true;
+        };
+        size_t stop = SIZE_MAX;
+        if (nf <= 2 && ns <= 2 && HexFilterAvx2Available()) {
+            auto call = [](void* context, size_t at) { return (*static_cast<decltype(check)*>(context))(at); };
+            stop = HexFilterAvx2(data, size, i, secondOffset_, first_.data(), nf, second_.data(), ns, call, &check);
+            if (found != SIZE_MAX || stop > lastStart) return found;
+            i = stop;  // the rest, shorter than 128 bytes, below
+            stop = SIZE_MAX;
+        }
+        if (nf == 1 && ns == 1)
+            stop = FilterBlocks<1, 1>(data, size, i, secondOffset_, firsts, seconds, check);
+        else if (nf <= 2 && ns <= 2)
+            stop = FilterBlocks<2, 2>(data, size, i, secondOffset_, firsts, seconds, check);  // padded with repeats
+        if (stop != SIZE_MAX) {
+            if (found != SIZE_MAX || stop > lastStart) return found;
+            i = stop;
+        }
         while (i + secondOffset_ + 16 <= size) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + secondOffset_));
@@ -123,6 +193,68 @@ size_t CPatternScanner::Find(const uint8_t* data, size_t size, size_t from) cons
     return SIZE_MAX;
 }
 
+namespace {
+
+// Reads one block on a second thread while the caller scans the one before,
+// so that a search over cached data runs at the speed of the slower of the
+// two, not their sum. The hand-over spins (yielding) instead of waiting on
+// kernel objects: blocks take a fraction of a millisecond.
+class CReadAhead {
+public:
+    explicit CReadAhead(const CHexData& data) : data_(data) {}
+    ~CReadAhead() {
+        if (!worker_.joinable()) return;
+        state_.store(kStop, std::memory_order_release);
+        worker_.join();
+    }
+
+    // Starts reading; false when no second thread can be had (read at once then).
+    bool Start(uint64_t offset, uint8_t* buffer, uint64_t count) {
+        if (!worker_.joinable()) {
+            try {
+                worker_ = std::thread([this] { Run(); });
+            } catch (const std::system_error&) {
+                return false;
+            }
+        }
+        offset_ = offset;
+        buffer_ = buffer;
+        count_ = count;
+        state_.store(kRequested, std::memory_order_release);
+        return true;
+    }
+
+    HexReadResult Wait() {
+        while (state_.load(std::memory_order_acquire) != kDone) std::this_thread::yield();
+        state_.store(kIdle, std::memory_order_relaxed);
+        return result_;
+    }
+
+private:
+    enum : int { kIdle, kRequested, kDone, kStop };
+    void Run() {
+        for (;;) {
+            const int state = state_.load(std::memory_order_acquire);
+            if (state == kStop) return;
+            if (state == kRequested) {
+                result_ = data_.Read(offset_, buffer_, count_);
+                state_.store(kDone, std::memory_order_release);
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    }
+
+    const CHexData& data_;
+    std::thread worker_;
+    std::atomic<int> state_{kIdle};
+    uint64_t offset_ = 0, count_ = 0;
+    uint8_t* buffer_ = nullptr;
+    HexReadResult result_;
+};
+
+}  // namespace
+
 std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& scanner, uint64_t from, uint64_t to,
                                    uint64_t& position, const std::function<bool(uint64_t)>& progress,
                                    uint32_t* readError) {
@@ -135,26 +267,51 @@ std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& 
     if (position > to || to - position < length) return std::nullopt;
     uint64_t blockStart = position / sector * sector;
     size_t scanFrom = size_t(position - blockStart);
-    while (blockStart + length < to) {
+    if (blockStart + length >= to) return std::nullopt;
+    auto percentDone = [&] {
         const uint64_t span = to > from ? to - from : 1;
         const uint64_t done = position > from ? position - from : 0;
         // 64-bit percent without overflow for any range.
-        const uint64_t percent = done > UINT64_MAX / 100 ? done / (span / 100 ? span / 100 : 1) : done * 100 / span;
-        if (progress(percent)) return std::nullopt;
-        const HexReadResult got = data.Read(blockStart, block.get(), blockSize);
+        return done > UINT64_MAX / 100 ? done / (span / 100 ? span / 100 : 1) : done * 100 / span;
+    };
+    if (progress(percentDone())) return std::nullopt;
+    HexReadResult got = data.Read(blockStart, block.get(), blockSize);
+    // The data does not change during a step (the host's progress window is
+    // modal), so the next block may be read while this one is scanned. The
+    // first block of a step is read alone: a Find Next that matches there
+    // starts no thread.
+    std::unique_ptr<uint8_t[]> next;
+    CReadAhead ahead(data);
+    for (bool first = true;; first = false) {
         // An unreadable stretch (a bad sector) is passed over: the rest may still hold a match.
         if (!got.ok() && readError && !*readError) *readError = got.error;
         const size_t n = size_t(got.bytes);
+        const uint64_t nextStart = blockStart + blockSize - sector;
+        const bool more = nextStart + length < to && !(n == 0 && nextStart >= data.size());
+        bool reading = false;
+        if (more && !first) {
+            if (!next) next.reset(new (std::nothrow) uint8_t[size_t(blockSize)]);
+            reading = next && ahead.Start(nextStart, next.get(), blockSize);
+        }
         const size_t inRange = size_t(std::min<uint64_t>(n, to - blockStart));
         const size_t at = scanner.Find(block.get(), inRange, scanFrom);
+        HexReadResult aheadGot;
+        if (reading) aheadGot = ahead.Wait();
         if (at != SIZE_MAX) {
             position = blockStart + at + length;
             return blockStart + at;
         }
-        blockStart += blockSize - sector;
+        if (!more) break;
+        blockStart = nextStart;
         position = blockStart;
         scanFrom = 0;
-        if (n == 0 && blockStart >= data.size()) break;
+        if (progress(percentDone())) return std::nullopt;
+        if (reading) {
+            std::swap(block, next);
+            got = aheadGot;
+        } else {
+            got = data.Read(blockStart, block.get(), blockSize);
+        }
     }
     return std::nullopt;
 }

@@ -40,11 +40,17 @@ TEST(PatternScanner, ModesAndCase) {
 TEST(PatternScanner, MatchesAPlainSearchOnRandomData) {
     std::mt19937 rng(7);
     for (uint32_t mode : {1u, 2u, 6u}) {
-        for (int round = 0; round < 200; ++round) {
-            std::string hay(1 + rng() % 300, '\0');
-            for (char& c : hay) c = char("aAbB\0zZ"[rng() % 7]);
-            std::string needle(1 + rng() % 5, '\0');
-            for (char& c : needle) c = char("aAbBzZ"[rng() % 6]);
+        for (int round = 0; round < 400; ++round) {
+            // Short dense data, and long data over a wider alphabet where
+            // matches are rare and lie anywhere, behind the wide filters' blocks.
+            const bool wide = round % 2;
+            const char* letters = wide ? "aAbBcCdDeEfFgGhH\0xyz" : "aAbB\0zZ";
+            const size_t count = wide ? 21 : 7;
+            std::string hay(1 + rng() % (wide ? 3000 : 300), '\0');
+            for (char& c : hay) c = letters[rng() % count];
+            std::string needle(1 + rng() % (wide ? 3 : 5), '\0');
+            // No zero byte in the pattern: it ends a text comparison.
+            for (char& c : needle) c = (wide ? "aAbBcCdDeEfFgGhH" : "aAbBzZ")[rng() % (wide ? 16 : 6)];
             if (mode == 6 && needle.size() % 2) needle += 'a';
             size_t expected = SIZE_MAX;
             for (size_t i = 0; i + needle.size() <= hay.size() && expected == SIZE_MAX; ++i) {
