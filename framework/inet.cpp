@@ -71,6 +71,26 @@ DWORD CHttpRequest::StatusCode() const {
     return status;
 }
 
+std::optional<DWORD> CHttpRequest::QueryStatusCode() const {
+    DWORD status = 0, size = sizeof status;
+    if (!handle_ || !HttpQueryInfoW(static_cast<HINTERNET>(handle_.get()),
+                                    HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                                    nullptr))
+        return std::nullopt;
+    return status;
+}
+
+std::wstring CHttpRequest::StatusText() const {
+    if (!handle_) return {};
+    DWORD size = 0;
+    HttpQueryInfoW(static_cast<HINTERNET>(handle_.get()), HTTP_QUERY_STATUS_TEXT, nullptr, &size, nullptr);
+    if (size == 0) return {};
+    std::vector<wchar_t> text(size / sizeof(wchar_t) + 1, L'\0');
+    if (!HttpQueryInfoW(static_cast<HINTERNET>(handle_.get()), HTTP_QUERY_STATUS_TEXT, text.data(), &size, nullptr))
+        return {};
+    return std::wstring(text.data());
+}
+
 std::string CHttpRequest::ReadAll() {
     std::string body;
     std::vector<char> chunk(8192);

@@ -6,6 +6,7 @@
 #include <wininet.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -31,6 +32,10 @@ public:
     explicit CHttpRequest(InternetHandle handle) : handle_(std::move(handle)) {}
     void Send();
     DWORD StatusCode() const;
+    // The status code, or nothing when the answer carries none (no throw).
+    std::optional<DWORD> QueryStatusCode() const;
+    // The status text ("Internal Server Error"); empty when there is none.
+    std::wstring StatusText() const;
     std::string ReadAll();
     void Close() { handle_.reset(); }
 

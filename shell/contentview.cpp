@@ -1,6 +1,7 @@
 // The content view factory and the placeholder view.
 #include "contentview.h"
 
+#include "bugreport.h"
 #include "hexctl.h"
 #include "kivapp.h"
 
@@ -11,6 +12,7 @@
 std::unique_ptr<CContentView> MakeContentView(const CDocEntry& entry) {
     ContentKind kind = ChooseContentKind(entry);
     if (kind == ContentKind::None) return nullptr;
+    if (kind == ContentKind::BugReport) return std::make_unique<CBugReport>();
     return std::make_unique<CPlaceholderView>(kind, entry);
 }
 

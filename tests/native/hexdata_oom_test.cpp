@@ -16,6 +16,10 @@ std::atomic<long> g_allocationsLeft{-1};
 }  // namespace
 
 // The whole test program allocates through these; only armed scopes fail.
+// (They pair malloc with free, which GCC cannot see through.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(size_t size) {
     const long left = g_allocationsLeft.load();
     if (left == 0) throw std::bad_alloc();

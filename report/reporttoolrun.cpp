@@ -1,0 +1,55 @@
+// The report tool as a child process with its output in a pipe.
+#include "reporttoolrun.h"
+
+#include <windows.h>
+
+#include <vector>
+
+std::wstring OwnProgramFolder() {
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) break;
+        path.resize(path.size() * 2);  // a long path: try again with more room
+    }
+    std::wstring folder(path.data());
+    const size_t slash = folder.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash);
+}
+
+bool RunReportTool(const std::function<void(std::string_view)>& onPiece) {
+    const std::wstring folder = OwnProgramFolder();
+    if (folder.empty()) return false;
+    const std::wstring program = folder + L"\\pelk.exe";
+    std::wstring commandLine = L"\"" + program + L"\"";
+
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return false;
+    // Only the write end goes to the child: the read end must close with ours.
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+    startup.wShowWindow = SW_HIDE;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    CloseHandle(writeEnd);  // the pipe ends when the child's copy closes
+    if (!started) {
+        CloseHandle(readEnd);
+        return false;
+    }
+    CloseHandle(process.hThread);
+    char piece[4094];
+    DWORD got = 0;
+    while (ReadFile(readEnd, piece, sizeof piece, &got, nullptr) && got > 0) onPiece(std::string_view(piece, got));
+    CloseHandle(readEnd);
+    CloseHandle(process.hProcess);
+    return true;
+}

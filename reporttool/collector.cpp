@@ -1,0 +1,351 @@
+// The report's sections, each from its own system source; a failing source
+// gives its section a "Filed" footer and the report goes on.
+#include "collector.h"
+
+#include "disk.h"
+#include "parttypes.h"
+#include "reporttext.h"
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#ifndef KIV_TOOL_VERSION
+#define KIV_TOOL_VERSION "0.0.00"
+#endif
+
+namespace {
+
+// The products whose versions the integrity section shows: registry name
+// under Software\Tovin and program file name.
+struct Product {
+    const wchar_t* registryName;
+    const wchar_t* program;
+};
+constexpr Product kProducts[] = {{L"Ravel", L"ravel.exe"}, {L"Kiv", L"kiv.exe"}};
+
+constexpr size_t kErrorTextLength = 260;
+
+std::wstring ErrorText(DWORD code) {
+    wchar_t* buffer = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+    std::wstring text = n ? std::wstring(buffer, n) : L"Error " + std::to_wstring(code) + L".";
+    if (buffer) LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
+    return text.substr(0, kErrorTextLength);
+}
+
+std::wstring Widen(const char* text) {
+    std::wstring out;
+    for (; *text; ++text) out += wchar_t(static_cast<unsigned char>(*text));
+    return out;
+}
+
+// Closes a registry key once.
+class CRegKey {
+public:
+    CRegKey(HKEY root, const std::wstring& path) {
+        if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key_) != ERROR_SUCCESS) key_ = nullptr;
+    }
+    ~CRegKey() {
+        if (key_) RegCloseKey(key_);
+    }
+    CRegKey(const CRegKey&) = delete;
+    CRegKey& operator=(const CRegKey&) = delete;
+    explicit operator bool() const { return key_ != nullptr; }
+
+    std::optional<std::wstring> String(const wchar_t* name, DWORD maxBytes = 0) const {
+        DWORD size = 0;
+        if (RegGetValueW(key_, nullptr, name, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS)
+            return std::nullopt;
+        if (maxBytes && size > maxBytes) return std::nullopt;
+        std::vector<wchar_t> text(size / sizeof(wchar_t) + 1, L'\0');
+        if (RegGetValueW(key_, nullptr, name, RRF_RT_REG_SZ, nullptr, text.data(), &size) != ERROR_SUCCESS)
+            return std::nullopt;
+        return std::wstring(text.data());
+    }
+    std::optional<DWORD> Number(const wchar_t* name) const {
+        DWORD value = 0, size = sizeof value;
+        if (RegGetValueW(key_, nullptr, name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+            return std::nullopt;
+        return value;
+    }
+
+private:
+    HKEY key_ = nullptr;
+};
+
+// ---- version
+
+void WriteVersion(CReportWriter& out) {
+    out.Write(SectionHeading(L"Vesrion Info:", 103));
+    OSVERSIONINFOW info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    if (!GetVersionExW(&info)) {
+        out.Write(SectionFooter(55, L"Vesrion Info Test: - Filed: " + ErrorText(GetLastError())));
+        return;
+    }
+    out.Write(L"OS Platform: " + std::wstring(PlatformName(info.dwPlatformId)) + L" " + info.szCSDVersion + L"\n");
+    out.Write(L"OS Version Number: " + std::to_wstring(info.dwMajorVersion) + L"." +
+              std::to_wstring(info.dwMinorVersion) + L" build: " + std::to_wstring(int(info.dwBuildNumber)) + L"\n");
+    out.Write(SectionFooter(55, L"Vesrion Info Test: - OK"));
+}
+
+// ---- program integrity
+
+// The version lines of a program file; true when its version resource was read.
+bool WriteFileVersion(CReportWriter& out, const std::wstring& file) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
+    if (size == 0) return false;
+    std::vector<BYTE> block(size);
+    if (!GetFileVersionInfoW(file.c_str(), 0, size, block.data())) return false;
+    auto value = [&](const wchar_t* name) -> std::optional<std::wstring> {
+        void* text = nullptr;
+        UINT length = 0;
+        const std::wstring query = std::wstring(L"\\StringFileInfo\\040904b0\\") + name;
+        if (!VerQueryValueW(block.data(), query.c_str(), &text, &length) || !text) return std::nullopt;
+        return std::wstring(static_cast<const wchar_t*>(text));
+    };
+    const std::optional<std::wstring> version = value(L"ProductVersion");
+    const std::optional<std::wstring> build = value(L"SpecialBuild");
+    if (version) out.Write(L"Product Version: " + *version + L"\t");
+    if (build) out.Write(L"Build: " + *build + L"\n");
+    else if (version) out.Write(L"\n");  // the line ends even without a build
+    return true;
+}
+
+void WriteProduct(CReportWriter& out, const Product& product) {
+    const std::wstring key = std::wstring(L"Software\\Tovin\\") + product.registryName;
+    const CRegKey machine(HKEY_LOCAL_MACHINE, key);
+    if (machine) out.Write(L"Release Version:\t" + std::to_wstring(machine.Number(L"Version").value_or(0)) + L"\n");
+    const CRegKey user(HKEY_CURRENT_USER, key);
+    if (user) {
+        if (auto path = user.String(L"InstallPath"); path && WriteFileVersion(out, *path + L"\\" + product.program))
+            return;
+    }
+    if (machine) {
+        if (auto path = machine.String(L"InstallPath")) (void)WriteFileVersion(out, *path + L"\\" + product.program);
+    }
+}
+
+void WriteIntegrity(CReportWriter& out) {
+    DriveIdentity identity{};
+    const DWORD identified = IdentifyDrive(L"\\\\.\\PHYSICALDRIVE0", identity);
+    out.Write(SectionHeading(L"Program Integrity:", 56));
+    bool first = true;
+    for (const Product& product : kProducts) {
+        if (!first) out.Write(L"\n");
+        first = false;
+        WriteProduct(out, product);
+    }
+    out.Write(SectionFooter(54, identified == 0 ? std::wstring(L"Program Integrity Test: - OK")
+                                                : L"Program Integrity Test: - Filed: " + std::to_wstring(int(identified))));
+}
+
+// ---- processors
+
+void WriteProcessors(CReportWriter& out) {
+    out.Write(SectionHeading(L"CPU Info:", 54));
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    out.Write(L"Number of processors: " + std::to_wstring(int(info.dwNumberOfProcessors)) + L"\n");
+    out.Write(L"Active Processor Mask: " + BinaryDigits(uint64_t(info.dwActiveProcessorMask)) + L"\n");
+    constexpr DWORD kNameBytes = 256 * sizeof(wchar_t);
+    for (DWORD i = 0; i < info.dwNumberOfProcessors; ++i) {
+        const CRegKey cpu(HKEY_LOCAL_MACHINE, L"Hardware\\Description\\System\\CentralProcessor\\" + std::to_wstring(i));
+        if (!cpu) continue;
+        out.Write(L"Processor " + std::to_wstring(i + 1) + L"\n" + AsteriskLine(64));
+        if (auto name = cpu.String(L"ProcessorNameString", kNameBytes)) out.Write(L"CPU Name: " + *name + L"\n");
+        if (auto speed = cpu.Number(L"~MHz")) out.Write(L"CPU Speed: " + std::to_wstring(int(*speed)) + L" MHZ\n");
+        if (auto id = cpu.String(L"Identifier", kNameBytes)) out.Write(L"CPU Identifier: " + *id + L"\n");
+        if (auto vendor = cpu.String(L"VendorIdentifier", kNameBytes))
+            out.Write(L"CPU Manifacturer: " + *vendor + L"\n");
+        out.Write(AsteriskLine(52));
+    }
+    out.Write(L"Processor Type: " + std::to_wstring(int(info.dwProcessorType)) + L"\n");
+    out.Write(L"Processor Architecture: " + std::to_wstring(int(info.wProcessorArchitecture)) + L"\n");
+    out.Write(L"Processor Revision: " + std::to_wstring(int(info.wProcessorRevision)) + L"\n");
+    out.Write(L"Processor Level: " + std::to_wstring(int(info.wProcessorLevel)) + L"\n");
+    const std::pair<const wchar_t*, DWORD> features[] = {
+        {L"Floating-Point Precision Error : ", PF_FLOATING_POINT_PRECISION_ERRATA},
+        {L"Floating-Point Emulation : ", PF_FLOATING_POINT_EMULATED},
+        {L"Compare and Exchange Double Operation: ", PF_COMPARE_EXCHANGE_DOUBLE},
+        {L"MMX Instruction: ", PF_MMX_INSTRUCTIONS_AVAILABLE},
+        {L"Alpha Byte Load and Byte Store Instructions: ", PF_ALPHA_BYTE_INSTRUCTIONS},
+    };
+    for (const auto& [label, feature] : features)
+        out.Write(label + std::to_wstring(IsProcessorFeaturePresent(feature) ? 1 : 0) + L"\n");
+    out.Write(L"Page File Size: " + std::to_wstring(int(info.dwPageSize)) + L"\n");
+    out.Write(L"Minimum Application Address: " +
+              HexAddress(reinterpret_cast<uintptr_t>(info.lpMinimumApplicationAddress)) + L"\n");
+    out.Write(L"Maximum Application Address: " +
+              HexAddress(reinterpret_cast<uintptr_t>(info.lpMaximumApplicationAddress)) + L"\n");
+    out.Write(SectionFooter(54, L"CPU Info Test: - OK"));
+}
+
+// ---- drives
+
+std::vector<std::wstring> LogicalDriveRoots() {
+    wchar_t buffer[768] = {};
+    const DWORD n = GetLogicalDriveStringsW(768, buffer);
+    std::vector<std::wstring> roots;
+    if (n == 0 || n >= 768) return roots;
+    for (const wchar_t* root = buffer; *root; root += wcslen(root) + 1) roots.emplace_back(root);
+    return roots;
+}
+
+void WriteLogicalDrives(CReportWriter& out, const std::vector<std::wstring>& roots) {
+    out.Write(SectionHeading(L"Logical Drives:", 55));
+    for (const std::wstring& root : roots) {
+        const UINT type = GetDriveTypeW(root.c_str());
+        std::wstring line = root + L" " + std::wstring(LogicalDriveTypeText(type));
+        ULARGE_INTEGER available{}, total{}, free{};
+        if (type == DRIVE_FIXED && GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free)) {
+            line += L"Total: " + FormatGigabytes(total.QuadPart) + L" GB\t";
+            line += L"Free: " + FormatGigabytes(free.QuadPart) + L" GB\t";
+            line += L"User Available: " + FormatGigabytes(available.QuadPart) + L" GB\t";
+        }
+        out.Write(line + L"\n");
+    }
+    out.Write(SectionFooter(54, L"Logical Drives Test: - OK"));
+}
+
+void WritePhysicalDevices(CReportWriter& out, const std::vector<std::wstring>& roots) {
+    out.Write(SectionHeading(L"Physical Devices:", 56));
+    for (const std::wstring& root : roots) {
+        const std::wstring_view text = PhysicalRootTypeText(GetDriveTypeW(root.c_str()));
+        if (text.empty()) continue;
+        std::wstring upper = root;
+        CharUpperBuffW(upper.data(), DWORD(upper.size()));
+        out.Write(upper + std::wstring(text) + L"\n");
+    }
+    std::vector<PartitionRecord> records(255);
+    for (int n = 0;; ++n) {
+        const std::wstring path = L"\\\\.\\PHYSICALDRIVE" + std::to_wstring(n);
+        DriveInfo info{};
+        info.Partitions = records.data();
+        uint32_t size = kLayoutAnswer255;
+        if (!GetDriveLayout(path.c_str(), info, size)) break;
+        DriveIdentity identity{};
+        const std::wstring model = IdentifyDrive(path.c_str(), identity) == 0 ? Widen(identity.Model) : L"Unknown";
+        out.Write(L"Hard Drive " + std::to_wstring(n + 1) + L"\t[Model: " + model + L"]\n" + AsteriskLine(58));
+        const uint32_t count = std::min<uint32_t>(info.PartitionCount, uint32_t(records.size()));
+        for (uint32_t i = 0; i < count; ++i) {
+            const PartitionRecord& record = records[i];
+            if (record.PartitionNumber == 0) continue;
+            const PartitionTypeNames names = GetPartitionTypeNames(record.PartitionType);
+            out.Write(PartitionLine(record.PartitionNumber, names.shortName, uint64_t(record.PartitionLength),
+                                    names.longName));
+        }
+    }
+    out.Write(SectionFooter(54, L"Physical Devices Test: - OK"));
+}
+
+// ---- services and processes
+
+void WriteServices(CReportWriter& out) {
+    out.Write(SectionHeading(L"Services:", 56));
+    SC_HANDLE manager = OpenSCManagerW(nullptr, SERVICES_ACTIVE_DATABASEW, GENERIC_READ);
+    if (!manager) {
+        out.Write(SectionFooter(54, L"Services Test: - Filed: " + ErrorText(GetLastError())));
+        return;
+    }
+    std::vector<ENUM_SERVICE_STATUSW> buffer(256);
+    DWORD resume = 0;
+    for (;;) {
+        DWORD needed = 0, count = 0;
+        const DWORD bytes = DWORD(buffer.size() * sizeof buffer[0]);
+        const BOOL done = EnumServicesStatusW(manager, SERVICE_DRIVER | SERVICE_WIN32, SERVICE_STATE_ALL, buffer.data(),
+                                              bytes, &needed, &count, &resume);
+        const DWORD error = done ? ERROR_SUCCESS : GetLastError();
+        for (DWORD i = 0; i < count; ++i) {
+            const ENUM_SERVICE_STATUSW& service = buffer[i];
+            out.Write(L"Name: " + std::wstring(service.lpServiceName ? service.lpServiceName : L"") + L"\tStatus: " +
+                      ServiceStateName(service.ServiceStatus.dwCurrentState) + L"\tType: " +
+                      ServiceTypeName(service.ServiceStatus.dwServiceType) + L"\n");
+        }
+        if (done || error != ERROR_MORE_DATA) break;
+        if (count == 0) {
+            if (needed <= bytes) break;  // no progress possible
+            buffer.resize(needed / sizeof buffer[0] + 1);
+        }
+    }
+    CloseServiceHandle(manager);
+    out.Write(SectionFooter(54, L"Services Test: - OK"));
+}
+
+void WriteModules(CReportWriter& out, DWORD processId) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, processId);
+    if (snapshot == INVALID_HANDLE_VALUE) return;
+    MODULEENTRY32W module{};
+    module.dwSize = sizeof module;
+    for (BOOL more = Module32FirstW(snapshot, &module); more; more = Module32NextW(snapshot, &module))
+        out.Write(L"\tAddress: " + HexAddress(reinterpret_cast<uintptr_t>(module.modBaseAddr)) + L" Path: " +
+                  module.szExePath + L"\n");
+    CloseHandle(snapshot);
+}
+
+void WriteProcesses(CReportWriter& out) {
+    out.Write(SectionHeading(L"Working Processes:", 52));
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    if (snapshot == INVALID_HANDLE_VALUE || !Process32FirstW(snapshot, &entry)) {
+        const DWORD error = GetLastError();
+        if (snapshot != INVALID_HANDLE_VALUE) CloseHandle(snapshot);
+        out.Write(SectionFooter(54, L"Working Processes: - Filed: " + ErrorText(error)));
+        return;
+    }
+    do {
+        if (_wcsicmp(entry.szExeFile, L"System") == 0) continue;
+        HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, entry.th32ProcessID);
+        if (!process) continue;
+        std::wstring name = entry.szExeFile;
+        CharLowerBuffW(name.data(), DWORD(name.size()));
+        out.Write(L"Process ID: " + std::to_wstring(entry.th32ProcessID) + L"\tName: " + name + L"\tThreads: " +
+                  std::to_wstring(int(entry.cntThreads)) + L"\tFlags: " + HexAddress(entry.dwFlags) + L"\n");
+        WriteModules(out, entry.th32ProcessID);
+        CloseHandle(process);
+    } while (Process32NextW(snapshot, &entry));
+    CloseHandle(snapshot);
+    out.Write(SectionFooter(52, L"Working Processes Test: - OK"));
+}
+
+}  // namespace
+
+void CReportWriter::Write(std::wstring_view text) {
+    if (text.empty() || failed_) return;
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) {
+        failed_ = true;
+        return;
+    }
+    std::string converted(size_t(bytes), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), converted.data(), bytes, nullptr, nullptr);
+    if (fwrite(converted.data(), 1, converted.size(), stream_) != converted.size()) failed_ = true;
+}
+
+bool CReportWriter::Flush() {
+    if (fflush(stream_) != 0) failed_ = true;
+    return !failed_;
+}
+
+std::wstring_view ToolVersion() { return L"" KIV_TOOL_VERSION; }
+
+void WriteReport(CReportWriter& out) {
+    out.Write(ReportHeader(ToolVersion()));
+    WriteVersion(out);
+    WriteIntegrity(out);
+    WriteProcessors(out);
+    const std::vector<std::wstring> roots = LogicalDriveRoots();
+    WriteLogicalDrives(out, roots);
+    WritePhysicalDevices(out, roots);
+    WriteServices(out);
+    WriteProcesses(out);
+}
