@@ -66,6 +66,28 @@ protected:
         HexSelection s{mode, 0, start, end};
         Send(i, HXM_SETSEL, 1, &s);
     }
+    // Opens a sparse terabyte file in control 0 with a 4-byte marker at 5 and
+    // copies 5 to the end: too large for memory, so the copy is virtual.
+    std::wstring CopyTerabyteVirtually(const char* marker) {
+        const std::wstring big = dir.path() + L"\\big.bin";
+        HANDLE file = CreateFileW(big.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        LARGE_INTEGER at;
+        at.QuadPart = LONGLONG(1) << 40;
+        SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
+        SetEndOfFile(file);
+        at.QuadPart = 5;
+        SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
+        DWORD written = 0;
+        WriteFile(file, marker, 4, &written, nullptr);
+        CloseHandle(file);
+        EXPECT_EQ(Send(0, HXM_OPENPATH, 0, big.c_str()), 0);
+        Select(0, 3, 5, (uint64_t(1) << 40) - 1);
+        BoxCloser boxes;
+        EXPECT_EQ(Send(0, HXM_COPY), 1);
+        EXPECT_EQ(boxes.texts, std::vector<std::wstring>{L"The data was copied virtually."});
+        EXPECT_EQ(boxes.captions, std::vector<std::wstring>{L"Copied data"});
+        return big;
+    }
     HexSelection Sel(int i) {
         HexSelection s{};
         Send(i, HXM_GETSEL, 0, &s);
@@ -152,27 +174,7 @@ TEST_F(HexEditTest, PasteAtACaretOnAFixedLengthSourceFails) {
 }
 
 TEST_F(HexEditTest, VirtualCopyOfATooLargeSelectionKeepsAReference) {
-    // A sparse terabyte file: its selection cannot be held in memory.
-    std::wstring big = dir.path() + L"\\big.bin";
-    HANDLE file = CreateFileW(big.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    LARGE_INTEGER size;
-    size.QuadPart = LONGLONG(1) << 40;
-    SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
-    SetEndOfFile(file);
-    size.QuadPart = 5;
-    SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
-    DWORD written = 0;
-    WriteFile(file, "REF!", 4, &written, nullptr);
-    CloseHandle(file);
-    ASSERT_EQ(Send(0, HXM_OPENPATH, 0, big.c_str()), 0);
-    Select(0, 3, 5, (uint64_t(1) << 40) - 1);
-    {
-        BoxCloser boxes;
-        EXPECT_EQ(Send(0, HXM_COPY), 1);
-        ASSERT_EQ(boxes.texts.size(), 1u);
-        EXPECT_EQ(boxes.texts[0], L"The data was copied virtually.");
-        EXPECT_EQ(boxes.captions[0], L"Copied data");
-    }
+    const std::wstring big = CopyTerabyteVirtually("REF!");
     const HexPathBlock* clip = HexSharedClipboard();
     EXPECT_EQ(clip->block.kind, HexSourceKind::File);
     EXPECT_EQ(clip->block.offset, 5u);
@@ -186,26 +188,7 @@ TEST_F(HexEditTest, VirtualCopyOfATooLargeSelectionKeepsAReference) {
 }
 
 TEST_F(HexEditTest, AVirtualCopyKeepsTheBytesOfAFileReplacedOnDisk) {
-    // A sparse terabyte file, too large to copy into memory, with a marker.
-    std::wstring big = dir.path() + L"\\big.bin";
-    HANDLE file = CreateFileW(big.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    LARGE_INTEGER at;
-    at.QuadPart = LONGLONG(1) << 40;
-    SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
-    SetEndOfFile(file);
-    at.QuadPart = 5;
-    SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
-    DWORD written = 0;
-    WriteFile(file, "OLD!", 4, &written, nullptr);
-    CloseHandle(file);
-    ASSERT_EQ(Send(0, HXM_OPENPATH, 0, big.c_str()), 0);
-    Select(0, 3, 5, (uint64_t(1) << 40) - 1);
-    {
-        BoxCloser boxes;
-        EXPECT_EQ(Send(0, HXM_COPY), 1);
-        ASSERT_EQ(boxes.texts.size(), 1u);
-        EXPECT_EQ(boxes.texts[0], L"The data was copied virtually.");
-    }
+    const std::wstring big = CopyTerabyteVirtually("OLD!");
 
     // Another file takes its name, as an atomic save does: the open file is
     // moved aside (a name held open cannot be renamed over), the new one
