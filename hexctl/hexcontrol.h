@@ -143,6 +143,7 @@ private:
         std::unique_ptr<CPatternScanner> scanner;
         std::vector<uint8_t> pattern;
         HWND report = nullptr;
+        uint32_t readError = 0;  // the first read that failed, passed over
     };
     std::unique_ptr<SearchState> search_;
     uint64_t searchMatches_ = 0;  // kept apart from the state: posted pointers outlive it

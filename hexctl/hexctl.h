@@ -195,5 +195,6 @@ constexpr unsigned HXN_FOUND = 3026;
 // A nonzero answer cancels the search.
 constexpr unsigned HXN_PROGRESS = 3027;
 // Posted to the report window when a search ends without a further match or
-// is cancelled. wParam: as HXN_FOUND.
+// is cancelled. wParam: as HXN_FOUND. lParam: 0, or the system's code of the
+// first read that failed (those bytes were passed over, not searched).
 constexpr unsigned HXN_SEARCHDONE = 3029;

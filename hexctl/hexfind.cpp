@@ -60,9 +60,10 @@ void CHexControl::RunSearchStep(bool next) {
     const WPARAM countParam = next ? reinterpret_cast<WPARAM>(&searchMatches_) : 0;
     std::optional<uint64_t> match;
     if (!s.pattern.empty()) {
-        match = SearchStep(data_, *s.scanner, s.from, s.to, s.position, [&](uint64_t percent) {
-            return SendMessageW(report, HXN_PROGRESS, WPARAM(percent), 0) != 0;
-        });
+        match = SearchStep(
+            data_, *s.scanner, s.from, s.to, s.position,
+            [&](uint64_t percent) { return SendMessageW(report, HXN_PROGRESS, WPARAM(percent), 0) != 0; },
+            &s.readError);
     }
     if (match) {
         ++searchMatches_;
@@ -70,6 +71,7 @@ void CHexControl::RunSearchStep(bool next) {
         SendMessageW(report, HXN_FOUND, countParam, reinterpret_cast<LPARAM>(&foundOffset_));
         return;
     }
-    PostMessageW(report, HXN_SEARCHDONE, countParam, 0);
+    // A search that passed over unreadable bytes says so: "not found" may not be the whole truth.
+    PostMessageW(report, HXN_SEARCHDONE, countParam, LPARAM(s.readError));
     if (next) search_.reset();
 }

@@ -229,6 +229,20 @@ TEST_F(DiskImageTest, ADriveCutShortSaysWhyAndChangesNothing) {
         EXPECT_EQ(boxes.texts.size(), 1u);
     }
     EXPECT_EQ(send(HXM_ISMODIFIED, 0, nullptr), 0);
+
+    // A search passes over the lost bytes and says so when it ends.
+    HWND report = CreateWindowExW(0, L"STATIC", nullptr, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    const uint8_t absent[4] = {0xDE, 0xAD, 0xBE, 0xEF};
+    HexSearch search{};
+    search.to = 4 * 1024 * 1024;
+    search.pattern = absent;
+    search.patternLength = 4;
+    search.flags = 1;
+    SendMessageW(hex, HXM_FIND, reinterpret_cast<WPARAM>(report), reinterpret_cast<LPARAM>(&search));
+    MSG done{};
+    ASSERT_TRUE(PeekMessageW(&done, report, HXN_SEARCHDONE, HXN_SEARCHDONE, PM_REMOVE));
+    EXPECT_EQ(done.lParam, LPARAM(ERROR_SECTOR_NOT_FOUND));
+    DestroyWindow(report);
     DestroyWindow(hex);
     HexUnregisterClass();
 }
