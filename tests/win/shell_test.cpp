@@ -3,6 +3,7 @@
 #include "apprunner.h"
 #include "contentview.h"
 #include "hexctl.h"
+#include "htmlhelp.h"
 #include "kivapp.h"
 #include "kivdoc.h"
 #include "mainfrm.h"
@@ -10,11 +11,16 @@
 #include "test_support.h"
 
 #include <commctrl.h>
+#include <winioctl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -115,6 +121,61 @@ TEST_F(ShellTest, StartsWithoutItemWithNoTabAndWritesMachineValues) {
     EXPECT_EQ(std::wstring(path), ProgramDirectory());
 }
 
+TEST_F(ShellTest, MachineValuesAreRewrittenOverStaleOnesAtEveryStart) {
+    Stop();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Tovin\\Kiv", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    const DWORD stale = 99;
+    const wchar_t stalePath[] = L"C:\\old\\place";
+    RegSetValueExW(key, L"Version", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&stale), sizeof stale);
+    RegSetValueExW(key, L"InstallPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(stalePath), sizeof stalePath);
+    RegCloseKey(key);
+    Start(L"");
+    ASSERT_TRUE(started);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Tovin\\Kiv", 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD version = 0, size = sizeof version;
+    EXPECT_EQ(RegQueryValueExW(key, L"Version", nullptr, nullptr, reinterpret_cast<BYTE*>(&version), &size),
+              ERROR_SUCCESS);
+    wchar_t path[MAX_PATH] = {};
+    size = sizeof path;
+    EXPECT_EQ(RegQueryValueExW(key, L"InstallPath", nullptr, nullptr, reinterpret_cast<BYTE*>(path), &size),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(version, 126u);
+    EXPECT_EQ(std::wstring(path), ProgramDirectory());
+}
+
+TEST_F(ShellTest, PrintSetupKeepsTheHandlesItIsGivenBackAndFreesThemAtTheEnd) {
+    std::vector<std::pair<HGLOBAL, HGLOBAL>> given;
+    HGLOBAL mode = nullptr, names = nullptr, newMode = nullptr;
+    app->printSetupDialog = [&](PRINTDLGW& print) {
+        given.push_back({print.hDevMode, print.hDevNames});
+        switch (given.size()) {
+        case 1:  // the first choice
+            print.hDevMode = mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 64);
+            print.hDevNames = names = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 64);
+            return TRUE;
+        case 2:  // the system replaced the mode it was given
+            GlobalFree(print.hDevMode);
+            print.hDevMode = newMode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 64);
+            return TRUE;
+        default:  // Cancel
+            return FALSE;
+        }
+    };
+    for (int i = 0; i < 3; ++i) Command(ID_FILE_PRINT_SETUP);
+    ASSERT_EQ(given.size(), 3u);
+    EXPECT_EQ(given[0], std::make_pair(HGLOBAL(nullptr), HGLOBAL(nullptr)));
+    EXPECT_EQ(given[1], std::make_pair(mode, names));
+    EXPECT_EQ(given[2], std::make_pair(newMode, names));  // offered again next time
+    EXPECT_EQ(app->PrintDevMode(), newMode);
+    Stop();
+    EXPECT_EQ(GlobalFlags(newMode), UINT(GMEM_INVALID_HANDLE));
+    EXPECT_EQ(GlobalFlags(names), UINT(GMEM_INVALID_HANDLE));
+}
+
 TEST_F(ShellTest, ExitUnregistersTheHexClass) {
     Stop();
     WNDCLASSEXW wc{sizeof wc};
@@ -151,17 +212,35 @@ TEST_F(ShellTest, CommandLineItemThatCannotOpenEndsStartUp) {
 }
 
 TEST_F(ShellTest, FirstRunPlacementAndTreeWidth) {
+    // No placement stored: a usable window, 80 % of the work area, centred.
+    RECT area{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
+    const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
     WINDOWPLACEMENT placement{sizeof placement};
     ASSERT_TRUE(GetWindowPlacement(Frame().hwnd(), &placement));
-    EXPECT_EQ(placement.rcNormalPosition.left, 30);
-    EXPECT_EQ(placement.rcNormalPosition.top, 30);
-    // 30 x 30 is asked for; the system widens it to its smallest frame.
-    EXPECT_GE(placement.rcNormalPosition.right, 60);
-    EXPECT_GE(placement.rcNormalPosition.bottom, 60);
+    const RECT& r = placement.rcNormalPosition;
+    EXPECT_EQ(r.right - r.left, areaWidth * 4 / 5);
+    EXPECT_EQ(r.bottom - r.top, areaHeight * 4 / 5);
+    EXPECT_LE(std::abs(r.left - (areaWidth - (r.right - r.left)) / 2), 1);
+    EXPECT_LE(std::abs(r.top - (areaHeight - (r.bottom - r.top)) / 2), 1);
     EXPECT_TRUE(Frame().TreeVisible());
     EXPECT_EQ(Frame().TreeColumnWidth(), 100);
     int parts = int(SendMessageW(Frame().StatusBar(), SB_GETPARTS, 0, 0));
     EXPECT_EQ(parts, 4);  // message, CAPS, NUM, SCRL
+
+    // A stored placement is taken as it stands, however small; values
+    // missing beside it take their defaults (30).
+    Stop();
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv");
+    CProfile profile(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv");
+    ASSERT_EQ(profile.WriteInt(L"Settings", L"x", 40), ERROR_SUCCESS);
+    Start(L"");
+    ASSERT_TRUE(GetWindowPlacement(Frame().hwnd(), &placement));
+    EXPECT_EQ(placement.rcNormalPosition.left, 40);
+    EXPECT_EQ(placement.rcNormalPosition.top, 30);
+    // 30 x 30 is asked for; the system widens it to its smallest frame.
+    EXPECT_GE(placement.rcNormalPosition.right, 70);
+    EXPECT_LT(placement.rcNormalPosition.bottom, 30 + areaHeight / 2);
 }
 
 TEST_F(ShellTest, HiddenTreeStaysHiddenAndKeepsItsWidth) {
@@ -209,6 +288,33 @@ TEST_F(ShellTest, ToolCommandsOpenTheirPseudoPaths) {
     EXPECT_EQ(Doc().EntryCount(), 5u);
 }
 
+TEST_F(ShellTest, HelpTopicsCallsTheViewersWideEntryWithTheFullPath) {
+    struct Call {
+        HtmlHelpEntry entry;
+        HWND owner;
+        std::wstring file;
+        UINT command;
+        DWORD_PTR data;
+    };
+    std::vector<Call> calls;
+    SetHtmlHelpHook([&](HtmlHelpEntry entry, HWND owner, const std::wstring& file, UINT command, DWORD_PTR data) {
+        calls.push_back({entry, owner, file, command, data});
+    });
+    Command(ID_HELP_TOPICS);
+    SetHtmlHelpHook(nullptr);
+    HMODULE viewer = GetModuleHandleW(L"hhctrl.ocx");
+    ASSERT_NE(viewer, nullptr) << "the viewer did not load";
+    ASSERT_EQ(calls.size(), 1u);
+    // The paths are UTF-16: the ANSI entry (ordinal 14) would never find the file.
+    EXPECT_EQ(reinterpret_cast<void*>(calls[0].entry), reinterpret_cast<void*>(GetProcAddress(viewer, "HtmlHelpW")));
+    EXPECT_NE(reinterpret_cast<void*>(calls[0].entry),
+              reinterpret_cast<void*>(GetProcAddress(viewer, MAKEINTRESOURCEA(14))));
+    EXPECT_EQ(calls[0].file, ProgramDirectory() + L"\\kiv.chm");
+    EXPECT_EQ(calls[0].owner, Frame().hwnd());
+    EXPECT_EQ(calls[0].command, 0u);  // display topic
+    EXPECT_EQ(calls[0].data, 0u);
+}
+
 TEST(StartUp, RefusesNonNtPlatform) {
     MessageBoxRecorder boxes;
     CKivApp app;
@@ -236,8 +342,8 @@ TEST(StartUp, ColoursComeFromSettingsOrSystemDefaults) {
     ColorTable defaults = DefaultColorTable(CurrentSystemColors());
     EXPECT_EQ(app.Colors()[7], 0x123456u);
     EXPECT_EQ(app.Colors()[0], 0x000001u);
-    EXPECT_EQ(app.Colors()[8], DarkenColor(GetSysColor(COLOR_HIGHLIGHT)));
-    EXPECT_EQ(app.Colors()[16], LightenColor(GetSysColor(COLOR_HIGHLIGHT)));
+    EXPECT_EQ(app.Colors()[8], HexDarkenColor(GetSysColor(COLOR_HIGHLIGHT)));
+    EXPECT_EQ(app.Colors()[16], HexLightenColor(GetSysColor(COLOR_HIGHLIGHT)));
     for (int i : {1, 2, 3, 4, 5, 6, 9, 12, 17, 18}) EXPECT_EQ(app.Colors()[i], defaults[i]) << i;
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv");
 }
@@ -362,6 +468,57 @@ TEST_F(ShellTest, RightClickOnAnUnselectedTabSelectsItBeforeTheMenu) {
     ExpectTabs({L"FILE: a.bin", L"FILE: b.bin", L"FILE: c.bin"}, 0);
 }
 
+TEST_F(ShellTest, TabMenuHasNoExitAndItsCloseClosesTheClickedEntry) {
+    ASSERT_TRUE(Open(dir.WriteFile(L"a.bin")));
+    ASSERT_TRUE(Open(dir.WriteFile(L"b.bin")));
+    ASSERT_TRUE(Open(dir.WriteFile(L"c.bin")));
+    MoveWindow(Frame().hwnd(), 0, 0, 800, 600, TRUE);
+    PumpMessages();
+    RECT tab{};
+    SendMessageW(Tabs().hwnd(), TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&tab));
+    POINT at{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
+    ClientToScreen(Tabs().hwnd(), &at);
+    POINT before{};
+    GetCursorPos(&before);
+    SetCursorPos(at.x, at.y);
+    struct RestorePointer {
+        POINT p;
+        ~RestorePointer() { SetCursorPos(p.x, p.y); }
+    } restore{before};
+    PumpMessages();
+    static std::vector<std::wstring> items;
+    static bool chosen;
+    items.clear();
+    chosen = false;
+    // Up from no selection reaches the last item ("C&lose All"), once more "&Close".
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+        HWND popup = FindWindowW(L"#32768", nullptr);
+        if (!popup || !IsWindowVisible(popup) || chosen) return;
+        auto menu = reinterpret_cast<HMENU>(SendMessageW(popup, 0x01E1 /* MN_GETHMENU */, 0, 0));
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            wchar_t text[64] = {};
+            MENUITEMINFOW info{sizeof info};
+            info.fMask = MIIM_FTYPE | MIIM_ID;
+            GetMenuItemInfoW(menu, UINT(i), TRUE, &info);
+            GetMenuStringW(menu, UINT(i), text, 64, MF_BYPOSITION);
+            items.push_back((info.fType & MFT_SEPARATOR) ? L"-" : text);
+        }
+        chosen = true;
+        PostMessageW(popup, WM_KEYDOWN, VK_UP, 0);
+        PostMessageW(popup, WM_KEYDOWN, VK_UP, 0);
+        PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+    });
+    NMHDR header{Tabs().hwnd(), 0, UINT(NM_RCLICK)};
+    SendMessageW(Frame().TabView().hwnd(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+    KillTimer(nullptr, timer);
+    PumpMessages();
+    EXPECT_EQ(items, (std::vector<std::wstring>{L"&New", L"&Open...", L"&Save\tCtrl+S", L"Save &As...", L"-",
+                                                L"&Close", L"C&lose All"}));
+    // The right-clicked tab became current; Close closed it, and the program goes on.
+    ExpectTabs({L"FILE: a.bin", L"FILE: c.bin"}, 1);
+    EXPECT_TRUE(IsWindow(Frame().hwnd()));
+}
+
 TEST_F(ShellTest, CloseDoesNothingWhileTreeIsActive) {
     std::wstring a = dir.WriteFile(L"a.bin");
     ASSERT_TRUE(Open(a));
@@ -415,7 +572,7 @@ TEST_F(ShellTest, MoreThan260EntriesAreRefused) {
 
 TEST_F(ShellTest, FileNewCreatesAndOpens) {
     std::wstring chosen = dir.path() + L"\\new.bin";
-    dir.WriteFile(L"new.bin", "old contents");  // an existing file is truncated
+    dir.WriteFile(L"new.bin", "old contents");  // the user agreed to replace it
     Doc().chooseNewFile = [&](HWND) { return std::optional<std::wstring>(chosen); };
     Command(ID_FILE_NEW);
     ExpectTabs({L"FILE: new.bin"}, 0);
@@ -438,6 +595,117 @@ TEST_F(ShellTest, FileNewThatCannotCreateReportsThenFailsToOpen) {
     EXPECT_NE(boxes.texts[1].find(L"x.bin"), std::wstring::npos);  // the open's own report
     EXPECT_EQ(Doc().EntryCount(), 0u);
     EXPECT_STREQ(NewFileErrorText(ENOSPC), L"Not enought free space");
+}
+
+TEST_F(ShellTest, FileNewAfterACommandLineItemAsksAndTheListKeepsWorking) {
+    Stop();
+    const std::wstring a = dir.WriteFile(L"a.bin");
+    Start(L"\"" + a + L"\"");
+    ASSERT_TRUE(started);
+    const std::wstring chosen = dir.path() + L"\\new.bin";
+    int asked = 0;
+    Doc().chooseNewFile = [&](HWND) {
+        ++asked;
+        return std::optional<std::wstring>(chosen);
+    };
+    Command(ID_FILE_NEW);  // the first one after start-up is the user's too
+    EXPECT_EQ(asked, 1);
+    ExpectTabs({L"FILE: a.bin", L"FILE: new.bin"}, 1);
+    EXPECT_NE(GetFileAttributesW(chosen.c_str()), INVALID_FILE_ATTRIBUTES);
+    Command(ID_FILE_CLOSE);
+    ExpectTabs({L"FILE: a.bin"}, 0);
+    Command(ID_FILE_CLOSE);
+    ExpectTabs({}, -1);
+    EXPECT_TRUE(IsWindow(Frame().hwnd()));  // closing entries never ends the program
+}
+
+// Drives the real "Create New File" dialog from a thread timer (it runs inside
+// the dialog's modal loop): types the name, presses Save, answers the
+// overwrite prompt and, after a No, cancels the dialog.
+struct NewFileDialogDriver {
+    std::wstring name;
+    int answer = IDNO;
+    std::vector<std::wstring> prompts;
+    bool typed = false, cancelled = false;
+    UINT_PTR timer = 0;
+
+    static NewFileDialogDriver* active;
+    explicit NewFileDialogDriver(std::wstring file, int reply) : name(std::move(file)), answer(reply) {
+        active = this;
+        timer = SetTimer(nullptr, 0, 50, &Tick);
+    }
+    ~NewFileDialogDriver() {
+        KillTimer(nullptr, timer);
+        active = nullptr;
+    }
+
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (!active) return;
+        // The dialog and its prompt share the caption; the prompt is owned by the dialog.
+        HWND dialog = nullptr, prompt = nullptr;
+        for (HWND w = FindWindowW(L"#32770", L"Create New File"); w;
+             w = FindWindowExW(nullptr, w, L"#32770", L"Create New File")) {
+            HWND owner = GetWindow(w, GW_OWNER);
+            wchar_t ownerCaption[64] = {};
+            if (owner) GetWindowTextW(owner, ownerCaption, 64);
+            if (owner && std::wstring(ownerCaption) == L"Create New File") prompt = w;
+            else dialog = w;
+        }
+        if (prompt) {
+            wchar_t text[512] = {};
+            GetDlgItemTextW(prompt, 0xFFFF, text, 512);
+            active->prompts.push_back(text);
+            PostMessageW(prompt, WM_COMMAND, MAKEWPARAM(active->answer, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(prompt, active->answer)));
+            return;
+        }
+        if (!dialog || !IsWindowVisible(dialog)) return;
+        if (!active->typed) {
+            // The name box: an edit (edt1) or a combo box (cmb13), as the system builds it.
+            for (int id : {0x480, 0x47C})
+                if (GetDlgItem(dialog, id)) SetDlgItemTextW(dialog, id, active->name.c_str());
+            active->typed = true;
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+        } else if (active->answer == IDNO && !active->prompts.empty() && !active->cancelled) {
+            active->cancelled = true;  // back in the dialog after No
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+        }
+    }
+};
+NewFileDialogDriver* NewFileDialogDriver::active = nullptr;
+
+TEST_F(ShellTest, FileNewAsksBeforeReplacingAnExistingFile) {
+    const std::wstring existing = dir.WriteFile(L"keep.bin", "precious contents");
+    auto size = [](const std::wstring& path) {
+        WIN32_FILE_ATTRIBUTE_DATA info{};
+        return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info) ? int(info.nFileSizeLow) : -1;
+    };
+    {
+        NewFileDialogDriver driver(existing, IDNO);  // declined: the command ends, nothing changes
+        Command(ID_FILE_NEW);
+        ASSERT_EQ(driver.prompts.size(), 1u);
+        EXPECT_NE(driver.prompts[0].find(L"replace"), std::wstring::npos) << Narrow(driver.prompts[0]);
+        EXPECT_TRUE(driver.cancelled);
+    }
+    EXPECT_EQ(size(existing), 17);
+    EXPECT_EQ(Doc().EntryCount(), 0u);
+    {
+        NewFileDialogDriver driver(existing, IDYES);  // agreed: emptied and opened
+        Command(ID_FILE_NEW);
+        EXPECT_EQ(driver.prompts.size(), 1u);
+    }
+    EXPECT_EQ(size(existing), 0);
+    ExpectTabs({L"FILE: keep.bin"}, 0);
+    {
+        const std::wstring fresh = dir.path() + L"\\fresh.bin";
+        NewFileDialogDriver driver(fresh, IDNO);  // a new name: no question
+        Command(ID_FILE_NEW);
+        EXPECT_TRUE(driver.prompts.empty());
+        EXPECT_EQ(size(fresh), 0);
+    }
+    ExpectTabs({L"FILE: keep.bin", L"FILE: fresh.bin"}, 1);
 }
 
 std::wstring g_aboutVersion, g_aboutTitle;
@@ -542,6 +810,102 @@ protected:
     HWND Tree() { return Frame().LeftView().Tree(); }
     HTREEITEM Category(int i) { return Frame().LeftView().Category(i); }
 };
+
+// Gives a free drive letter a type through Wine's mount manager, as Wine's
+// drive settings do, and takes the letter away again with the object.
+class WineDrive {
+public:
+    WineDrive(UINT type, const std::wstring& folder) {
+        using UnixName = char*(CDECL*)(const wchar_t*);
+        auto unixName = reinterpret_cast<UnixName>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+        if (!unixName) return;
+        char* mountPoint = unixName(folder.c_str());
+        if (!mountPoint) return;
+        const DWORD used = GetLogicalDrives();
+        for (wchar_t c = L'y'; c > L'd' && !letter_; --c)
+            if (!(used & (1u << (c - L'a')))) letter_ = c;
+        if (letter_) ok_ = Define(type, mountPoint);
+        HeapFree(GetProcessHeap(), 0, mountPoint);
+    }
+    ~WineDrive() {
+        if (ok_) Define(DRIVE_NO_ROOT_DIR, nullptr);
+    }
+    bool ok() const { return ok_; }
+    // The drive as the tree names it, such as "P:".
+    std::wstring Name() const { return std::wstring(1, wchar_t(towupper(letter_))) + L":"; }
+
+private:
+    // The mount manager's request (Wine's own control code 32 of 'm').
+    struct Request {
+        ULONG size;
+        ULONG type;
+        ULONG fsType;
+        DWORD serial;
+        ULONGLONG unixDevice;
+        WCHAR letter;
+        USHORT mountPointOffset;
+        USHORT deviceOffset;
+        USHORT labelOffset;
+    };
+    bool Define(UINT type, const char* mountPoint) {
+        std::vector<char> buffer(sizeof(Request) + (mountPoint ? strlen(mountPoint) + 1 : 0));
+        auto* request = reinterpret_cast<Request*>(buffer.data());
+        request->size = ULONG(buffer.size());
+        request->type = type;
+        request->letter = letter_;
+        if (mountPoint) {
+            request->mountPointOffset = sizeof(Request);
+            strcpy(buffer.data() + sizeof(Request), mountPoint);
+        }
+        HANDLE manager = CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (manager == INVALID_HANDLE_VALUE) return false;
+        DWORD returned = 0;
+        const BOOL done = DeviceIoControl(manager, CTL_CODE('m', 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS),
+                                          buffer.data(), DWORD(buffer.size()), nullptr, 0, &returned, nullptr);
+        CloseHandle(manager);
+        return done != FALSE;
+    }
+
+    wchar_t letter_ = 0;
+    bool ok_ = false;
+};
+
+TEST_F(TreeTest, RemovableAndCdDrivesComeBeforeTheHardDrives) {
+    WineDrive removable(DRIVE_REMOVABLE, dir.path());
+    ASSERT_TRUE(removable.ok()) << "the mount manager took no drive";
+    WineDrive cd(DRIVE_CDROM, dir.path());
+    ASSERT_TRUE(cd.ok()) << "the mount manager took no drive";
+    ASSERT_EQ(GetDriveTypeW((removable.Name() + L"\\").c_str()), UINT(DRIVE_REMOVABLE));
+    ASSERT_EQ(GetDriveTypeW((cd.Name() + L"\\").c_str()), UINT(DRIVE_CDROM));
+    StartWithDrives(Image({{0x07, 64, 512}}, false));
+
+    const std::vector<std::wstring> physical = Children(Tree(), Category(2));
+    const std::vector<std::wstring> logical = Children(Tree(), Category(1));
+    // The cd letter was taken after the removable one, so it comes first in the system's order.
+    const std::wstring cdText = cd.Name() + L"  CDROM Drive", removableText = removable.Name() + L"  Floppy Drive";
+    ASSERT_GE(physical.size(), 3u);
+    auto at = [&](const std::vector<std::wstring>& list, const std::wstring& text) {
+        return std::find(list.begin(), list.end(), text) - list.begin();
+    };
+    const auto firstHardDrive = at(physical, L"Hard Drive 1");
+    ASSERT_LT(firstHardDrive, ptrdiff_t(physical.size()));
+    EXPECT_LT(at(physical, cdText), at(physical, removableText));
+    EXPECT_LT(at(physical, removableText), firstHardDrive);
+    for (size_t i = size_t(firstHardDrive); i < physical.size(); ++i)
+        EXPECT_EQ(physical[i].rfind(L"Hard Drive ", 0), 0u) << Narrow(physical[i]);
+    // Only removable, CD and unknown drives come before the hard drives.
+    for (ptrdiff_t i = 0; i < firstHardDrive; ++i) {
+        const std::wstring& text = physical[size_t(i)];
+        EXPECT_TRUE(text.find(L"  Floppy Drive") != std::wstring::npos || text.find(L"  CDROM Drive") != std::wstring::npos ||
+                    text.find(L"  Unknown Drive") != std::wstring::npos)
+            << Narrow(text);
+    }
+    // Both are logical drives too.
+    EXPECT_NE(at(logical, cdText), ptrdiff_t(logical.size()));
+    EXPECT_NE(at(logical, removableText), ptrdiff_t(logical.size()));
+}
 
 TEST_F(TreeTest, PartitionsShowTheSystemsNumbers) {
     StartWithDrives(Image({{0x07, 64, 512}, {0x0F, 1024, 2048}}, true));
