@@ -33,8 +33,8 @@ std::wstring ErrorNumberText(int error) {
 
 CHexControl::CHexControl(HWND hwnd, HexPathBlock* clipboard) : hwnd_(hwnd), clipboard_(clipboard) {
     // The control's own colours until the host sends its block.
-    colors_ = HexDefaultColors({GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT), GetSysColor(COLOR_WINDOW),
-                                GetSysColor(COLOR_WINDOWTEXT)});
+    colors_ = HexDefaultColors({GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT),
+                                GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT)});
 }
 
 CHexControl::~CHexControl() = default;

@@ -185,7 +185,8 @@ void CLeftView::AddRecentFiles() {
         const std::wstring path = profile->GetString(kRecentSection, L"file" + std::to_wstring(i));
         if (path.empty()) break;
         if (!recent_.Add(path)) continue;
-        Insert(categories_[kRecent], std::wstring(FinalComponent(path)), kImgFile, kImgFile, LPARAM(recent_.Paths().size()));
+        Insert(categories_[kRecent], std::wstring(FinalComponent(path)), kImgFile, kImgFile,
+               LPARAM(recent_.Paths().size()));
     }
 }
 

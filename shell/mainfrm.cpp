@@ -31,6 +31,7 @@ RECT FirstStartRect() {
     const int x = (area.right - area.left - width) / 2, y = (area.bottom - area.top - height) / 2;
     return RECT{x, y, x + width, y + height};
 }
+
 constexpr COLORREF kToolbarBackground = RGB(192, 192, 192);
 constexpr UINT kMenuBarBand = 1;
 
