@@ -62,5 +62,6 @@ using MessageBoxHook =
     std::function<int(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type)>;
 void SetMessageBoxHook(MessageBoxHook hook);
 
-// The system's text for an error code, without the trailing line break.
-std::wstring SystemErrorText(DWORD code);
+// The system's text for an error code, without the trailing line break;
+// codes of their own (WinINet's) are looked up in `messages` first.
+std::wstring SystemErrorText(DWORD code, HMODULE messages = nullptr);

@@ -115,7 +115,15 @@ INT_PTR CALLBACK CDialog::StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
         self->hwnd_ = hwnd;
     }
     if (!self) return FALSE;
-    INT_PTR result = self->DialogProc(msg, wp, lp);
+    INT_PTR result = FALSE;
+    try {
+        result = self->DialogProc(msg, wp, lp);
+    } catch (...) {
+        // Nothing crosses into the system's dispatcher. A dialog that could
+        // not be set up closes instead of showing half made.
+        if (msg == WM_INITDIALOG) ::EndDialog(hwnd, -1);
+        result = FALSE;
+    }
     if (msg == WM_NCDESTROY) self->hwnd_ = nullptr;
     return result;
 }

@@ -122,8 +122,10 @@ bool CFrameWnd::LoadFrame(UINT resourceId, CDocument* document) {
     const wchar_t* title = CFwApp::Get() ? CFwApp::Get()->AppName().c_str() : L"";
     HWND hwnd = nullptr;
     if (!Create(0, nullptr, title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                RECT{CW_USEDEFAULT, CW_USEDEFAULT, 0, 0}, nullptr, 0))
+                RECT{CW_USEDEFAULT, CW_USEDEFAULT, 0, 0}, nullptr, 0)) {
+        if (menu) DestroyMenu(menu);  // not yet the window's: nobody else frees it
         return false;
+    }
     hwnd = this->hwnd();
     if (menu) SetMenu(hwnd, menu);
     if (HICON icon = LoadIconW(module, MAKEINTRESOURCEW(resourceId))) {

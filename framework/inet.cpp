@@ -2,25 +2,15 @@
 // codes lives in wininet.dll.
 #include "inet.h"
 
+#include "app.h"
+
 #include <vector>
 
 namespace {
 
-std::wstring InternetErrorText(DWORD code) {
-    wchar_t* buffer = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
-                                 FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             GetModuleHandleW(L"wininet.dll"), code, 0,
-                             reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-    std::wstring text = n ? std::wstring(buffer, n) : L"Internet error " + std::to_wstring(code) + L".";
-    if (buffer) LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
-    return text;
-}
-
 [[noreturn]] void ThrowLast() {
     DWORD code = GetLastError();
-    throw CInternetError(code, InternetErrorText(code));
+    throw CInternetError(code, SystemErrorText(code, GetModuleHandleW(L"wininet.dll")));
 }
 
 std::string Narrow(const std::wstring& text) {

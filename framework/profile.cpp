@@ -64,6 +64,12 @@ std::optional<std::vector<uint8_t>> CProfile::GetBinary(const std::wstring& sect
     return bytes;
 }
 
+bool CProfile::HasValue(const std::wstring& section, const std::wstring& entry) const {
+    DWORD type = 0;
+    std::vector<uint8_t> bytes;
+    return Query(section, entry, type, bytes) == ERROR_SUCCESS;
+}
+
 LONG CProfile::WriteInt(const std::wstring& section, const std::wstring& entry, uint32_t value) const {
     return Set(section, entry, REG_DWORD, &value, sizeof value);
 }

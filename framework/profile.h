@@ -22,6 +22,8 @@ public:
                            const std::wstring& def = L"") const;
     std::optional<std::vector<uint8_t>> GetBinary(const std::wstring& section,
                                                   const std::wstring& entry) const;
+    // Whether the value is stored at all, of any type.
+    bool HasValue(const std::wstring& section, const std::wstring& entry) const;
 
     // Writes return the registry's error code (0 on success).
     [[nodiscard]] LONG WriteInt(const std::wstring& section, const std::wstring& entry, uint32_t value) const;

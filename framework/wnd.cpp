@@ -88,10 +88,16 @@ LRESULT CALLBACK CWnd::StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         self->Attach(hwnd, false);
     }
     if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
-    if (msg != WM_NCDESTROY) return self->WindowProc(msg, wp, lp);
+    if (msg != WM_NCDESTROY)
+        return CallGuarded([&] { return self->WindowProc(msg, wp, lp); }, FailedMessageResult(msg));
     LRESULT result = self->Default(msg, wp, lp);
     RemovePropW(hwnd, kObjectProp);
     self->hwnd_ = nullptr;
-    self->PostNcDestroy();
+    CallGuarded(
+        [&] {
+            self->PostNcDestroy();
+            return LRESULT(0);
+        },
+        0);
     return result;
 }

@@ -49,3 +49,22 @@ private:
 
 // The framework's window class name, registered on first use.
 const wchar_t* FwWindowClass();
+
+// Runs the work of a procedure that the system calls (window, dialog, hook
+// procedures): no exception may cross into the system's dispatcher, so one
+// that escapes the work (running out of memory is the likely one) ends the
+// message with `failed` instead.
+template <typename Work>
+LRESULT CallGuarded(Work&& work, LRESULT failed) noexcept {
+    try {
+        return work();
+    } catch (...) {
+        return failed;
+    }
+}
+
+// What a window procedure answers for a message whose handling failed:
+// creation fails; any other message counts as handled.
+constexpr LRESULT FailedMessageResult(UINT msg) {
+    return msg == WM_NCCREATE ? FALSE : msg == WM_CREATE ? -1 : 0;
+}

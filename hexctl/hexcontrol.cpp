@@ -1,6 +1,9 @@
 // Opening sources, the data messages, editing at the caret, undo and redo.
 #include "hexcontrol.h"
 
+#include "hexcolors.h"
+#include "hextext.h"
+
 #include <windowsx.h>
 
 #include <algorithm>
@@ -9,10 +12,6 @@
 #include <cwchar>
 
 namespace {
-
-bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
-    return _wcsnicmp(text.c_str(), prefix, wcslen(prefix)) == 0;
-}
 
 // The C library's text for an error number, ending with a line break.
 std::wstring ErrorNumberText(int error) {
@@ -37,18 +36,8 @@ std::wstring HexErrorText(DWORD error) {
 
 CHexControl::CHexControl(HWND hwnd, HexPathBlock* clipboard) : hwnd_(hwnd), clipboard_(clipboard) {
     // The control's own colours until the host sends its block.
-    const COLORREF window = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT);
-    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT), highlightText = GetSysColor(COLOR_HIGHLIGHTTEXT);
-    const COLORREF dark = RGB(GetRValue(highlight) - GetRValue(highlight) * 3 / 10,
-                              GetGValue(highlight) - GetGValue(highlight) * 3 / 10,
-                              GetBValue(highlight) - GetBValue(highlight) * 3 / 10);
-    const uint32_t defaults[kHexColorCount] = {
-        0xF7F7F7, 0x64281E, highlight, highlightText, 0x6D6D6D, 0xFFFFFF,
-        window,   text,     dark,      highlightText, 0xE6F7F7, 0x64281E,
-        window,   text,     dark,      highlightText, 0xE6F7F7, 0x64281E,
-        0x8C955A,
-    };
-    std::copy(std::begin(defaults), std::end(defaults), colors_.colors);
+    colors_ = HexDefaultColors({GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT),
+                                GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT)});
 }
 
 CHexControl::~CHexControl() = default;

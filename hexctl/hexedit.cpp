@@ -1,6 +1,7 @@
 // Typing in both areas, HXM_REPLACE, copy and paste through the clipboard
 // shared by every control of the process, and the dump text of a range.
 #include "hexcontrol.h"
+#include "hextext.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -52,7 +53,7 @@ DWORD CHexControl::NamedSource(HexSourceKind kind, const wchar_t* path, HexSourc
         return 0;
     }
     const std::wstring name(path);
-    if (_wcsicmp(name.c_str(), L"\\\\.\\Ram") == 0 || _wcsnicmp(name.c_str(), L"\\\\.\\Heap", 8) == 0)
+    if (_wcsicmp(name.c_str(), L"\\\\.\\Ram") == 0 || StartsWithNoCase(name, L"\\\\.\\Heap"))
         return ERROR_INVALID_PARAMETER;  // a memory image cannot be opened by name
     return OpenPathSource(name, source);
 }

@@ -4,6 +4,7 @@
 #include "hexwinsource.h"
 
 #include "disk.h"
+#include "hextext.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -14,10 +15,6 @@ constexpr DWORD kMediaFloppy144 = 2;
 constexpr DWORD kMediaRemovable = 11;
 constexpr DWORD kMediaFixed = 12;
 constexpr uint64_t kMaxChunk = 1u << 30;  // ReadFile takes 32-bit counts
-
-bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
-    return _wcsnicmp(text.c_str(), prefix, wcslen(prefix)) == 0;
-}
 
 class CFileSource : public CHexSource {
 public:

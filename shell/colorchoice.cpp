@@ -45,11 +45,5 @@ std::array<uint32_t, kCustomColorCount> CustomColorsFrom(const ColorTable& table
 }
 
 ColorTable UseDefaultsColorTable(const SystemColors& s) {
-    const uint32_t dark = DarkenColor(s.highlight);
-    return {
-        0xF7F7F7, 0x64281E, s.highlight, s.highlightText, 0x6D6D6D, 0xFFFFFF,  // offsets
-        s.window, s.windowText, dark, s.highlightText, 0xE6F7F7, 0x64281E,     // hex
-        s.window, s.windowText, dark, s.highlightText, 0xE6F7F7, 0x64281E,     // characters
-        0x8C955A,                                                              // mark, for this run only
-    };
+    return ToColorTable(HexDefaultColors(s));
 }

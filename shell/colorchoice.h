@@ -14,7 +14,7 @@ struct ColorChoice {
 };
 
 constexpr int kColorChoiceCount = 14;
-// In list order; table entries 2 to 5 and 18 are not offered.
+// In list order; table entries 2 to 5 and 18 (the insert-mode caret) are not offered.
 extern const ColorChoice kColorChoices[kColorChoiceCount];
 
 // A column of the sample picture in dialog client pixels (right and bottom
@@ -37,6 +37,7 @@ constexpr int kCustomColorCount = 16;
 constexpr uint32_t kCustomColorPadding = 0xFFFFFF;
 std::array<uint32_t, kCustomColorCount> CustomColorsFrom(const ColorTable& table, int tableIndex);
 
-// The table "Use Defaults" sets. It differs from the start-up defaults in the
-// active colours of the hex and character columns and in the mark colour.
+// The table "Use Defaults" sets: the control's own defaults. It differs from
+// the start-up defaults in the active colours of the hex and character
+// columns and in the insert-mode caret colour.
 ColorTable UseDefaultsColorTable(const SystemColors& system);

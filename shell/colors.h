@@ -2,26 +2,26 @@
 // hex control expects, their registry names and their start-up defaults.
 #pragma once
 
+#include "hexcolors.h"
+
 #include <array>
 #include <cstdint>
 
-using ColorTable = std::array<uint32_t, 19>;
+using ColorTable = std::array<uint32_t, kHexColorCount>;
+using SystemColors = HexSystemColors;
 
-constexpr int kStoredColors = 18;           // the last entry, the mark colour, is fixed
-constexpr uint32_t kMarkColor = 0x3A8276;
+// Entries 0..17 are settings; the last, kClrInsertCaret, is fixed.
+constexpr int kStoredColors = kClrInsertCaret;
+// The insert-mode caret background the application gives every control.
+constexpr uint32_t kInsertCaretColor = 0x3A8276;
 
 // Registry value names (section "settings") of entries 0..17.
 extern const wchar_t* const kColorValueNames[kStoredColors];
 
-struct SystemColors {
-    uint32_t highlight;
-    uint32_t highlightText;
-    uint32_t window;
-    uint32_t windowText;
-};
+ColorTable ToColorTable(const HexColors& colors);
 
-uint32_t DarkenColor(uint32_t color);   // each component c - c * 0.3
-uint32_t LightenColor(uint32_t color);  // each component (255 - c) * 0.8 + c
-
-// The defaults used when a value is not stored, derived from the system colours.
+// The defaults used when a value is not stored: the control's defaults, with
+// the active colours of the hex and character areas following the system
+// (the highlight lightened, the window text) and the application's own
+// insert-mode caret colour.
 ColorTable DefaultColorTable(const SystemColors& system);

@@ -2,9 +2,15 @@
 // parsed into a CDocEntry, completed from the current entry, and compared.
 #pragma once
 
+#include "hextext.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+// The most entries that can be open at once: the capacity of the tab view.
+constexpr size_t kMaxOpenEntries = 260;
 
 struct CDocEntry {
     std::wstring name;    // kind selector and tab caption: "FILE: a.bin", "HDD: 1 PART: 2"
@@ -48,7 +54,6 @@ const wchar_t* ContentKindName(ContentKind kind);
 // 8 physical drive, 296 partition.
 int AnalysisSourceKind(const CDocEntry& entry);
 
-// Case rules shared with the views.
+// Case rules shared with the views (StartsWithNoCase with the control too).
 bool StartsWith(std::wstring_view text, std::wstring_view prefix);
-bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix);
 std::wstring_view FinalComponent(std::wstring_view path);  // text after the last backslash

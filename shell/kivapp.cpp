@@ -67,7 +67,8 @@ CKivApp::CKivApp()
     : CFwApp(L"Kiv"),
       queryPlatform(&QuerySystemPlatform),
       terminate([](UINT code) { ExitProcess(code); }),
-      commandLine(CommandLineArguments()) {
+      commandLine(CommandLineArguments()),
+      printSetupDialog([](PRINTDLGW& print) { return PrintDlgW(&print); }) {
     MapCommand(ID_APP_ABOUT, [this] { OnAbout(); });
     MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
@@ -75,6 +76,11 @@ CKivApp::CKivApp()
     MapCommand(ID_TIP_OF_THE_DAY, [this] { OnTipOfTheDay(); });
     MapCommand(ID_TOOLS_CUSTOMIZE, [this] { OnCustomize(); });
     if (startupTip) showTipAtStartup = [this] { ShowStartupTip(); };
+}
+
+CKivApp::~CKivApp() {
+    if (printDevMode_) GlobalFree(printDevMode_);
+    if (printDevNames_) GlobalFree(printDevNames_);
 }
 
 CKivDoc* CKivApp::Document() const {
@@ -179,10 +185,11 @@ void CKivApp::OnPrintSetup() {
     // The choices are kept for the session and offered again next time.
     print.hDevMode = printDevMode_;
     print.hDevNames = printDevNames_;
-    if (PrintDlgW(&print)) {
-        printDevMode_ = print.hDevMode;
-        printDevNames_ = print.hDevNames;
-    }
+    // Whatever the answer, the dialog may have freed the handles it was given
+    // and made new ones: those it hands back are the ones to keep.
+    printSetupDialog(print);
+    printDevMode_ = print.hDevMode;
+    printDevNames_ = print.hDevNames;
 }
 
 void CKivApp::OnAbout() {

@@ -6,6 +6,8 @@
 #include "app.h"
 #include "colors.h"
 
+#include <commdlg.h>
+
 #include <functional>
 #include <string>
 
@@ -15,6 +17,7 @@ class CMainFrame;
 class CKivApp : public CFwApp {
 public:
     CKivApp();
+    ~CKivApp() override;
 
     bool InitInstance() override;
     int ExitInstance() override;
@@ -39,6 +42,10 @@ public:
     std::function<void(UINT)> terminate;
     std::wstring commandLine;
     std::function<void()> showTipAtStartup;
+    // The system's print setup dialog; it may replace the handles it is given.
+    std::function<BOOL(PRINTDLGW&)> printSetupDialog;
+    HGLOBAL PrintDevMode() const { return printDevMode_; }
+    HGLOBAL PrintDevNames() const { return printDevNames_; }
     bool oleInitialized = false;
 
     // Whether new application objects set showTipAtStartup to ShowStartupTip.
@@ -60,6 +67,7 @@ private:
     void OnCustomize();
 
     ColorTable colors_{};
+    // The printer chosen in Print Setup, kept for the session and freed with the application.
     HGLOBAL printDevMode_ = nullptr;
     HGLOBAL printDevNames_ = nullptr;
 };

@@ -27,7 +27,8 @@ std::optional<std::wstring> AskNewFileName(HWND owner) {
     ofn.lpstrFileTitle = title.data();
     ofn.nMaxFileTitle = DWORD(title.size());
     ofn.lpstrTitle = L"Create New File";
-    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
+    // An existing file would be emptied: the dialog asks before it is chosen.
+    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
     if (!GetSaveFileNameW(&ofn)) return std::nullopt;
     return std::wstring(file.data());
 }
@@ -81,6 +82,9 @@ int32_t CKivDoc::GetEntryNumber() const { return current_ ? current_->number : o
 int32_t CKivDoc::GetEntryPart() const { return current_ ? current_->part : own_.part; }
 
 bool CKivDoc::OnOpenDocument(const std::wstring& pseudoPath) {
+    // An item on the command line takes the place of the framework's
+    // start-up request: every later File > New is the user's.
+    startupHandled_ = true;
     if (pseudoPath.empty()) return false;
     CDocEntry entry = ParseEntry(pseudoPath);
     if (entry.path.empty() && !CompleteEntry(entry, current_)) return false;
@@ -101,8 +105,8 @@ bool CKivDoc::OnOpenDocument(const std::wstring& pseudoPath) {
         UpdateAllViews(nullptr, 0);
         return false;
     }
-    if (entries_.size() >= kMaxEntries) {
-        FwMessageBox(Owner(), L"Too many items are open: at most " + std::to_wstring(kMaxEntries) +
+    if (entries_.size() >= kMaxOpenEntries) {
+        FwMessageBox(Owner(), L"Too many items are open: at most " + std::to_wstring(kMaxOpenEntries) +
                                   L" can be open at once. Close some of them and try again.");
         return false;
     }
@@ -210,9 +214,9 @@ void CKivDoc::Exit() {
 }
 
 bool CKivDoc::OnNewDocument() {
-    if (!startupNewHandled_) {
+    if (!startupHandled_) {
         // The framework's own request at start-up: an empty list.
-        startupNewHandled_ = true;
+        startupHandled_ = true;
         return CDocument::OnNewDocument();
     }
     std::optional<std::wstring> chosen = chooseNewFile(Owner());

@@ -13,8 +13,6 @@
 
 class CKivDoc : public CDocument {
 public:
-    static constexpr size_t kMaxEntries = 260;  // capacity of the tab view
-
     CKivDoc();
 
     bool OnNewDocument() override;                       // File > New
@@ -37,7 +35,8 @@ public:
     int CurrentIndex() const { return currentIndex_; }
     const CDocEntry* Current() const { return current_; }
 
-    // Asks for the name of the file that File > New creates; empty on Cancel.
+    // Asks for the name of the file that File > New creates (the user has
+    // agreed to replace it when it exists); empty on Cancel.
     std::function<std::optional<std::wstring>(HWND owner)> chooseNewFile;
 
 private:
@@ -52,7 +51,7 @@ private:
     CDocEntry* current_ = nullptr;
     int currentIndex_ = -1;
     CDocEntry own_;  // set-path's copies, answered while no entry is current
-    bool startupNewHandled_ = false;
+    bool startupHandled_ = false;  // the framework's first request, new or open, has come
 };
 
 // The message File > New shows when the file cannot be created, by errno.

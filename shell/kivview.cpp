@@ -8,22 +8,6 @@
 
 #include <commctrl.h>
 
-namespace {
-
-// The tabs use the system menu font.
-HFONT CreateMenuFont() {
-    NONCLIENTMETRICSW metrics{sizeof metrics};
-    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return nullptr;
-    LOGFONTW font{};
-    font.lfHeight = metrics.lfMenuFont.lfHeight;
-    font.lfWeight = metrics.lfMenuFont.lfWeight;
-    font.lfCharSet = metrics.lfMenuFont.lfCharSet;
-    wcscpy_s(font.lfFaceName, metrics.lfMenuFont.lfFaceName);
-    return CreateFontIndirectW(&font);
-}
-
-}  // namespace
-
 // ---- CEntryTabs
 
 bool CEntryTabs::CreateTabs(HWND parent) {
@@ -54,7 +38,7 @@ void CEntryTabs::ShowView(CContentView* view) {
 
 void CEntryTabs::Append(std::unique_ptr<CContentView> view, const std::wstring& caption) {
     const int n = Count();
-    if (size_t(n) >= kCapacity) return;  // the document refuses entries beyond this
+    if (size_t(n) >= kMaxOpenEntries) return;  // the document refuses entries beyond this
     if (view) {
         CDocument* document = nullptr;
         if (auto* owner = dynamic_cast<CView*>(CWnd::FromHandle(GetParent(hwnd()))))
@@ -101,18 +85,22 @@ LRESULT CEntryTabs::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
 
 CKivView::~CKivView() {
     DestroyWindow();
-    if (font_) DeleteObject(font_);
 }
 
 bool CKivView::CreateTabView(HWND parent, const RECT& rect, CDocument* document) {
     if (!CreateView(parent, rect, 0, document, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN,
                     WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME))
         return false;
-    font_ = CreateMenuFont();
     if (!tabs_.CreateTabs(hwnd())) return false;
-    if (font_) SendMessageW(tabs_.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    SendMessageW(tabs_.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(MenuFont()), FALSE);
     Layout();
     return true;
+}
+
+void CKivView::OnMenuFontChange() {
+    // The previous font is gone: the tabs take the new one at once.
+    SendMessageW(tabs_.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(MenuFont()), TRUE);
+    tabs_.ShowView(tabs_.View(tabs_.Selected()));  // the tab row may have changed its height
 }
 
 void CKivView::Layout() {

@@ -10,10 +10,9 @@
 
 class CKivDoc;
 
+// Holds at most kMaxOpenEntries tabs and views, one per open entry.
 class CEntryTabs : public CWnd {
 public:
-    static constexpr size_t kCapacity = 260;
-
     [[nodiscard]] bool CreateTabs(HWND parent);
     int Count() const;
     int Selected() const;
@@ -32,7 +31,6 @@ protected:
 
 private:
     std::vector<std::unique_ptr<CContentView>> views_;
-    HFONT font_ = nullptr;
 };
 
 class CKivView : public CView {
@@ -42,6 +40,8 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, LPARAM hint) override;
     CEntryTabs& Tabs() { return tabs_; }
+    // The system's menu font changed (the tabs use it).
+    void OnMenuFontChange();
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -53,5 +53,4 @@ private:
     void OnTabRightClick();
 
     CEntryTabs tabs_;
-    HFONT font_ = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "app.h"
 #include "disk.h"
+#include "docentry.h"
 #include "kivdoc.h"
 #include "odmenu.h"
 #include "parttypes.h"
@@ -44,11 +45,6 @@ bool DriveKindOf(UINT type, DriveKind& kind) {
 std::wstring Lower(std::wstring text) {
     CharLowerBuffW(text.data(), DWORD(text.size()));
     return text;
-}
-
-std::wstring FinalComponent(const std::wstring& path) {
-    const size_t slash = path.rfind(L'\\');
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
 constexpr wchar_t kRecentSection[] = L"file list";
@@ -189,14 +185,15 @@ void CLeftView::AddRecentFiles() {
         const std::wstring path = profile->GetString(kRecentSection, L"file" + std::to_wstring(i));
         if (path.empty()) break;
         if (!recent_.Add(path)) continue;
-        Insert(categories_[kRecent], FinalComponent(path), kImgFile, kImgFile, LPARAM(recent_.Paths().size()));
+        Insert(categories_[kRecent], std::wstring(FinalComponent(path)), kImgFile, kImgFile,
+               LPARAM(recent_.Paths().size()));
     }
 }
 
 void CLeftView::OnInitialUpdate() {
     auto* doc = dynamic_cast<CKivDoc*>(GetDocument());
     if (doc && recent_.Add(doc->GetEntryPath()))
-        Insert(categories_[kRecent], FinalComponent(doc->GetEntryPath()), kImgFile, kImgFile,
+        Insert(categories_[kRecent], std::wstring(FinalComponent(doc->GetEntryPath())), kImgFile, kImgFile,
                LPARAM(recent_.Paths().size()));
     CView::OnInitialUpdate();
 }
@@ -308,7 +305,12 @@ void CLeftView::OnContextMenu() {
     else if (parent == categories_[kProcesses] || grandparent == categories_[kProcesses]) popup = 3;
     if (popup < 0) return;
     HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_TREE_MENU));
+    if (!menu) return;
     HMENU sub = GetSubMenu(menu, popup);
+    if (!sub) {
+        DestroyMenu(menu);
+        return;
+    }
     if (popup == 4) {
         const bool expanded = (TreeView_GetItemState(tree_, item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
         DeleteMenu(sub, expanded ? ID_TREE_EXPAND : ID_TREE_COLLAPSE, MF_BYCOMMAND);

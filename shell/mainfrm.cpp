@@ -6,6 +6,7 @@
 #include "app.h"
 #include "barimages.h"
 #include "commands.h"
+#include "htmlhelp.h"
 #include "kivapp.h"
 #include "resource.h"
 
@@ -18,6 +19,19 @@
 namespace {
 
 constexpr wchar_t kSettings[] = L"Settings";
+// The values of the window's normal rectangle in section "Settings".
+constexpr const wchar_t* kPlacementValues[] = {L"x", L"y", L"cx", L"cy"};
+
+// 80 % of the work area, centred, in the work area's coordinates (those of a
+// window placement's normal rectangle).
+RECT FirstStartRect() {
+    RECT area{0, 0, 800, 600};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    const int width = (area.right - area.left) * 4 / 5, height = (area.bottom - area.top) * 4 / 5;
+    const int x = (area.right - area.left - width) / 2, y = (area.bottom - area.top - height) / 2;
+    return RECT{x, y, x + width, y + height};
+}
+
 constexpr COLORREF kToolbarBackground = RGB(192, 192, 192);
 constexpr UINT kMenuBarBand = 1;
 
@@ -56,25 +70,6 @@ public:
 private:
     HWND toolbar_;
 };
-
-// HTML Help, loaded on first use; a failure is remembered and not retried.
-using HtmlHelpFn = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
-HtmlHelpFn LoadHtmlHelp() {
-    static bool tried = false;
-    static HtmlHelpFn function = nullptr;
-    if (tried) return function;
-    tried = true;
-    wchar_t path[261] = {};
-    LONG size = sizeof path - sizeof(wchar_t);
-    HMODULE module = nullptr;
-    if (RegQueryValueW(HKEY_CLASSES_ROOT, L"CLSID\\{ADB880A6-D8FF-11CF-9377-00AA003B7A11}\\InprocServer32", path,
-                       &size) == ERROR_SUCCESS &&
-        path[0])
-        module = LoadLibraryW(path);
-    if (!module) module = LoadLibraryW(L"hhctrl.ocx");
-    if (module) function = reinterpret_cast<HtmlHelpFn>(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(14))));
-    return function;
-}
 
 }  // namespace
 
@@ -320,12 +315,17 @@ bool CMainFrame::OnCreateClient(CDocument* document) {
     statusBar_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"Ready", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
                                  hwnd(), nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!statusBar_) return false;
-    // The message pane, then the CAPS, NUM and SCRL indicators.
-    const int widths[4] = {std::max<int>(r.right - 150, 100), std::max<int>(r.right - 100, 150),
-                           std::max<int>(r.right - 50, 200), -1};
-    SendMessageW(statusBar_, SB_SETPARTS, 4, reinterpret_cast<LPARAM>(widths));
+    SetStatusPanes(r.right);
     SetActiveView(&leftView_, false);
     return true;
+}
+
+void CMainFrame::SetStatusPanes(int clientWidth) const {
+    // The message pane takes what the CAPS, NUM and SCRL indicators leave.
+    const int widths[4] = {std::max<int>(clientWidth - 3 * kIndicatorWidth, 50),
+                           std::max<int>(clientWidth - 2 * kIndicatorWidth, 50 + kIndicatorWidth),
+                           std::max<int>(clientWidth - kIndicatorWidth, 50 + 2 * kIndicatorWidth), -1};
+    SendMessageW(statusBar_, SB_SETPARTS, 4, reinterpret_cast<LPARAM>(widths));
 }
 
 int CMainFrame::StatusHeight() const {
@@ -340,9 +340,7 @@ void CMainFrame::RecalcLayout() {
     RECT r = ClientRect();
     if (statusBar_) {
         SendMessageW(statusBar_, WM_SIZE, 0, 0);
-        const int widths[4] = {std::max<int>(r.right - 180, 50), std::max<int>(r.right - 120, 80),
-                               std::max<int>(r.right - 60, 110), -1};
-        SendMessageW(statusBar_, SB_SETPARTS, 4, reinterpret_cast<LPARAM>(widths));
+        SetStatusPanes(r.right);
     }
     if (layingOut_) return;
     layingOut_ = true;
@@ -393,8 +391,15 @@ void CMainFrame::RestoreSettings() {
     if (const int index = int(SendMessageW(rebar_, RB_IDTOINDEX, IDR_NAVIGATION, 0)); index >= 0)
         SendMessageW(rebar_, RB_SHOWBAND, WPARAM(index), FALSE);
     WINDOWPLACEMENT placement{sizeof placement};
-    const int x = value(L"x", 30), y = value(L"y", 30);
-    placement.rcNormalPosition = RECT{x, y, x + value(L"cx", 30), y + value(L"cy", 30)};
+    const bool stored = std::any_of(std::begin(kPlacementValues), std::end(kPlacementValues),
+                                    [&](const wchar_t* name) { return p.HasValue(kSettings, name); });
+    if (stored) {
+        const int x = value(L"x", 30), y = value(L"y", 30);
+        placement.rcNormalPosition = RECT{x, y, x + value(L"cx", 30), y + value(L"cy", 30)};
+    } else {
+        // The first start: 30 by 30 pixels would show a bare title bar.
+        placement.rcNormalPosition = FirstStartRect();
+    }
     placement.flags = UINT(value(L"flags", 0));
     placement.ptMinPosition = POINT{value(L"pt_min_x", 0), value(L"pt_min_y", 0)};
     placement.ptMaxPosition = POINT{value(L"pt_max_x", 0), value(L"pt_max_y", 0)};
@@ -442,10 +447,7 @@ void CMainFrame::OpenTool(const wchar_t* pseudoPath) const {
 }
 
 void CMainFrame::ShowHelp() {
-    HtmlHelpFn help = LoadHtmlHelp();
-    if (!help) return;
-    const std::wstring file = ProgramDirectory() + L"\\kiv.chm";
-    help(hwnd(), file.c_str(), 0 /* display topic */, 0);
+    ShowHtmlHelp(hwnd(), ProgramDirectory() + L"\\kiv.chm", 0 /* display topic */, 0);
 }
 
 void CMainFrame::OpenUrl(const wchar_t* setting) const {
@@ -521,6 +523,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         const LRESULT result = CFrameWnd::WindowProc(msg, wp, lp);
         if (menuBar_.hwnd()) {
             RefreshMenuFont();
+            tabView_.OnMenuFontChange();
             menuBar_.OnSettingChange();
             const SIZE size = menuBar_.IdealSize();
             REBARBANDINFOW band{};

@@ -57,11 +57,14 @@ private:
     void ShowHelp();
     void OpenUrl(const wchar_t* setting) const;
     void OpenTool(const wchar_t* pseudoPath) const;
+    // The message pane and the three key indicators for a client width.
+    void SetStatusPanes(int clientWidth) const;
     int StatusHeight() const;
     int RebarHeight() const;
     bool OnSplitterBar(int x) const;
 
     static constexpr int kSplitterBar = 4;
+    static constexpr int kIndicatorWidth = 60;  // each of CAPS, NUM and SCRL
     static constexpr int kTreeMinimum = 120;
 
     CMenuBar menuBar_;

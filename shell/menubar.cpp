@@ -253,8 +253,13 @@ bool CMenuBar::FilterMessage(MSG* msg) {
 }
 
 LRESULT CALLBACK CMenuBar::FilterHook(int code, WPARAM wp, LPARAM lp) {
-    if (code == MSGF_MENU && s_tracking && s_tracking->FilterMessage(reinterpret_cast<MSG*>(lp))) return 1;
-    return CallNextHookEx(nullptr, code, wp, lp);
+    // A message the bar fails to filter goes on to the menu as if unfiltered.
+    const bool used = CallGuarded(
+        [&] {
+            return LRESULT(code == MSGF_MENU && s_tracking && s_tracking->FilterMessage(reinterpret_cast<MSG*>(lp)));
+        },
+        FALSE);
+    return used ? 1 : CallNextHookEx(nullptr, code, wp, lp);
 }
 
 LRESULT CMenuBar::OnCustomDraw(NMTBCUSTOMDRAW* draw) {

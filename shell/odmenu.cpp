@@ -2,6 +2,7 @@
 #include "odmenu.h"
 
 #include "barimages.h"
+#include "wnd.h"
 
 #include <commctrl.h>
 
@@ -70,7 +71,7 @@ struct HostContext {
     const MenuTrackOptions* options;
 };
 
-LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT HostMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* context = reinterpret_cast<HostContext*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (context) {
         switch (msg) {
@@ -95,6 +96,10 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return CallGuarded([&] { return HostMessage(hwnd, msg, wp, lp); }, FailedMessageResult(msg));
 }
 
 const wchar_t* HostClass() {

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -378,10 +379,44 @@ TEST_F(FrameTest, MenuFontChangeResizesTheBar) {
     PumpMessages();
     RECT after{};
     GetWindowRect(Bar().hwnd(), &after);
+    // The tabs use the same font, taken again at once (the old one is gone).
+    LOGFONTW tabFont{};
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(Frame().TabView().Tabs().hwnd(), WM_GETFONT, 0, 0));
+    const bool tabFontValid = GetObjectW(font, sizeof tabFont, &tabFont) == sizeof tabFont;
+    const HFONT menuFont = MenuFont();
     SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof saved, &saved, 0);
     SendMessageW(Frame().hwnd(), WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
     PumpMessages();
     EXPECT_GT(after.bottom - after.top, before.bottom - before.top + 8);
+    EXPECT_EQ(font, menuFont);
+    ASSERT_TRUE(tabFontValid);
+    EXPECT_EQ(tabFont.lfHeight, bigger.lfMenuFont.lfHeight);
+}
+
+TEST_F(FrameTest, AFailingMenuHandlerNeverReachesTheSystem) {
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 100, L"&One");
+    AppendMenuW(menu, MF_STRING, 101, L"&Two");
+    COwnerDrawMenu drawn({});
+    MenuTrackOptions options;
+    int failures = 0;
+    options.onSelect = [&](WPARAM, LPARAM) {
+        ++failures;
+        throw std::bad_alloc();
+    };
+    UINT command = 99;
+    bool sent = false;
+    WatchPopups([&] { command = TrackOwnerDrawnMenu(drawn, menu, Frame().hwnd(), POINT{100, 100}, options); },
+                [&](HMENU) {
+                    if (sent) return;
+                    sent = true;
+                    HWND popup = FindWindowW(L"#32768", nullptr);
+                    PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
+                    PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+                });
+    DestroyMenu(menu);
+    EXPECT_GT(failures, 0);
+    EXPECT_EQ(command, 100u);  // the menu went on and gave its choice
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 
 #include <atomic>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -378,6 +380,94 @@ TEST(Dialog, CancelExchangesNothing) {
 TEST(Dialog, MissingTemplateFails) {
     CDialog dialog(9999, nullptr);
     EXPECT_EQ(dialog.DoModal(), -1);
+}
+
+// ---- nothing throws into the system's dispatcher
+
+// Throws from the handlers a test names by message.
+class ThrowingWnd : public CWnd {
+public:
+    bool failCreate = false;
+    int handled = 0;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == WM_CREATE && failCreate) throw std::bad_alloc();
+        if (msg == WM_APP) throw std::bad_alloc();
+        if (msg == WM_APP + 1) throw std::runtime_error("a handler failed");
+        if (msg == WM_APP + 2) {
+            ++handled;
+            return 42;
+        }
+        return CWnd::WindowProc(msg, wp, lp);
+    }
+};
+
+TEST(Window, AHandlersExceptionEndsItsMessageOnly) {
+    ThrowingWnd window;
+    ASSERT_TRUE(window.Create(0, nullptr, L"throwing", WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 100}, nullptr, 0));
+    EXPECT_EQ(SendMessageW(window.hwnd(), WM_APP, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(window.hwnd(), WM_APP + 1, 0, 0), 0);
+    PostMessageW(window.hwnd(), WM_APP, 0, 0);  // through the message loop's dispatch too
+    PostMessageW(window.hwnd(), WM_APP + 2, 0, 0);
+    PumpMessages();
+    EXPECT_EQ(window.handled, 1);
+    EXPECT_EQ(SendMessageW(window.hwnd(), WM_APP + 2, 0, 0), 42);  // the window goes on
+    window.DestroyWindow();
+
+    ThrowingWnd failing;  // a creation that fails leaves no window behind
+    failing.failCreate = true;
+    EXPECT_FALSE(failing.Create(0, nullptr, L"failing", WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 100}, nullptr, 0));
+    EXPECT_EQ(failing.hwnd(), nullptr);
+}
+
+class ThrowingDialog : public CDialog {
+public:
+    explicit ThrowingDialog(bool failInit) : CDialog(300, nullptr), failInit_(failInit) {}
+    int failures = 0;
+
+protected:
+    bool OnInitDialog() override {
+        if (failInit_) throw std::bad_alloc();
+        PostMessageW(hwnd(), WM_COMMAND, MAKEWPARAM(1003, BN_CLICKED), 0);
+        PostMessageW(hwnd(), WM_COMMAND, IDCANCEL, 0);
+        return true;
+    }
+    bool OnCommand(UINT id, UINT, HWND) override {
+        if (id != 1003) return false;
+        ++failures;
+        throw std::runtime_error("a command failed");
+    }
+
+private:
+    bool failInit_;
+};
+
+TEST(Dialog, ExceptionsStayInsideTheDialog) {
+    ThrowingDialog failing(true);
+    EXPECT_EQ(failing.DoModal(), -1);  // could not be set up: closed, not shown half made
+    ThrowingDialog working(false);
+    EXPECT_EQ(working.DoModal(), IDCANCEL);  // a failed command leaves the dialog running
+    EXPECT_EQ(working.failures, 1);
+}
+
+TEST(SystemErrorText, OneHelperForSystemAndWinInetCodes) {
+    const struct {
+        DWORD code;
+        bool wininet;
+    } cases[] = {{ERROR_FILE_NOT_FOUND, false}, {ERROR_ACCESS_DENIED, false}, {ERROR_FILE_NOT_FOUND, true},
+                 {ERROR_INTERNET_CANNOT_CONNECT, true}, {ERROR_INTERNET_NAME_NOT_RESOLVED, true}};
+    HMODULE wininet = LoadLibraryW(L"wininet.dll");
+    ASSERT_NE(wininet, nullptr);
+    for (const auto& c : cases) {
+        const std::wstring text = SystemErrorText(c.code, c.wininet ? wininet : nullptr);
+        EXPECT_FALSE(text.empty()) << c.code;
+        EXPECT_NE(text.back(), L'\n') << c.code;
+        // Codes of their own are found in the library, the system's everywhere.
+        EXPECT_EQ(text.rfind(L"Error ", 0), std::wstring::npos) << c.code << ": " << Narrow(text);
+    }
+    EXPECT_EQ(SystemErrorText(ERROR_FILE_NOT_FOUND, wininet), SystemErrorText(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(SystemErrorText(0x2FFFFFFF), L"Error 805306367.");
 }
 
 // ---- clipboard

@@ -1,95 +1,16 @@
 // Start-up, settings and the document's entry list, driven through the real
 // application object, frame and tab view under Wine.
-#include "apprunner.h"
-#include "contentview.h"
-#include "disk.h"
 #include "hexctl.h"
-#include "kivapp.h"
-#include "kivdoc.h"
-#include "mainfrm.h"
+#include "htmlhelp.h"
 #include "resource.h"
-#include "test_support.h"
+#include "shellfixture.h"
 
-#include <commctrl.h>
-#include <gtest/gtest.h>
-
-#include <array>
-#include <cstring>
-#include <memory>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
-
-std::wstring Caption(HWND hwnd) {
-    wchar_t text[512] = {};
-    GetWindowTextW(hwnd, text, 512);
-    return text;
-}
-
-std::wstring TabText(HWND tabs, int index) {
-    wchar_t text[256] = {};
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = text;
-    item.cchTextMax = 256;
-    SendMessageW(tabs, TCM_GETITEMW, WPARAM(index), reinterpret_cast<LPARAM>(&item));
-    return text;
-}
-
-class ShellTest : public testing::Test {
-protected:
-    void SetUp() override {
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv");
-        Start(L"");
-    }
-
-    void TearDown() override {
-        Stop();
-    }
-
-    void Start(const std::wstring& commandLine) { started = StartApp(app, commandLine); }
-    void Stop() { StopApp(app); }
-
-    CKivDoc& Doc() { return *app->Document(); }
-    CMainFrame& Frame() { return *app->Frame(); }
-    CEntryTabs& Tabs() { return Frame().TabView().Tabs(); }
-
-    bool Open(const std::wstring& item) {
-        bool ok = app->OpenItem(item);
-        PumpMessages();
-        return ok;
-    }
-
-    void Command(UINT id) {
-        SendMessageW(Frame().hwnd(), WM_COMMAND, id, 0);
-        PumpMessages();
-    }
-
-    // The entry names, the tab captions and the views' entries stay parallel.
-    void ExpectTabs(std::initializer_list<const wchar_t*> names, int current) {
-        ASSERT_EQ(Doc().EntryCount(), names.size());
-        ASSERT_EQ(Tabs().Count(), int(names.size()));
-        int i = 0;
-        for (const wchar_t* name : names) {
-            EXPECT_EQ(Doc().Entry(size_t(i)).name, name);
-            EXPECT_EQ(TabText(Tabs().hwnd(), i), name);
-            auto* view = dynamic_cast<CPlaceholderView*>(Tabs().View(i));
-            ASSERT_NE(view, nullptr);
-            EXPECT_EQ(view->entry().name, name);
-            EXPECT_EQ(IsWindowVisible(view->hwnd()) != 0, i == current) << "view " << i;
-            ++i;
-        }
-        EXPECT_EQ(Doc().CurrentIndex(), current);
-        EXPECT_EQ(Tabs().Selected(), current);
-        if (current >= 0) {
-            EXPECT_EQ(Frame().GetActiveView(), Tabs().View(current));
-            EXPECT_EQ(Doc().GetTitle(), Doc().Entry(size_t(current)).name);
-        }
-    }
-
-    std::unique_ptr<CKivApp> app;
-    bool started = false;
-    TempDir dir;
-};
 
 TEST_F(ShellTest, StartsWithoutItemWithNoTabAndWritesMachineValues) {
     ASSERT_TRUE(started);
@@ -114,6 +35,61 @@ TEST_F(ShellTest, StartsWithoutItemWithNoTabAndWritesMachineValues) {
               ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_EQ(std::wstring(path), ProgramDirectory());
+}
+
+TEST_F(ShellTest, MachineValuesAreRewrittenOverStaleOnesAtEveryStart) {
+    Stop();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Tovin\\Kiv", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    const DWORD stale = 99;
+    const wchar_t stalePath[] = L"C:\\old\\place";
+    RegSetValueExW(key, L"Version", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&stale), sizeof stale);
+    RegSetValueExW(key, L"InstallPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(stalePath), sizeof stalePath);
+    RegCloseKey(key);
+    Start(L"");
+    ASSERT_TRUE(started);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Tovin\\Kiv", 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD version = 0, size = sizeof version;
+    EXPECT_EQ(RegQueryValueExW(key, L"Version", nullptr, nullptr, reinterpret_cast<BYTE*>(&version), &size),
+              ERROR_SUCCESS);
+    wchar_t path[MAX_PATH] = {};
+    size = sizeof path;
+    EXPECT_EQ(RegQueryValueExW(key, L"InstallPath", nullptr, nullptr, reinterpret_cast<BYTE*>(path), &size),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(version, 126u);
+    EXPECT_EQ(std::wstring(path), ProgramDirectory());
+}
+
+TEST_F(ShellTest, PrintSetupKeepsTheHandlesItIsGivenBackAndFreesThemAtTheEnd) {
+    std::vector<std::pair<HGLOBAL, HGLOBAL>> given;
+    HGLOBAL mode = nullptr, names = nullptr, newMode = nullptr;
+    app->printSetupDialog = [&](PRINTDLGW& print) {
+        given.push_back({print.hDevMode, print.hDevNames});
+        switch (given.size()) {
+        case 1:  // the first choice
+            print.hDevMode = mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 64);
+            print.hDevNames = names = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 64);
+            return TRUE;
+        case 2:  // the system replaced the mode it was given
+            GlobalFree(print.hDevMode);
+            print.hDevMode = newMode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 64);
+            return TRUE;
+        default:  // Cancel
+            return FALSE;
+        }
+    };
+    for (int i = 0; i < 3; ++i) Command(ID_FILE_PRINT_SETUP);
+    ASSERT_EQ(given.size(), 3u);
+    EXPECT_EQ(given[0], std::make_pair(HGLOBAL(nullptr), HGLOBAL(nullptr)));
+    EXPECT_EQ(given[1], std::make_pair(mode, names));
+    EXPECT_EQ(given[2], std::make_pair(newMode, names));  // offered again next time
+    EXPECT_EQ(app->PrintDevMode(), newMode);
+    Stop();
+    EXPECT_EQ(GlobalFlags(newMode), UINT(GMEM_INVALID_HANDLE));
+    EXPECT_EQ(GlobalFlags(names), UINT(GMEM_INVALID_HANDLE));
 }
 
 TEST_F(ShellTest, ExitUnregistersTheHexClass) {
@@ -152,17 +128,35 @@ TEST_F(ShellTest, CommandLineItemThatCannotOpenEndsStartUp) {
 }
 
 TEST_F(ShellTest, FirstRunPlacementAndTreeWidth) {
+    // No placement stored: a usable window, 80 % of the work area, centred.
+    RECT area{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
+    const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
     WINDOWPLACEMENT placement{sizeof placement};
     ASSERT_TRUE(GetWindowPlacement(Frame().hwnd(), &placement));
-    EXPECT_EQ(placement.rcNormalPosition.left, 30);
-    EXPECT_EQ(placement.rcNormalPosition.top, 30);
-    // 30 x 30 is asked for; the system widens it to its smallest frame.
-    EXPECT_GE(placement.rcNormalPosition.right, 60);
-    EXPECT_GE(placement.rcNormalPosition.bottom, 60);
+    const RECT& r = placement.rcNormalPosition;
+    EXPECT_EQ(r.right - r.left, areaWidth * 4 / 5);
+    EXPECT_EQ(r.bottom - r.top, areaHeight * 4 / 5);
+    EXPECT_LE(std::abs(r.left - (areaWidth - (r.right - r.left)) / 2), 1);
+    EXPECT_LE(std::abs(r.top - (areaHeight - (r.bottom - r.top)) / 2), 1);
     EXPECT_TRUE(Frame().TreeVisible());
     EXPECT_EQ(Frame().TreeColumnWidth(), 100);
     int parts = int(SendMessageW(Frame().StatusBar(), SB_GETPARTS, 0, 0));
     EXPECT_EQ(parts, 4);  // message, CAPS, NUM, SCRL
+
+    // A stored placement is taken as it stands, however small; values
+    // missing beside it take their defaults (30).
+    Stop();
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv");
+    CProfile profile(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv");
+    ASSERT_EQ(profile.WriteInt(L"Settings", L"x", 40), ERROR_SUCCESS);
+    Start(L"");
+    ASSERT_TRUE(GetWindowPlacement(Frame().hwnd(), &placement));
+    EXPECT_EQ(placement.rcNormalPosition.left, 40);
+    EXPECT_EQ(placement.rcNormalPosition.top, 30);
+    // 30 x 30 is asked for; the system widens it to its smallest frame.
+    EXPECT_GE(placement.rcNormalPosition.right, 70);
+    EXPECT_LT(placement.rcNormalPosition.bottom, 30 + areaHeight / 2);
 }
 
 TEST_F(ShellTest, HiddenTreeStaysHiddenAndKeepsItsWidth) {
@@ -210,6 +204,33 @@ TEST_F(ShellTest, ToolCommandsOpenTheirPseudoPaths) {
     EXPECT_EQ(Doc().EntryCount(), 5u);
 }
 
+TEST_F(ShellTest, HelpTopicsCallsTheViewersWideEntryWithTheFullPath) {
+    struct Call {
+        HtmlHelpEntry entry;
+        HWND owner;
+        std::wstring file;
+        UINT command;
+        DWORD_PTR data;
+    };
+    std::vector<Call> calls;
+    SetHtmlHelpHook([&](HtmlHelpEntry entry, HWND owner, const std::wstring& file, UINT command, DWORD_PTR data) {
+        calls.push_back({entry, owner, file, command, data});
+    });
+    Command(ID_HELP_TOPICS);
+    SetHtmlHelpHook(nullptr);
+    HMODULE viewer = GetModuleHandleW(L"hhctrl.ocx");
+    ASSERT_NE(viewer, nullptr) << "the viewer did not load";
+    ASSERT_EQ(calls.size(), 1u);
+    // The paths are UTF-16: the ANSI entry (ordinal 14) would never find the file.
+    EXPECT_EQ(reinterpret_cast<void*>(calls[0].entry), reinterpret_cast<void*>(GetProcAddress(viewer, "HtmlHelpW")));
+    EXPECT_NE(reinterpret_cast<void*>(calls[0].entry),
+              reinterpret_cast<void*>(GetProcAddress(viewer, MAKEINTRESOURCEA(14))));
+    EXPECT_EQ(calls[0].file, ProgramDirectory() + L"\\kiv.chm");
+    EXPECT_EQ(calls[0].owner, Frame().hwnd());
+    EXPECT_EQ(calls[0].command, 0u);  // display topic
+    EXPECT_EQ(calls[0].data, 0u);
+}
+
 TEST(StartUp, RefusesNonNtPlatform) {
     MessageBoxRecorder boxes;
     CKivApp app;
@@ -237,8 +258,8 @@ TEST(StartUp, ColoursComeFromSettingsOrSystemDefaults) {
     ColorTable defaults = DefaultColorTable(CurrentSystemColors());
     EXPECT_EQ(app.Colors()[7], 0x123456u);
     EXPECT_EQ(app.Colors()[0], 0x000001u);
-    EXPECT_EQ(app.Colors()[8], DarkenColor(GetSysColor(COLOR_HIGHLIGHT)));
-    EXPECT_EQ(app.Colors()[16], LightenColor(GetSysColor(COLOR_HIGHLIGHT)));
+    EXPECT_EQ(app.Colors()[8], HexDarkenColor(GetSysColor(COLOR_HIGHLIGHT)));
+    EXPECT_EQ(app.Colors()[16], HexLightenColor(GetSysColor(COLOR_HIGHLIGHT)));
     for (int i : {1, 2, 3, 4, 5, 6, 9, 12, 17, 18}) EXPECT_EQ(app.Colors()[i], defaults[i]) << i;
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv");
 }
@@ -363,6 +384,57 @@ TEST_F(ShellTest, RightClickOnAnUnselectedTabSelectsItBeforeTheMenu) {
     ExpectTabs({L"FILE: a.bin", L"FILE: b.bin", L"FILE: c.bin"}, 0);
 }
 
+TEST_F(ShellTest, TabMenuHasNoExitAndItsCloseClosesTheClickedEntry) {
+    ASSERT_TRUE(Open(dir.WriteFile(L"a.bin")));
+    ASSERT_TRUE(Open(dir.WriteFile(L"b.bin")));
+    ASSERT_TRUE(Open(dir.WriteFile(L"c.bin")));
+    MoveWindow(Frame().hwnd(), 0, 0, 800, 600, TRUE);
+    PumpMessages();
+    RECT tab{};
+    SendMessageW(Tabs().hwnd(), TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&tab));
+    POINT at{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
+    ClientToScreen(Tabs().hwnd(), &at);
+    POINT before{};
+    GetCursorPos(&before);
+    SetCursorPos(at.x, at.y);
+    struct RestorePointer {
+        POINT p;
+        ~RestorePointer() { SetCursorPos(p.x, p.y); }
+    } restore{before};
+    PumpMessages();
+    static std::vector<std::wstring> items;
+    static bool chosen;
+    items.clear();
+    chosen = false;
+    // Up from no selection reaches the last item ("C&lose All"), once more "&Close".
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+        HWND popup = FindWindowW(L"#32768", nullptr);
+        if (!popup || !IsWindowVisible(popup) || chosen) return;
+        auto menu = reinterpret_cast<HMENU>(SendMessageW(popup, 0x01E1 /* MN_GETHMENU */, 0, 0));
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            wchar_t text[64] = {};
+            MENUITEMINFOW info{sizeof info};
+            info.fMask = MIIM_FTYPE | MIIM_ID;
+            GetMenuItemInfoW(menu, UINT(i), TRUE, &info);
+            GetMenuStringW(menu, UINT(i), text, 64, MF_BYPOSITION);
+            items.push_back((info.fType & MFT_SEPARATOR) ? L"-" : text);
+        }
+        chosen = true;
+        PostMessageW(popup, WM_KEYDOWN, VK_UP, 0);
+        PostMessageW(popup, WM_KEYDOWN, VK_UP, 0);
+        PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+    });
+    NMHDR header{Tabs().hwnd(), 0, UINT(NM_RCLICK)};
+    SendMessageW(Frame().TabView().hwnd(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+    KillTimer(nullptr, timer);
+    PumpMessages();
+    EXPECT_EQ(items, (std::vector<std::wstring>{L"&New", L"&Open...", L"&Save\tCtrl+S", L"Save &As...", L"-",
+                                                L"&Close", L"C&lose All"}));
+    // The right-clicked tab became current; Close closed it, and the program goes on.
+    ExpectTabs({L"FILE: a.bin", L"FILE: c.bin"}, 1);
+    EXPECT_TRUE(IsWindow(Frame().hwnd()));
+}
+
 TEST_F(ShellTest, CloseDoesNothingWhileTreeIsActive) {
     std::wstring a = dir.WriteFile(L"a.bin");
     ASSERT_TRUE(Open(a));
@@ -416,7 +488,7 @@ TEST_F(ShellTest, MoreThan260EntriesAreRefused) {
 
 TEST_F(ShellTest, FileNewCreatesAndOpens) {
     std::wstring chosen = dir.path() + L"\\new.bin";
-    dir.WriteFile(L"new.bin", "old contents");  // an existing file is truncated
+    dir.WriteFile(L"new.bin", "old contents");  // the user agreed to replace it
     Doc().chooseNewFile = [&](HWND) { return std::optional<std::wstring>(chosen); };
     Command(ID_FILE_NEW);
     ExpectTabs({L"FILE: new.bin"}, 0);
@@ -439,6 +511,117 @@ TEST_F(ShellTest, FileNewThatCannotCreateReportsThenFailsToOpen) {
     EXPECT_NE(boxes.texts[1].find(L"x.bin"), std::wstring::npos);  // the open's own report
     EXPECT_EQ(Doc().EntryCount(), 0u);
     EXPECT_STREQ(NewFileErrorText(ENOSPC), L"Not enought free space");
+}
+
+TEST_F(ShellTest, FileNewAfterACommandLineItemAsksAndTheListKeepsWorking) {
+    Stop();
+    const std::wstring a = dir.WriteFile(L"a.bin");
+    Start(L"\"" + a + L"\"");
+    ASSERT_TRUE(started);
+    const std::wstring chosen = dir.path() + L"\\new.bin";
+    int asked = 0;
+    Doc().chooseNewFile = [&](HWND) {
+        ++asked;
+        return std::optional<std::wstring>(chosen);
+    };
+    Command(ID_FILE_NEW);  // the first one after start-up is the user's too
+    EXPECT_EQ(asked, 1);
+    ExpectTabs({L"FILE: a.bin", L"FILE: new.bin"}, 1);
+    EXPECT_NE(GetFileAttributesW(chosen.c_str()), INVALID_FILE_ATTRIBUTES);
+    Command(ID_FILE_CLOSE);
+    ExpectTabs({L"FILE: a.bin"}, 0);
+    Command(ID_FILE_CLOSE);
+    ExpectTabs({}, -1);
+    EXPECT_TRUE(IsWindow(Frame().hwnd()));  // closing entries never ends the program
+}
+
+// Drives the real "Create New File" dialog from a thread timer (it runs inside
+// the dialog's modal loop): types the name, presses Save, answers the
+// overwrite prompt and, after a No, cancels the dialog.
+struct NewFileDialogDriver {
+    std::wstring name;
+    int answer = IDNO;
+    std::vector<std::wstring> prompts;
+    bool typed = false, cancelled = false;
+    UINT_PTR timer = 0;
+
+    static NewFileDialogDriver* active;
+    explicit NewFileDialogDriver(std::wstring file, int reply) : name(std::move(file)), answer(reply) {
+        active = this;
+        timer = SetTimer(nullptr, 0, 50, &Tick);
+    }
+    ~NewFileDialogDriver() {
+        KillTimer(nullptr, timer);
+        active = nullptr;
+    }
+
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (!active) return;
+        // The dialog and its prompt share the caption; the prompt is owned by the dialog.
+        HWND dialog = nullptr, prompt = nullptr;
+        for (HWND w = FindWindowW(L"#32770", L"Create New File"); w;
+             w = FindWindowExW(nullptr, w, L"#32770", L"Create New File")) {
+            HWND owner = GetWindow(w, GW_OWNER);
+            wchar_t ownerCaption[64] = {};
+            if (owner) GetWindowTextW(owner, ownerCaption, 64);
+            if (owner && std::wstring(ownerCaption) == L"Create New File") prompt = w;
+            else dialog = w;
+        }
+        if (prompt) {
+            wchar_t text[512] = {};
+            GetDlgItemTextW(prompt, 0xFFFF, text, 512);
+            active->prompts.push_back(text);
+            PostMessageW(prompt, WM_COMMAND, MAKEWPARAM(active->answer, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(prompt, active->answer)));
+            return;
+        }
+        if (!dialog || !IsWindowVisible(dialog)) return;
+        if (!active->typed) {
+            // The name box: an edit (edt1) or a combo box (cmb13), as the system builds it.
+            for (int id : {0x480, 0x47C})
+                if (GetDlgItem(dialog, id)) SetDlgItemTextW(dialog, id, active->name.c_str());
+            active->typed = true;
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+        } else if (active->answer == IDNO && !active->prompts.empty() && !active->cancelled) {
+            active->cancelled = true;  // back in the dialog after No
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+        }
+    }
+};
+NewFileDialogDriver* NewFileDialogDriver::active = nullptr;
+
+TEST_F(ShellTest, FileNewAsksBeforeReplacingAnExistingFile) {
+    const std::wstring existing = dir.WriteFile(L"keep.bin", "precious contents");
+    auto size = [](const std::wstring& path) {
+        WIN32_FILE_ATTRIBUTE_DATA info{};
+        return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info) ? int(info.nFileSizeLow) : -1;
+    };
+    {
+        NewFileDialogDriver driver(existing, IDNO);  // declined: the command ends, nothing changes
+        Command(ID_FILE_NEW);
+        ASSERT_EQ(driver.prompts.size(), 1u);
+        EXPECT_NE(driver.prompts[0].find(L"replace"), std::wstring::npos) << Narrow(driver.prompts[0]);
+        EXPECT_TRUE(driver.cancelled);
+    }
+    EXPECT_EQ(size(existing), 17);
+    EXPECT_EQ(Doc().EntryCount(), 0u);
+    {
+        NewFileDialogDriver driver(existing, IDYES);  // agreed: emptied and opened
+        Command(ID_FILE_NEW);
+        EXPECT_EQ(driver.prompts.size(), 1u);
+    }
+    EXPECT_EQ(size(existing), 0);
+    ExpectTabs({L"FILE: keep.bin"}, 0);
+    {
+        const std::wstring fresh = dir.path() + L"\\fresh.bin";
+        NewFileDialogDriver driver(fresh, IDNO);  // a new name: no question
+        Command(ID_FILE_NEW);
+        EXPECT_TRUE(driver.prompts.empty());
+        EXPECT_EQ(size(fresh), 0);
+    }
+    ExpectTabs({L"FILE: keep.bin", L"FILE: fresh.bin"}, 1);
 }
 
 std::wstring g_aboutVersion, g_aboutTitle;
@@ -481,140 +664,6 @@ TEST_F(ShellTest, ExitClosesTheFrameAndEndsTheLoop) {
     EXPECT_TRUE(quit);
     EXPECT_FALSE(IsWindow(frame));
     EXPECT_EQ(Doc().EntryCount(), 0u);
-}
-
-// ---- the device tree
-
-std::wstring ItemText(HWND tree, HTREEITEM item) {
-    wchar_t text[256] = {};
-    TVITEMW tv{};
-    tv.mask = TVIF_TEXT;
-    tv.hItem = item;
-    tv.pszText = text;
-    tv.cchTextMax = 256;
-    TreeView_GetItem(tree, &tv);
-    return text;
-}
-
-std::vector<std::wstring> Children(HWND tree, HTREEITEM parent) {
-    std::vector<std::wstring> texts;
-    for (HTREEITEM it = TreeView_GetChild(tree, parent); it; it = TreeView_GetNextSibling(tree, it))
-        texts.push_back(ItemText(tree, it));
-    return texts;
-}
-
-HTREEITEM Child(HWND tree, HTREEITEM parent, const std::wstring& prefix) {
-    for (HTREEITEM it = TreeView_GetChild(tree, parent); it; it = TreeView_GetNextSibling(tree, it))
-        if (ItemText(tree, it).rfind(prefix, 0) == 0) return it;
-    return nullptr;
-}
-
-// An image with partition-table slots {type, first sector, sectors}, and one logical in an extended partition.
-std::string Image(std::vector<std::array<uint32_t, 3>> slots, bool logical) {
-    std::string image(2 * 1024 * 1024, '\0');
-    auto put = [&](size_t sector, size_t slot, uint32_t type, uint32_t lba, uint32_t count) {
-        char* e = &image[sector * 512 + 446 + 16 * slot];
-        e[4] = char(type);
-        memcpy(e + 8, &lba, 4);
-        memcpy(e + 12, &count, 4);
-        image[sector * 512 + 510] = char(0x55);
-        image[sector * 512 + 511] = char(0xAA);
-    };
-    for (size_t i = 0; i < slots.size(); ++i) put(0, i, slots[i][0], slots[i][1], slots[i][2]);
-    if (logical) put(1024, 0, 0x83, 32, 500);
-    return image;
-}
-
-class TreeTest : public ShellTest {
-protected:
-    void SetUp() override {}  // each test starts the program after laying out its drives
-    void StartWithDrives(const std::string& image) {
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv");
-        std::wstring path = dir.WriteFile(L"drive.img", image);
-        SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES", path.c_str());
-        SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES_IN_PLACE", L"1");
-        Start(L"");
-    }
-    void TearDown() override {
-        ShellTest::TearDown();
-        SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES", nullptr);
-        SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES_IN_PLACE", nullptr);
-        SetDiskConfig({});  // the application handed the disk layer the images
-    }
-    HWND Tree() { return Frame().LeftView().Tree(); }
-    HTREEITEM Category(int i) { return Frame().LeftView().Category(i); }
-};
-
-TEST_F(TreeTest, PartitionsShowTheSystemsNumbers) {
-    StartWithDrives(Image({{0x07, 64, 512}, {0x0F, 1024, 2048}}, true));
-    const std::vector<std::wstring> categories = Children(Tree(), TreeView_GetParent(Tree(), Category(0)));
-    EXPECT_EQ(categories, (std::vector<std::wstring>{L"Recent Files", L"Logical Drives", L"Physical Devices",
-                                                     L"Availible Processes"}));
-    HTREEITEM drive = Child(Tree(), Category(2), L"Hard Drive 1");
-    ASSERT_NE(drive, nullptr);
-    EXPECT_EQ(Children(Tree(), drive), (std::vector<std::wstring>{L"Partition 1 NTFS", L"Partition 5 Linux Extended2"}));
-    EXPECT_EQ(Child(Tree(), Category(2), L"Hard Drive 2"), nullptr);  // probing stops at the first gap
-    for (const std::wstring& text : Children(Tree(), Category(1))) EXPECT_EQ(text[1], L':') << Narrow(text);
-}
-
-TEST_F(TreeTest, SelectingAPartitionOpensIt) {
-    StartWithDrives(Image({{0x07, 64, 512}, {0x0B, 1024, 512}}, false));
-    HTREEITEM partition = Child(Tree(), Child(Tree(), Category(2), L"Hard Drive 1"), L"Partition 2 ");
-    ASSERT_NE(partition, nullptr);
-    TreeView_SelectItem(Tree(), partition);
-    PumpMessages();
-    ASSERT_NE(Doc().Current(), nullptr);
-    EXPECT_EQ(Doc().GetEntryName(), L"HDD: 1 PART: 2");
-    EXPECT_EQ(Doc().GetEntryPath(), L"\\\\.\\PhysicalDrive0");
-    EXPECT_EQ(Doc().GetEntryNumber(), 0);
-    EXPECT_EQ(Doc().GetEntryPart(), 2);
-
-    Frame().LeftView().RunOnItem(partition, ID_TREE_PROPERTIES);
-    PumpMessages();
-    EXPECT_EQ(Doc().GetEntryName(), L"PROPERTIES: HDD:1 PART:2");
-}
-
-TEST_F(TreeTest, AModuleOpensItsProcessMemory) {
-    StartWithDrives(Image({{0x07, 64, 512}}, false));
-    wchar_t exe[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    std::wstring name = wcsrchr(exe, L'\\') + 1;
-    CharLowerBuffW(name.data(), DWORD(name.size()));
-    HTREEITEM process = Child(Tree(), Category(3), name);
-    ASSERT_NE(process, nullptr) << Narrow(name);
-    TreeView_SelectItem(Tree(), process);
-    PumpMessages();
-    EXPECT_EQ(Doc().EntryCount(), 0u);  // a process item itself opens nothing
-    HTREEITEM module = TreeView_GetChild(Tree(), process);
-    ASSERT_NE(module, nullptr);
-    TreeView_SelectItem(Tree(), module);
-    PumpMessages();
-    EXPECT_EQ(Doc().GetEntryName().rfind(L"PID: " + std::to_wstring(GetCurrentProcessId()) + L"/", 0), 0u);
-}
-
-TEST_F(TreeTest, RecentFilesIgnoreCaseAndRenumberAfterDeleteAndExit) {
-    StartWithDrives(Image({{0x07, 64, 512}}, false));
-    std::wstring a = dir.WriteFile(L"a.bin"), b = dir.WriteFile(L"b.bin"), c = dir.WriteFile(L"c.bin");
-    ASSERT_TRUE(Open(a));
-    std::wstring upper = a;
-    CharUpperBuffW(upper.data(), DWORD(upper.size()));
-    Open(upper);
-    ASSERT_TRUE(Open(b));
-    ASSERT_TRUE(Open(c));
-    EXPECT_EQ(Children(Tree(), Category(0)), (std::vector<std::wstring>{L"a.bin", L"b.bin", L"c.bin"}));
-
-    Frame().LeftView().RunOnItem(Child(Tree(), Category(0), L"a.bin"), ID_TREE_DELETE);
-    EXPECT_EQ(Children(Tree(), Category(0)), (std::vector<std::wstring>{L"b.bin", L"c.bin"}));
-    // Opening from the list uses the item's position in it.
-    TreeView_SelectItem(Tree(), Child(Tree(), Category(0), L"c.bin"));
-    PumpMessages();
-    EXPECT_EQ(Doc().GetEntryPath(), c);
-    SendMessageW(Frame().hwnd(), WM_CLOSE, 0, 0);
-    PumpMessages();
-    CProfile profile(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv");
-    EXPECT_EQ(profile.GetString(L"file list", L"file1"), b);
-    EXPECT_EQ(profile.GetString(L"file list", L"file2"), c);
-    EXPECT_EQ(profile.GetString(L"file list", L"file3", L"none"), L"none");
 }
 
 }  // namespace

@@ -1,0 +1,249 @@
+// The device tree under Wine: its categories, drives and partitions (disk
+// images stand in for drives), processes and recent files, and what
+// selecting an item opens.
+#include "disk.h"
+#include "resource.h"
+#include "shellfixture.h"
+
+#include <winioctl.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <cwctype>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring ItemText(HWND tree, HTREEITEM item) {
+    wchar_t text[256] = {};
+    TVITEMW tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = text;
+    tv.cchTextMax = 256;
+    TreeView_GetItem(tree, &tv);
+    return text;
+}
+
+std::vector<std::wstring> Children(HWND tree, HTREEITEM parent) {
+    std::vector<std::wstring> texts;
+    for (HTREEITEM it = TreeView_GetChild(tree, parent); it; it = TreeView_GetNextSibling(tree, it))
+        texts.push_back(ItemText(tree, it));
+    return texts;
+}
+
+HTREEITEM Child(HWND tree, HTREEITEM parent, const std::wstring& prefix) {
+    for (HTREEITEM it = TreeView_GetChild(tree, parent); it; it = TreeView_GetNextSibling(tree, it))
+        if (ItemText(tree, it).rfind(prefix, 0) == 0) return it;
+    return nullptr;
+}
+
+// An image with partition-table slots {type, first sector, sectors}, and one logical in an extended partition.
+std::string Image(std::vector<std::array<uint32_t, 3>> slots, bool logical) {
+    std::string image(2 * 1024 * 1024, '\0');
+    auto put = [&](size_t sector, size_t slot, uint32_t type, uint32_t lba, uint32_t count) {
+        char* e = &image[sector * 512 + 446 + 16 * slot];
+        e[4] = char(type);
+        memcpy(e + 8, &lba, 4);
+        memcpy(e + 12, &count, 4);
+        image[sector * 512 + 510] = char(0x55);
+        image[sector * 512 + 511] = char(0xAA);
+    };
+    for (size_t i = 0; i < slots.size(); ++i) put(0, i, slots[i][0], slots[i][1], slots[i][2]);
+    if (logical) put(1024, 0, 0x83, 32, 500);
+    return image;
+}
+
+class TreeTest : public ShellTest {
+protected:
+    void SetUp() override {}  // each test starts the program after laying out its drives
+    void StartWithDrives(const std::string& image) {
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv");
+        std::wstring path = dir.WriteFile(L"drive.img", image);
+        SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES", path.c_str());
+        SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES_IN_PLACE", L"1");
+        Start(L"");
+    }
+    void TearDown() override {
+        ShellTest::TearDown();
+        SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES", nullptr);
+        SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES_IN_PLACE", nullptr);
+        SetDiskConfig({});  // the application handed the disk layer the images
+    }
+    HWND Tree() { return Frame().LeftView().Tree(); }
+    HTREEITEM Category(int i) { return Frame().LeftView().Category(i); }
+};
+
+// Gives a free drive letter a type through Wine's mount manager, as Wine's
+// drive settings do, and takes the letter away again with the object.
+class WineDrive {
+public:
+    WineDrive(UINT type, const std::wstring& folder) {
+        using UnixName = char*(CDECL*)(const wchar_t*);
+        auto unixName = reinterpret_cast<UnixName>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+        if (!unixName) return;
+        char* mountPoint = unixName(folder.c_str());
+        if (!mountPoint) return;
+        const DWORD used = GetLogicalDrives();
+        for (wchar_t c = L'y'; c > L'd' && !letter_; --c)
+            if (!(used & (1u << (c - L'a')))) letter_ = c;
+        if (letter_) ok_ = Define(type, mountPoint);
+        HeapFree(GetProcessHeap(), 0, mountPoint);
+    }
+    ~WineDrive() {
+        if (ok_) Define(DRIVE_NO_ROOT_DIR, nullptr);
+    }
+    bool ok() const { return ok_; }
+    // The drive as the tree names it, such as "P:".
+    std::wstring Name() const { return std::wstring(1, wchar_t(towupper(letter_))) + L":"; }
+
+private:
+    // The mount manager's request (Wine's own control code 32 of 'm').
+    struct Request {
+        ULONG size;
+        ULONG type;
+        ULONG fsType;
+        DWORD serial;
+        ULONGLONG unixDevice;
+        WCHAR letter;
+        USHORT mountPointOffset;
+        USHORT deviceOffset;
+        USHORT labelOffset;
+    };
+    bool Define(UINT type, const char* mountPoint) {
+        std::vector<char> buffer(sizeof(Request) + (mountPoint ? strlen(mountPoint) + 1 : 0));
+        auto* request = reinterpret_cast<Request*>(buffer.data());
+        request->size = ULONG(buffer.size());
+        request->type = type;
+        request->letter = letter_;
+        if (mountPoint) {
+            request->mountPointOffset = sizeof(Request);
+            strcpy(buffer.data() + sizeof(Request), mountPoint);
+        }
+        HANDLE manager = CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (manager == INVALID_HANDLE_VALUE) return false;
+        DWORD returned = 0;
+        const DWORD defineUnixDrive = CTL_CODE('m', 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS);
+        const BOOL done = DeviceIoControl(manager, defineUnixDrive, buffer.data(), DWORD(buffer.size()), nullptr, 0,
+                                          &returned, nullptr);
+        CloseHandle(manager);
+        return done != FALSE;
+    }
+
+    wchar_t letter_ = 0;
+    bool ok_ = false;
+};
+
+TEST_F(TreeTest, RemovableAndCdDrivesComeBeforeTheHardDrives) {
+    WineDrive removable(DRIVE_REMOVABLE, dir.path());
+    ASSERT_TRUE(removable.ok()) << "the mount manager took no drive";
+    WineDrive cd(DRIVE_CDROM, dir.path());
+    ASSERT_TRUE(cd.ok()) << "the mount manager took no drive";
+    ASSERT_EQ(GetDriveTypeW((removable.Name() + L"\\").c_str()), UINT(DRIVE_REMOVABLE));
+    ASSERT_EQ(GetDriveTypeW((cd.Name() + L"\\").c_str()), UINT(DRIVE_CDROM));
+    StartWithDrives(Image({{0x07, 64, 512}}, false));
+
+    const std::vector<std::wstring> physical = Children(Tree(), Category(2));
+    const std::vector<std::wstring> logical = Children(Tree(), Category(1));
+    // The cd letter was taken after the removable one, so it comes first in the system's order.
+    const std::wstring cdText = cd.Name() + L"  CDROM Drive", removableText = removable.Name() + L"  Floppy Drive";
+    ASSERT_GE(physical.size(), 3u);
+    auto at = [&](const std::vector<std::wstring>& list, const std::wstring& text) {
+        return std::find(list.begin(), list.end(), text) - list.begin();
+    };
+    const auto firstHardDrive = at(physical, L"Hard Drive 1");
+    ASSERT_LT(firstHardDrive, ptrdiff_t(physical.size()));
+    EXPECT_LT(at(physical, cdText), at(physical, removableText));
+    EXPECT_LT(at(physical, removableText), firstHardDrive);
+    for (size_t i = size_t(firstHardDrive); i < physical.size(); ++i)
+        EXPECT_EQ(physical[i].rfind(L"Hard Drive ", 0), 0u) << Narrow(physical[i]);
+    // Only removable, CD and unknown drives come before the hard drives.
+    for (ptrdiff_t i = 0; i < firstHardDrive; ++i) {
+        const std::wstring& text = physical[size_t(i)];
+        const bool listedHere = text.find(L"  Floppy Drive") != std::wstring::npos ||
+                                text.find(L"  CDROM Drive") != std::wstring::npos ||
+                                text.find(L"  Unknown Drive") != std::wstring::npos;
+        EXPECT_TRUE(listedHere) << Narrow(text);
+    }
+    // Both are logical drives too.
+    EXPECT_NE(at(logical, cdText), ptrdiff_t(logical.size()));
+    EXPECT_NE(at(logical, removableText), ptrdiff_t(logical.size()));
+}
+
+TEST_F(TreeTest, PartitionsShowTheSystemsNumbers) {
+    StartWithDrives(Image({{0x07, 64, 512}, {0x0F, 1024, 2048}}, true));
+    const std::vector<std::wstring> categories = Children(Tree(), TreeView_GetParent(Tree(), Category(0)));
+    EXPECT_EQ(categories, (std::vector<std::wstring>{L"Recent Files", L"Logical Drives", L"Physical Devices",
+                                                     L"Availible Processes"}));
+    HTREEITEM drive = Child(Tree(), Category(2), L"Hard Drive 1");
+    ASSERT_NE(drive, nullptr);
+    EXPECT_EQ(Children(Tree(), drive), (std::vector<std::wstring>{L"Partition 1 NTFS", L"Partition 5 Linux Extended2"}));
+    EXPECT_EQ(Child(Tree(), Category(2), L"Hard Drive 2"), nullptr);  // probing stops at the first gap
+    for (const std::wstring& text : Children(Tree(), Category(1))) EXPECT_EQ(text[1], L':') << Narrow(text);
+}
+
+TEST_F(TreeTest, SelectingAPartitionOpensIt) {
+    StartWithDrives(Image({{0x07, 64, 512}, {0x0B, 1024, 512}}, false));
+    HTREEITEM partition = Child(Tree(), Child(Tree(), Category(2), L"Hard Drive 1"), L"Partition 2 ");
+    ASSERT_NE(partition, nullptr);
+    TreeView_SelectItem(Tree(), partition);
+    PumpMessages();
+    ASSERT_NE(Doc().Current(), nullptr);
+    EXPECT_EQ(Doc().GetEntryName(), L"HDD: 1 PART: 2");
+    EXPECT_EQ(Doc().GetEntryPath(), L"\\\\.\\PhysicalDrive0");
+    EXPECT_EQ(Doc().GetEntryNumber(), 0);
+    EXPECT_EQ(Doc().GetEntryPart(), 2);
+
+    Frame().LeftView().RunOnItem(partition, ID_TREE_PROPERTIES);
+    PumpMessages();
+    EXPECT_EQ(Doc().GetEntryName(), L"PROPERTIES: HDD:1 PART:2");
+}
+
+TEST_F(TreeTest, AModuleOpensItsProcessMemory) {
+    StartWithDrives(Image({{0x07, 64, 512}}, false));
+    wchar_t exe[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring name = wcsrchr(exe, L'\\') + 1;
+    CharLowerBuffW(name.data(), DWORD(name.size()));
+    HTREEITEM process = Child(Tree(), Category(3), name);
+    ASSERT_NE(process, nullptr) << Narrow(name);
+    TreeView_SelectItem(Tree(), process);
+    PumpMessages();
+    EXPECT_EQ(Doc().EntryCount(), 0u);  // a process item itself opens nothing
+    HTREEITEM module = TreeView_GetChild(Tree(), process);
+    ASSERT_NE(module, nullptr);
+    TreeView_SelectItem(Tree(), module);
+    PumpMessages();
+    EXPECT_EQ(Doc().GetEntryName().rfind(L"PID: " + std::to_wstring(GetCurrentProcessId()) + L"/", 0), 0u);
+}
+
+TEST_F(TreeTest, RecentFilesIgnoreCaseAndRenumberAfterDeleteAndExit) {
+    StartWithDrives(Image({{0x07, 64, 512}}, false));
+    std::wstring a = dir.WriteFile(L"a.bin"), b = dir.WriteFile(L"b.bin"), c = dir.WriteFile(L"c.bin");
+    ASSERT_TRUE(Open(a));
+    std::wstring upper = a;
+    CharUpperBuffW(upper.data(), DWORD(upper.size()));
+    Open(upper);
+    ASSERT_TRUE(Open(b));
+    ASSERT_TRUE(Open(c));
+    EXPECT_EQ(Children(Tree(), Category(0)), (std::vector<std::wstring>{L"a.bin", L"b.bin", L"c.bin"}));
+
+    Frame().LeftView().RunOnItem(Child(Tree(), Category(0), L"a.bin"), ID_TREE_DELETE);
+    EXPECT_EQ(Children(Tree(), Category(0)), (std::vector<std::wstring>{L"b.bin", L"c.bin"}));
+    // Opening from the list uses the item's position in it.
+    TreeView_SelectItem(Tree(), Child(Tree(), Category(0), L"c.bin"));
+    PumpMessages();
+    EXPECT_EQ(Doc().GetEntryPath(), c);
+    SendMessageW(Frame().hwnd(), WM_CLOSE, 0, 0);
+    PumpMessages();
+    CProfile profile(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv");
+    EXPECT_EQ(profile.GetString(L"file list", L"file1"), b);
+    EXPECT_EQ(profile.GetString(L"file list", L"file2"), c);
+    EXPECT_EQ(profile.GetString(L"file list", L"file3", L"none"), L"none");
+}
+
+}  // namespace
