@@ -76,7 +76,6 @@ CDiskDevice& CDiskDevice::operator=(CDiskDevice&& other) noexcept {
         path_ = std::move(other.path_);
         image_ = other.image_;
         imageSectorSize_ = other.imageSectorSize_;
-        positionLock_ = SRWLOCK_INIT;  // neither is held while a device moves
     }
     return *this;
 }
@@ -110,15 +109,13 @@ void CDiskDevice::Close() {
 
 SectorRead ReadAt(const CDiskDevice& device, void* buffer, uint64_t offset, uint32_t count) {
     if (!device.IsOpen()) return {0, ERROR_INVALID_HANDLE};
-    // A seek and a plain read: under Wine markedly faster than a read at an
-    // explicit offset. The lock keeps the pair together.
-    AcquireSRWLockExclusive(device.positionLock());
-    LARGE_INTEGER to;
-    to.QuadPart = LONGLONG(offset);
+    // A read at an explicit offset shares no file position, so two threads
+    // (the search reads two blocks at once) never disturb each other.
+    OVERLAPPED at{};
+    at.Offset = DWORD(offset);
+    at.OffsetHigh = DWORD(offset >> 32);
     DWORD got = 0, error = ERROR_SUCCESS;
-    if (!SetFilePointerEx(device.handle(), to, nullptr, FILE_BEGIN) || !ReadFile(device.handle(), buffer, count, &got, nullptr))
-        error = GetLastError();
-    ReleaseSRWLockExclusive(device.positionLock());
+    if (!ReadFile(device.handle(), buffer, count, &got, &at)) error = GetLastError();
     if (error == ERROR_SUCCESS || error == ERROR_HANDLE_EOF) return {got, 0};  // the end of a file: a short read
     return {got, error ? error : ERROR_READ_FAULT};
 }

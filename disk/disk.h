@@ -69,13 +69,8 @@ public:
     bool IsImage() const { return image_; }                  // an image file standing in for a drive
     uint32_t imageSectorSize() const { return imageSectorSize_; }
 
-    // Held around a seek and its read, so reads from two threads never
-    // take each other's position.
-    SRWLOCK* positionLock() const { return &positionLock_; }
-
 private:
     HANDLE handle_ = INVALID_HANDLE_VALUE;
-    mutable SRWLOCK positionLock_ = SRWLOCK_INIT;
     std::wstring path_;
     bool image_ = false;
     uint32_t imageSectorSize_ = 512;

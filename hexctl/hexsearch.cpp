@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstring>
 #include <cwctype>
+#include <functional>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -195,21 +196,28 @@ size_t CPatternScanner::Find(const uint8_t* data, size_t size, size_t from) cons
 
 namespace {
 
-// Reads one block on a second thread while the caller scans the one before,
-// so that a search over cached data runs at the speed of the slower of the
-// two, not their sum. The hand-over spins (yielding) instead of waiting on
-// kernel objects: blocks take a fraction of a millisecond.
-class CReadAhead {
+// What one block held: the read's result and the first match in it.
+struct BlockResult {
+    HexReadResult got;
+    size_t at = SIZE_MAX;
+};
+
+// Reads and scans one block on a second thread while the caller does the
+// block before it: each core scans what it has just read, still in its own
+// cache. The hand-over spins instead of waiting on kernel objects: a block
+// takes a fraction of a millisecond.
+class CBlockWorker {
 public:
-    explicit CReadAhead(const CHexData& data) : data_(data) {}
-    ~CReadAhead() {
+    using Job = std::function<BlockResult(uint64_t start, uint8_t* buffer)>;
+    explicit CBlockWorker(Job job) : job_(std::move(job)) {}
+    ~CBlockWorker() {
         if (!worker_.joinable()) return;
         state_.store(kStop, std::memory_order_release);
         worker_.join();
     }
 
-    // Starts reading; false when no second thread can be had (read at once then).
-    bool Start(uint64_t offset, uint8_t* buffer, uint64_t count) {
+    // Starts a block; false when no second thread can be had.
+    bool Start(uint64_t start, uint8_t* buffer) {
         if (!worker_.joinable()) {
             try {
                 worker_ = std::thread([this] { Run(); });
@@ -217,40 +225,50 @@ public:
                 return false;
             }
         }
-        offset_ = offset;
+        start_ = start;
         buffer_ = buffer;
-        count_ = count;
         state_.store(kRequested, std::memory_order_release);
         return true;
     }
 
-    HexReadResult Wait() {
-        while (state_.load(std::memory_order_acquire) != kDone) std::this_thread::yield();
+    BlockResult Wait() {
+        for (unsigned spins = 0; state_.load(std::memory_order_acquire) != kDone; ++spins) Pause(spins);
         state_.store(kIdle, std::memory_order_relaxed);
         return result_;
     }
 
 private:
     enum : int { kIdle, kRequested, kDone, kStop };
+    // A short wait spins on the processor; a longer one gives the core away.
+    static void Pause(unsigned spins) {
+#ifdef KIV_HAVE_SSE2
+        if (spins < 2048) {
+            _mm_pause();
+            return;
+        }
+#endif
+        std::this_thread::yield();
+    }
     void Run() {
-        for (;;) {
+        for (unsigned spins = 0;; ++spins) {
             const int state = state_.load(std::memory_order_acquire);
             if (state == kStop) return;
             if (state == kRequested) {
-                result_ = data_.Read(offset_, buffer_, count_);
+                result_ = job_(start_, buffer_);
                 state_.store(kDone, std::memory_order_release);
+                spins = 0;
             } else {
-                std::this_thread::yield();
+                Pause(spins);
             }
         }
     }
 
-    const CHexData& data_;
+    Job job_;
     std::thread worker_;
     std::atomic<int> state_{kIdle};
-    uint64_t offset_ = 0, count_ = 0;
+    uint64_t start_ = 0;
     uint8_t* buffer_ = nullptr;
-    HexReadResult result_;
+    BlockResult result_;
 };
 
 }  // namespace
@@ -266,7 +284,6 @@ std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& 
     // Matches lie wholly inside [from, to): a range shorter than the pattern has none.
     if (position > to || to - position < length) return std::nullopt;
     uint64_t blockStart = position / sector * sector;
-    size_t scanFrom = size_t(position - blockStart);
     if (blockStart + length >= to) return std::nullopt;
     auto percentDone = [&] {
         const uint64_t span = to > from ? to - from : 1;
@@ -274,44 +291,47 @@ std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& 
         // 64-bit percent without overflow for any range.
         return done > UINT64_MAX / 100 ? done / (span / 100 ? span / 100 : 1) : done * 100 / span;
     };
+    auto readAndScan = [&](uint64_t start, uint8_t* buffer, size_t scanFrom) {
+        BlockResult r;
+        r.got = data.Read(start, buffer, blockSize);
+        const size_t inRange = size_t(std::min<uint64_t>(r.got.bytes, to - start));
+        r.at = scanner.Find(buffer, inRange, scanFrom);
+        return r;
+    };
     if (progress(percentDone())) return std::nullopt;
-    HexReadResult got = data.Read(blockStart, block.get(), blockSize);
-    // The data does not change during a step (the host's progress window is
-    // modal), so the next block may be read while this one is scanned. The
-    // first block of a step is read alone: a Find Next that matches there
-    // starts no thread.
-    std::unique_ptr<uint8_t[]> next;
-    CReadAhead ahead(data);
-    for (bool first = true;; first = false) {
+    // The first block of a step is done alone: a Find Next that matches there
+    // starts no thread. After it the blocks go in pairs, the second on the
+    // worker. The data does not change during a step (the host's progress
+    // window is modal), so a block may be read before its progress report.
+    BlockResult r = readAndScan(blockStart, block.get(), size_t(position - blockStart));
+    std::unique_ptr<uint8_t[]> other;
+    CBlockWorker worker([&](uint64_t start, uint8_t* buffer) { return readAndScan(start, buffer, 0); });
+    std::optional<BlockResult> pending;  // the worker's block, the one after the current
+    for (;;) {
         // An unreadable stretch (a bad sector) is passed over: the rest may still hold a match.
-        if (!got.ok() && readError && !*readError) *readError = got.error;
-        const size_t n = size_t(got.bytes);
+        if (!r.got.ok() && readError && !*readError) *readError = r.got.error;
+        if (r.at != SIZE_MAX) {
+            position = blockStart + r.at + length;
+            return blockStart + r.at;
+        }
         const uint64_t nextStart = blockStart + blockSize - sector;
-        const bool more = nextStart + length < to && !(n == 0 && nextStart >= data.size());
-        bool reading = false;
-        if (more && !first) {
-            if (!next) next.reset(new (std::nothrow) uint8_t[size_t(blockSize)]);
-            reading = next && ahead.Start(nextStart, next.get(), blockSize);
-        }
-        const size_t inRange = size_t(std::min<uint64_t>(n, to - blockStart));
-        const size_t at = scanner.Find(block.get(), inRange, scanFrom);
-        HexReadResult aheadGot;
-        if (reading) aheadGot = ahead.Wait();
-        if (at != SIZE_MAX) {
-            position = blockStart + at + length;
-            return blockStart + at;
-        }
-        if (!more) break;
+        if (nextStart + length >= to || (r.got.bytes == 0 && nextStart >= data.size())) break;
         blockStart = nextStart;
         position = blockStart;
-        scanFrom = 0;
         if (progress(percentDone())) return std::nullopt;
-        if (reading) {
-            std::swap(block, next);
-            got = aheadGot;
-        } else {
-            got = data.Read(blockStart, block.get(), blockSize);
+        if (pending) {
+            r = *pending;
+            pending.reset();
+            continue;
         }
+        const uint64_t following = blockStart + blockSize - sector;
+        bool paired = false;
+        if (following + length < to && following < data.size()) {
+            if (!other) other.reset(new (std::nothrow) uint8_t[size_t(blockSize)]);
+            paired = other && worker.Start(following, other.get());
+        }
+        r = readAndScan(blockStart, block.get(), 0);
+        if (paired) pending = worker.Wait();
     }
     return std::nullopt;
 }

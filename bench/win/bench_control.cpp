@@ -51,22 +51,18 @@ bool MakeSparseFile(const std::wstring& path, uint64_t size) {
     return ok;
 }
 
-// Seconds of the best of three plain read loops over the whole file.
+// Seconds of a plain read loop over the whole file, or -1.
 double ReadLoopSeconds(const std::wstring& path) {
     std::vector<uint8_t> block(kBlock);
-    double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return -1;
-        const double start = NowSeconds();
-        DWORD got = 0;
-        uint64_t total = 0;
-        while (ReadFile(file, block.data(), kBlock, &got, nullptr) && got > 0) total += got;
-        best = std::min(best, NowSeconds() - start);
-        CloseHandle(file);
-        if (total != kSearchSize) return -1;
-    }
-    return best;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return -1;
+    const double start = NowSeconds();
+    DWORD got = 0;
+    uint64_t total = 0;
+    while (ReadFile(file, block.data(), kBlock, &got, nullptr) && got > 0) total += got;
+    const double seconds = NowSeconds() - start;
+    CloseHandle(file);
+    return total == kSearchSize ? seconds : -1;
 }
 
 LRESULT CALLBACK ReportProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -75,24 +71,20 @@ LRESULT CALLBACK ReportProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-// Seconds of the best of three whole-file searches for an absent pattern.
+// Seconds of a whole-file search for an absent pattern, or -1.
 double ControlSearchSeconds(HWND hex, HWND report) {
     const std::string pattern = "kiv-SEARCH-14b";
-    double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        HexSearch request{};
-        request.from = 0;
-        request.to = kSearchSize;
-        request.pattern = reinterpret_cast<const uint8_t*>(pattern.data());
-        request.patternLength = uint32_t(pattern.size());
-        request.flags = 1;
-        request.reportWindow = report;
-        const double start = NowSeconds();
-        SendMessageW(hex, HXM_FIND, reinterpret_cast<WPARAM>(report), reinterpret_cast<LPARAM>(&request));
-        best = std::min(best, NowSeconds() - start);
-        if (GetWindowLongPtrW(report, GWLP_USERDATA)) return -1;  // the pattern is absent
-    }
-    return best;
+    HexSearch request{};
+    request.from = 0;
+    request.to = kSearchSize;
+    request.pattern = reinterpret_cast<const uint8_t*>(pattern.data());
+    request.patternLength = uint32_t(pattern.size());
+    request.flags = 1;
+    request.reportWindow = report;
+    const double start = NowSeconds();
+    SendMessageW(hex, HXM_FIND, reinterpret_cast<WPARAM>(report), reinterpret_cast<LPARAM>(&request));
+    const double seconds = NowSeconds() - start;
+    return GetWindowLongPtrW(report, GWLP_USERDATA) ? -1 : seconds;  // the pattern is absent
 }
 
 // Median seconds of a full repaint of the page at the top offset.
@@ -133,10 +125,16 @@ int main() {
     }
     ReadLoopSeconds(random);  // into the page cache
     const double gib = double(kSearchSize) / double(1 << 30);
-    const double baseline = ReadLoopSeconds(random);
-    double ours = -1;
-    if (SendMessageW(hex, HXM_OPENPATH, 0, reinterpret_cast<LPARAM>(random.c_str())) == 0)
-        ours = ControlSearchSeconds(hex, report);
+    // Best of five each, taken in turns so that both meet the same machine.
+    double baseline = 1e9, ours = 1e9;
+    const bool opened = SendMessageW(hex, HXM_OPENPATH, 0, reinterpret_cast<LPARAM>(random.c_str())) == 0;
+    for (int round = 0; round < 5 && opened && baseline > 0 && ours > 0; ++round) {
+        const double read = ReadLoopSeconds(random);
+        const double search = ControlSearchSeconds(hex, report);
+        baseline = read < 0 ? -1 : std::min(baseline, read);
+        ours = search < 0 ? -1 : std::min(ours, search);
+    }
+    if (!opened) ours = -1;
     SendMessageW(hex, HXM_OPENPATH, 0, reinterpret_cast<LPARAM>(L"\\\\.\\Heap"));  // lets go of the file
     DeleteFileW(random.c_str());
     if (baseline <= 0 || ours <= 0) {
