@@ -2,6 +2,7 @@
 // gives its section a "Filed" footer and the report goes on.
 #include "collector.h"
 
+#include "app.h"
 #include "disk.h"
 #include "parttypes.h"
 #include "reporttext.h"
@@ -29,16 +30,8 @@ constexpr Product kProducts[] = {{L"Ravel", L"ravel.exe"}, {L"Kiv", L"kiv.exe"}}
 
 constexpr size_t kErrorTextLength = 260;
 
-std::wstring ErrorText(DWORD code) {
-    wchar_t* buffer = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-    std::wstring text = n ? std::wstring(buffer, n) : L"Error " + std::to_wstring(code) + L".";
-    if (buffer) LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
-    return text.substr(0, kErrorTextLength);
-}
+// The system's text, at most as long as the report's line for it.
+std::wstring ErrorText(DWORD code) { return SystemErrorText(code).substr(0, kErrorTextLength); }
 
 std::wstring Widen(const char* text) {
     std::wstring out;

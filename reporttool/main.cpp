@@ -1,6 +1,7 @@
 // pelk: prints the system report, or with "send" writes it to a temporary
 // file and uploads it with the user's e-mail address and message. The exit
 // code is 0 in every case.
+#include "app.h"
 #include "collector.h"
 #include "disk.h"
 #include "inetchannel.h"
@@ -19,17 +20,6 @@
 namespace {
 
 constexpr wchar_t kTempFile[] = L"./~dxrep.tmp";
-
-std::wstring ErrorText(DWORD code) {
-    wchar_t* buffer = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-    std::wstring text = n ? std::wstring(buffer, n) : L"Error " + std::to_wstring(code) + L".";
-    if (buffer) LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
-    return text;
-}
 
 // The console lines of an upload.
 class CConsoleUpload : public IUploadObserver {
@@ -100,7 +90,7 @@ void SendReport(CReportWriter& console, const std::wstring& server, const std::w
     DWORD error = 0;
     FILE* file = CreateReportFile(error);
     if (!file) {
-        console.Write(L"The report file " + std::wstring(kTempFile) + L" cannot be created: " + ErrorText(error) +
+        console.Write(L"The report file " + std::wstring(kTempFile) + L" cannot be created: " + SystemErrorText(error) +
                       L"\nNothing was sent.\n");
         return;
     }
