@@ -1,6 +1,7 @@
-// Pattern scanning: a two-byte candidate filter (vectorised where the
-// processor has SSE2) in front of a full comparison, so random data is
-// crossed at memory speed; case folding goes through tables.
+// Pattern scanning: a two-byte candidate filter (vectorised with SSE2, or
+// AVX2 where the processor has it) in front of a full comparison, so random
+// data is crossed at memory speed; case folding goes through tables. The
+// block-by-block search reads and scans two blocks at once on two threads.
 #include "hexsearch.h"
 
 #include "hexscan_avx2.h"

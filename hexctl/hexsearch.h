@@ -48,7 +48,9 @@ private:
 // match, the match's end. progress(percent) is called before each block;
 // returning true cancels. Returns the match offset, or nothing. Blocks that
 // cannot be read are passed over; the first read error is stored in
-// *readError when it is given and still 0.
+// *readError when it is given and still 0. After the first block a second
+// thread reads and scans the block after the current one, so the data must
+// not change during a step (progress must not let the user edit).
 std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& scanner, uint64_t from, uint64_t to,
                                    uint64_t& position, const std::function<bool(uint64_t percent)>& progress,
                                    uint32_t* readError = nullptr);

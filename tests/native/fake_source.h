@@ -5,6 +5,7 @@
 #include "hexsource.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -18,7 +19,7 @@ public:
 
     std::vector<uint8_t> bytes;  // cut it short to lose bytes behind the reader's back
     bool failing = false;
-    mutable int reads = 0;
+    mutable std::atomic<int> reads{0};  // a search reads from two threads
 
     HexReadResult Read(uint64_t offset, uint8_t* buffer, uint64_t count) const override {
         ++reads;
