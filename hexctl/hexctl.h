@@ -184,9 +184,9 @@ constexpr unsigned HXN_SCROLLED = 8025;
 // non-quiet HXM_SETSEL. lParam: HexSelection*.
 constexpr unsigned HXN_SELCHANGED = 8026;
 // Sent to the parent on mouse moves over data and caret moves by the arrow
-// keys. wParam: pointer to the hovered byte in the page buffer, with at least
-// 8 readable bytes behind it (those past the page are 0). lParam: uint64_t*
-// hovered offset.
+// keys. wParam: pointer to the hovered byte in the page buffer; a word or
+// dword read there stays inside the buffer (8 zero bytes follow the page).
+// lParam: uint64_t* hovered offset.
 constexpr unsigned HXN_HOVER = 8027;
 // Sent to the report window on a match. wParam: 0 after HXM_FIND, after
 // HXM_FINDNEXT a uint64_t* count of matches so far. lParam: uint64_t* offset.
