@@ -200,4 +200,46 @@ TEST_F(PropsTest, LogicalDrivePageOfAFixedDrive) {
     EXPECT_EQ(page->Lines()[1].rfind("Disk free space :", 0), 0u);
 }
 
+TEST_F(PropsTest, GoThereOpensTheVolumeWithTheRunSelected) {
+    const std::wstring file = dir.WriteFile(L"data.bin", std::string(10000, 'x'));
+    auto* page = OpenPage<CFileProp>(L"\\\\.\\PROPERTIES:data.bin\\0\\-1\\" + file);
+    ASSERT_NE(page, nullptr);
+    const size_t before = Doc().EntryCount();
+    page->GoThere();  // no row under the selection mark: nothing happens
+    PumpMessages();
+    EXPECT_EQ(Doc().EntryCount(), before);
+
+    // A run as the list shows it, the logical cluster above 2^31 - 1 would not fit 32 bits.
+    HWND list = page->RunList();
+    const wchar_t* cells[] = {L"0", L"3", L"2"};
+    for (int column = 0; column < 3; ++column) {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iSubItem = column;
+        item.pszText = const_cast<wchar_t*>(cells[column]);
+        SendMessageW(list, column == 0 ? LVM_INSERTITEMW : LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    SendMessageW(list, LVM_SETSELECTIONMARK, 0, 0);
+    page->GoThere();
+    PumpMessages();
+    if (!page->Ntfs()) {
+        EXPECT_EQ(Doc().EntryCount(), before);  // only NTFS volumes are sent there
+        return;
+    }
+    ASSERT_EQ(Doc().EntryCount(), before + 1);
+    EXPECT_EQ(Doc().GetEntryName(), L"DISK: " + file.substr(0, 2));
+    auto* editor = dynamic_cast<CPlaceholderView*>(Frame().GetActiveView());
+    ASSERT_NE(editor, nullptr);
+    if (!editor->hex()) return;  // the volume could not be opened here
+    DWORD spc = 0, bps = 0, free = 0, total = 0;
+    ASSERT_TRUE(GetDiskFreeSpaceW((file.substr(0, 2) + L"\\").c_str(), &spc, &bps, &free, &total));
+    uint64_t size = 0;
+    SendMessageW(editor->hex(), HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
+    if (size < 5ull * spc * bps) return;  // a volume whose size the system does not tell (Wine's)
+    HexSelection selection{};
+    SendMessageW(editor->hex(), HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    EXPECT_EQ(selection.start, 3ull * spc * bps);
+    EXPECT_EQ(selection.end, 5ull * spc * bps - 1);  // the request's end is exclusive
+}
+
 }  // namespace
