@@ -1104,6 +1104,102 @@ def toolbar_strips(bars):
 
 
 
+# ---------------------------------------------------------------------------
+# Pictures of the property pages, drawn on the page's white: 48 pixels square
+# for drives and partitions, 32 for a file.
+
+def page_picture(p):
+    """The drawing on white, as a bitmap's pixel rows."""
+    return [[c if c is not None else WHITE for c in row] for row in p.px]
+
+
+def hard_disk_picture():
+    """A hard disk seen from above, its cover off: platter, spindle and arm."""
+    p = Pic(48, 48)
+    p.box(3, 5, 44, 42, GREY)
+    p.fill(4, 6, 43, 7, LIGHT)
+    p.disc(21, 23, 15, DARK)
+    p.disc(21, 23, 14, LIGHT)
+    p.disc(21, 23, 9, GLASS)
+    p.disc(21, 23, 3, DARK)
+    p.line(40, 38, 26, 27, INK)    # the head arm
+    p.line(41, 38, 27, 27, DARK)
+    p.disc(40, 38, 2, INK)
+    for x in (6, 41):
+        for y in (8, 39):
+            p.disc(x, y, 1, DARK)  # the cover screws
+    p.fill(8, 41, 39, 42, GREEN)   # the circuit board's edge
+    return page_picture(p)
+
+
+def penguin_picture():
+    """A penguin: the partition types of a free operating system."""
+    p = Pic(48, 48)
+    p.disc(24, 30, 14, INK)
+    p.disc(24, 13, 9, INK)
+    p.disc(24, 32, 10, WHITE)
+    p.disc(20, 12, 2, WHITE)
+    p.disc(28, 12, 2, WHITE)
+    p.dot(20, 12, INK)
+    p.dot(28, 12, INK)
+    p.fill(21, 16, 27, 18, YELLOW)   # the beak
+    p.fill(22, 19, 26, 19, OCHRE)
+    p.fill(12, 43, 21, 45, YELLOW)   # the feet
+    p.fill(27, 43, 36, 45, YELLOW)
+    return page_picture(p)
+
+
+def volume_picture():
+    """A hard disk drive with a window onto its files: a DOS or NT volume."""
+    p = Pic(48, 48)
+    p.box(4, 14, 43, 35, LIGHT)
+    p.fill(5, 30, 42, 34, GREY)
+    p.fill(35, 31, 39, 32, GREEN)    # the activity light
+    p.box(10, 4, 30, 26, WHITE)      # a page over the drive
+    for y in range(8, 24, 3):
+        p.line(13, y, 27, y, BLUE)
+    p.box(26, 18, 40, 28, PALE)      # and a folder
+    p.fill(26, 16, 32, 18, OCHRE)
+    return page_picture(p)
+
+
+def cd_drive_picture():
+    """A CD-ROM drive with its disc out."""
+    p = Pic(48, 48)
+    p.box(3, 30, 44, 43, LIGHT)
+    p.fill(8, 33, 39, 35, DARK)      # the tray slot
+    p.fill(38, 39, 41, 40, GREEN)
+    p.disc(24, 17, 15, INK)
+    p.disc(24, 17, 14, GLASS)
+    for r, c in ((11, (200, 220, 250, 255)), (8, (230, 200, 240, 255))):
+        p.disc(24, 17, r, c)
+    p.disc(24, 17, 4, INK)
+    p.disc(24, 17, 3, WHITE)
+    return page_picture(p)
+
+
+def floppy_drive_picture():
+    """A floppy drive with a diskette going in."""
+    p = Pic(48, 48)
+    p.box(3, 30, 44, 43, LIGHT)
+    p.fill(8, 33, 39, 35, DARK)      # the slot
+    p.fill(36, 38, 41, 40, GREY)     # the eject button
+    p.fill(8, 39, 11, 40, GREEN)
+    floppy(p, 12, 3, 35, 28)
+    return page_picture(p)
+
+
+def file_picture():
+    """A page with its corner folded and lines of text."""
+    p = Pic(32, 32)
+    page(p, 6, 2, 25, 29)
+    return page_picture(p)
+
+
+PAGE_PICTURES = [(149, hard_disk_picture), (151, penguin_picture), (152, volume_picture),
+                 (153, cd_drive_picture), (154, floppy_drive_picture), (186, file_picture)]
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -1112,6 +1208,8 @@ def main():
         write_icon(out / f'tree{resource}.ico', [tree_icon(16, kind)])
     write_bitmap(out / 'sample188.bmp', sample_picture())
     write_bitmap(out / 'bulb196.bmp', bulb_picture())
+    for resource, draw in PAGE_PICTURES:
+        write_bitmap(out / f'page{resource}.bmp', draw())
     for name, strip in toolbar_strips(read_toolbars(Path(__file__).parent / 'toolbars.rc')):
         write_bitmap(out / name, strip)
 

@@ -4,6 +4,7 @@
 #include "bugreport.h"
 #include "hexctl.h"
 #include "kivapp.h"
+#include "proppage.h"
 
 #include <commctrl.h>
 
@@ -13,6 +14,10 @@ std::unique_ptr<CContentView> MakeContentView(const CDocEntry& entry) {
     ContentKind kind = ChooseContentKind(entry);
     if (kind == ContentKind::None) return nullptr;
     if (kind == ContentKind::BugReport) return std::make_unique<CBugReport>();
+    auto open = [](const std::wstring& pseudoPath) {
+        if (auto* app = dynamic_cast<CKivApp*>(CFwApp::Get())) app->OpenItem(pseudoPath);
+    };
+    if (auto page = MakePropertyView(entry, open)) return page;
     return std::make_unique<CPlaceholderView>(kind, entry);
 }
 
@@ -43,7 +48,7 @@ void CPlaceholderView::OnInitialUpdate() {
         std::copy(app->Colors().begin(), app->Colors().end(), colors.colors);
         SendMessageW(hex_, HXM_SETCOLORS, 0, reinterpret_cast<LPARAM>(&colors));
     }
-    if (SendMessageW(hex_, HXM_OPENPATH, 0, reinterpret_cast<LPARAM>(entry_.path.c_str())) != 0) {
+    if (SendMessageW(hex_, HXM_OPENPATH, 0, reinterpret_cast<LPARAM>(entry().path.c_str())) != 0) {
         ::DestroyWindow(hex_);  // the text below says what could not be shown
         hex_ = nullptr;
     }
@@ -61,7 +66,7 @@ LRESULT CPlaceholderView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
         SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
         SetBkMode(dc, TRANSPARENT);
-        std::wstring text = std::wstring(ContentKindName(kind())) + L"\n" + entry_.name + L"\n" + entry_.path;
+        std::wstring text = std::wstring(ContentKindName(kind())) + L"\n" + entry().name + L"\n" + entry().path;
         r.left += 8;
         r.top += 8;
         DrawTextW(dc, text.c_str(), int(text.size()), &r, DT_LEFT | DT_TOP | DT_NOPREFIX);

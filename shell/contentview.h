@@ -11,18 +11,20 @@
 class CContentView : public CView {
 public:
     ContentKind kind() const { return kind_; }
+    // The entry the view shows (empty for the tools that need none).
+    const CDocEntry& entry() const { return entry_; }
 
 protected:
-    explicit CContentView(ContentKind kind) : kind_(kind) {}
+    explicit CContentView(ContentKind kind, CDocEntry entry = {}) : kind_(kind), entry_(std::move(entry)) {}
 
 private:
     ContentKind kind_;
+    CDocEntry entry_;
 };
 
 class CPlaceholderView : public CContentView {
 public:
-    CPlaceholderView(ContentKind kind, CDocEntry entry) : CContentView(kind), entry_(std::move(entry)) {}
-    const CDocEntry& entry() const { return entry_; }
+    CPlaceholderView(ContentKind kind, CDocEntry entry) : CContentView(kind, std::move(entry)) {}
     // The hex control that shows a file's or a drive's bytes, if this view has one.
     HWND hex() const { return hex_; }
     void OnInitialUpdate() override;
@@ -31,7 +33,6 @@ protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
-    CDocEntry entry_;
     HWND hex_ = nullptr;
     bool opened_ = false;
 };

@@ -6,6 +6,8 @@
 #include "app.h"
 #include "barimages.h"
 #include "commands.h"
+#include "contentview.h"
+#include "hexctl.h"
 #include "htmlhelp.h"
 #include "kivapp.h"
 #include "resource.h"
@@ -446,6 +448,24 @@ void CMainFrame::OpenTool(const wchar_t* pseudoPath) const {
     if (auto* app = dynamic_cast<CKivApp*>(CFwApp::Get())) app->OpenItem(pseudoPath);
 }
 
+void CMainFrame::GoThere(const wchar_t* device, const HexSelection* range) {
+    if (!device || !range || range->end <= range->start) return;
+    // The request lives in the page that posted it: copy it before opening
+    // anything.
+    const std::wstring path = device;
+    const HexSelection bytes = *range;
+    if (path.size() <= 4) return;
+    OpenTool((L"\\\\.\\DISK: " + path.substr(4) + L"\\-1\\-1\\" + path).c_str());
+    // The range arrives with its end exclusive; the control's selection ends
+    // on its last byte.
+    auto* view = dynamic_cast<CPlaceholderView*>(GetActiveView());
+    if (!view || !view->hex() || view->entry().path != path) return;
+    HexSelection selection{3, 0, bytes.start, bytes.end - 1};
+    SendMessageW(view->hex(), HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    uint64_t top = bytes.start;
+    SendMessageW(view->hex(), HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&top));
+}
+
 void CMainFrame::ShowHelp() {
     ShowHtmlHelp(hwnd(), ProgramDirectory() + L"\\kiv.chm", 0 /* display topic */, 0);
 }
@@ -564,6 +584,9 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         SaveSettings();
         SaveBarState();
         break;
+    case kGoThereMessage:
+        GoThere(reinterpret_cast<const wchar_t*>(wp), reinterpret_cast<const HexSelection*>(lp));
+        return 0;
     }
     return CFrameWnd::WindowProc(msg, wp, lp);
 }

@@ -12,8 +12,14 @@
 #include <array>
 #include <string>
 
+struct HexSelection;
+
 class CMainFrame : public CFrameWnd {
 public:
+    // Posted by a file property page's "Go There": wParam the volume's device
+    // path (const wchar_t*), lParam the byte range (HexSelection*, end exclusive).
+    static constexpr UINT kGoThereMessage = 0x44D;
+
     CMainFrame();
     ~CMainFrame() override;
     CLeftView& LeftView() { return leftView_; }
@@ -57,6 +63,9 @@ private:
     void ShowHelp();
     void OpenUrl(const wchar_t* setting) const;
     void OpenTool(const wchar_t* pseudoPath) const;
+    // A file property page's "Go There": opens the volume in a drive editor
+    // with the run's bytes [start, end) selected.
+    void GoThere(const wchar_t* device, const HexSelection* range);
     // The message pane and the three key indicators for a client width.
     void SetStatusPanes(int clientWidth) const;
     int StatusHeight() const;

@@ -70,7 +70,7 @@ protected:
         for (const wchar_t* name : names) {
             EXPECT_EQ(Doc().Entry(size_t(i)).name, name);
             EXPECT_EQ(TabText(Tabs().hwnd(), i), name);
-            auto* view = dynamic_cast<CPlaceholderView*>(Tabs().View(i));
+            auto* view = dynamic_cast<CContentView*>(Tabs().View(i));
             ASSERT_NE(view, nullptr);
             EXPECT_EQ(view->entry().name, name);
             EXPECT_EQ(IsWindowVisible(view->hwnd()) != 0, i == current) << "view " << i;

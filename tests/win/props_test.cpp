@@ -1,0 +1,245 @@
+// The property pages inside the real application, on image drives, the
+// machine's drive C: and files: the lines, the partition bar, the pictures,
+// "Edit", "Cancel" and "Go There".
+#include "disk.h"
+#include "hexctl.h"
+#include "proppage.h"
+#include "shellfixture.h"
+
+#include <commctrl.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Slot {
+    uint8_t type = 0;
+    uint32_t lba = 0;
+    uint32_t sectors = 0;
+    uint8_t boot = 0;
+};
+
+void WriteTable(std::string& image, uint64_t sectorOffset, const std::vector<Slot>& slots, uint32_t signature = 0) {
+    const size_t base = size_t(sectorOffset) * 512;
+    if (image.size() < base + 512) image.resize(base + 512, '\0');
+    for (size_t i = 0; i < slots.size(); ++i) {
+        char* e = &image[base + 446 + 16 * i];
+        e[0] = char(slots[i].boot);
+        e[4] = char(slots[i].type);
+        memcpy(e + 8, &slots[i].lba, 4);
+        memcpy(e + 12, &slots[i].sectors, 4);
+    }
+    if (sectorOffset == 0) memcpy(&image[440], &signature, 4);
+    image[base + 510] = char(0x55);
+    image[base + 511] = char(0xAA);
+}
+
+class PropsTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(started);
+        // Drive 0: a type 0x03 primary, an extended container holding one NTFS logical partition.
+        std::string image;
+        WriteTable(image, 0, {{0x03, 64, 960, 0x80}, {0x0F, 1024, 3072}}, 0x12345678);
+        WriteTable(image, 1024, {{0x07, 32, 2000}});
+        image.resize(4 * 1024 * 1024, '\0');
+        drive = dir.WriteFile(L"drive.img", image);
+        SetDiskConfig(DiskConfig{{{drive, 512}}, true});
+    }
+    void TearDown() override {
+        SetDiskConfig({});
+        ShellTest::TearDown();
+    }
+
+    template <typename Page>
+    Page* OpenPage(const std::wstring& pseudoPath) {
+        Open(pseudoPath);  // false when it only selects the page's tab again
+        auto* page = dynamic_cast<Page*>(Frame().GetActiveView());
+        if (page) UpdateWindow(page->hwnd());  // paints the bar
+        return page;
+    }
+
+    void Press(CPropPage* page, int button) {
+        SendMessageW(page->hwnd(), WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(page->Button(button)));
+        PumpMessages();
+    }
+
+    std::wstring drive;
+};
+
+TEST_F(PropsTest, DrivePageCountsAndDrawsOnlyRealPartitions) {
+    auto* page = OpenPage<CDriveProp>(L"\\\\.\\PROPERTIES: HDD: 1\\0\\-1\\\\\\.\\PhysicalDrive0");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Title(), "Phisical Drive 1");
+    EXPECT_EQ(page->PictureId(), kHardDiskPicture);
+    const std::vector<std::string>& lines = page->Lines();
+    ASSERT_EQ(lines.size(), 10u);
+    for (const std::string& line : lines) std::printf("%s\n", line.c_str());  // the page's text, for the record
+    EXPECT_EQ(lines[0], "Drive model :                        drive.img");
+    EXPECT_EQ(lines[8], "Drive signature :                   305419896");
+    EXPECT_EQ(lines[9], "Partitions count :                   2");  // the container is not counted
+    const std::vector<BarSegment>& segments = page->Segments();
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_EQ(segments[0].label, "1\nXenix1");
+    EXPECT_EQ(segments[1].label, "5\nNTFS");
+    EXPECT_LT(segments[0].right, segments[1].left);
+}
+
+TEST_F(PropsTest, PartitionPagesNameTypesAndPictures) {
+    struct Case {
+        int part;
+        const char* typeLine;
+        int picture;
+        size_t entryLines;
+    };
+    const Case cases[] = {
+        {1, "Partition type :                      Henix 2", 0, 5},
+        {5, "Partition type :                      NTFS", kVolumePicture, 5},
+        {3, nullptr, 0, 0},  // no such partition: the drive lines and the heading only
+    };
+    for (const Case& c : cases) {
+        const std::wstring path = L"\\\\.\\PROPERTIES: HDD: 1 PART: " + std::to_wstring(c.part) + L"\\0\\" +
+                                  std::to_wstring(c.part) + L"\\\\\\.\\PhysicalDrive0";
+        auto* page = OpenPage<CPartitionProp>(path);
+        ASSERT_NE(page, nullptr) << c.part;
+        EXPECT_EQ(page->Lines().size(), 4u);
+        EXPECT_EQ(page->Heading(), "Partition " + std::to_string(c.part));
+        ASSERT_EQ(page->EntryLines().size(), c.entryLines) << c.part;
+        EXPECT_EQ(page->TypePictureId(), c.picture) << c.part;
+        if (c.typeLine) {
+            EXPECT_EQ(page->EntryLines()[4], c.typeLine);
+        }
+        for (const std::string& line : page->EntryLines()) std::printf("%s\n", line.c_str());
+    }
+    auto* first = OpenPage<CPartitionProp>(L"\\\\.\\PROPERTIES: HDD: 1 PART: 1\\0\\1\\\\\\.\\PhysicalDrive0");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->EntryLines()[0], "Partition lenght :                  491520 bytes");
+    EXPECT_EQ(first->EntryLines()[1], "Partition start offset :           32768");
+    EXPECT_EQ(first->EntryLines()[3], "Bootable :                             1");
+}
+
+TEST_F(PropsTest, EditOpensTheSameItemAndCancelClosesThePage) {
+    struct Case {
+        std::wstring page;
+        const wchar_t* editorName;
+        std::wstring editorPath;
+    };
+    const std::wstring file = dir.WriteFile(L"empty.bin", "");
+    const Case cases[] = {
+        {L"\\\\.\\PROPERTIES: HDD: 1\\0\\-1\\\\\\.\\PhysicalDrive0", L"HDD: 1", L"\\\\.\\PhysicalDrive0"},
+        {L"\\\\.\\PROPERTIES: HDD: 1 PART: 5\\0\\5\\\\\\.\\PhysicalDrive0", L"HDD: 1 PART: 5",
+         L"\\\\.\\PhysicalDrive0"},
+        {L"\\\\.\\PROPERTIES: C:\\-1\\-1\\\\\\.\\C:", L"DISK: C:", L"\\\\.\\C:"},
+        {L"\\\\.\\PROPERTIES:empty.bin\\3\\-1\\" + file, L"MRU: empty.bin", file},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Open(c.page));
+        auto* page = dynamic_cast<CPropPage*>(Frame().GetActiveView());
+        ASSERT_NE(page, nullptr);
+        const size_t before = Doc().EntryCount();
+        Press(page, CPropPage::kEditButton);
+        ASSERT_EQ(Doc().EntryCount(), before + 1);
+        EXPECT_EQ(Doc().GetEntryName(), c.editorName);
+        EXPECT_EQ(Doc().GetEntryPath(), c.editorPath);
+        auto* editor = dynamic_cast<CPlaceholderView*>(Frame().GetActiveView());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_NE(editor->kind(), ContentKind::None);
+
+        Open(c.page);  // back to the page (only its tab is selected), then its "Cancel"
+        page = dynamic_cast<CPropPage*>(Frame().GetActiveView());
+        ASSERT_NE(page, nullptr);
+        Press(page, CPropPage::kCancelButton);
+        EXPECT_EQ(Doc().EntryCount(), before);
+    }
+}
+
+TEST_F(PropsTest, EmptyFileShowsZeroBytesAndNoRuns) {
+    const std::wstring file = dir.WriteFile(L"empty.bin", "");
+    auto* page = OpenPage<CFileProp>(L"\\\\.\\PROPERTIES:empty.bin\\0\\-1\\" + file);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->Opened());
+    EXPECT_EQ(page->Title(), "Properties for   empty.bin");
+    EXPECT_EQ(page->PictureId(), kFilePicture);
+    ASSERT_EQ(page->Lines().size(), 5u);
+    for (const std::string& line : page->Lines()) std::printf("%s\n", line.c_str());
+    EXPECT_EQ(page->Lines()[4], "File Lenght :            0 bytes");
+    EXPECT_FALSE(page->Lines()[1].substr(23).empty());  // a creation time is shown
+    EXPECT_TRUE(page->Runs().empty());
+    EXPECT_EQ(SendMessageW(page->RunList(), LVM_GETITEMCOUNT, 0, 0), 0);
+}
+
+TEST_F(PropsTest, MissingFileSaysItCannotBeOpened) {
+    std::vector<std::wstring> boxes;
+    SetMessageBoxHook([&](HWND, const std::wstring& text, const std::wstring&, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    });
+    const std::wstring file = dir.path() + L"\\missing.bin";
+    auto* page = OpenPage<CFileProp>(L"\\\\.\\PROPERTIES:missing.bin\\0\\-1\\" + file);
+    SetMessageBoxHook(nullptr);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->Opened());
+    EXPECT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(page->Lines().size(), 1u);
+    EXPECT_EQ(page->Lines()[0].rfind("Can not open ", 0), 0u);
+}
+
+TEST_F(PropsTest, LogicalDrivePageOfAFixedDrive) {
+    auto* page = OpenPage<CLogicalProp>(L"\\\\.\\PROPERTIES: C:\\-1\\-1\\\\\\.\\C:");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Title(), "Logical Drive C:");
+    ASSERT_EQ(page->Facts().driveType, uint32_t(DRIVE_FIXED));
+    EXPECT_EQ(page->PictureId(), kHardDiskPicture);
+    ASSERT_GE(page->Lines().size(), 7u);
+    for (const std::string& line : page->Lines()) std::printf("%s\n", line.c_str());
+    EXPECT_EQ(page->Lines()[0].rfind("Drive lenght :", 0), 0u);
+    EXPECT_EQ(page->Lines()[1].rfind("Disk free space :", 0), 0u);
+}
+
+TEST_F(PropsTest, GoThereOpensTheVolumeWithTheRunSelected) {
+    const std::wstring file = dir.WriteFile(L"data.bin", std::string(10000, 'x'));
+    auto* page = OpenPage<CFileProp>(L"\\\\.\\PROPERTIES:data.bin\\0\\-1\\" + file);
+    ASSERT_NE(page, nullptr);
+    const size_t before = Doc().EntryCount();
+    page->GoThere();  // no row under the selection mark: nothing happens
+    PumpMessages();
+    EXPECT_EQ(Doc().EntryCount(), before);
+
+    // A run as the list shows it, the logical cluster above 2^31 - 1 would not fit 32 bits.
+    HWND list = page->RunList();
+    const wchar_t* cells[] = {L"0", L"3", L"2"};
+    for (int column = 0; column < 3; ++column) {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iSubItem = column;
+        item.pszText = const_cast<wchar_t*>(cells[column]);
+        SendMessageW(list, column == 0 ? LVM_INSERTITEMW : LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    SendMessageW(list, LVM_SETSELECTIONMARK, 0, 0);
+    page->GoThere();
+    PumpMessages();
+    if (!page->Ntfs()) {
+        EXPECT_EQ(Doc().EntryCount(), before);  // only NTFS volumes are sent there
+        return;
+    }
+    ASSERT_EQ(Doc().EntryCount(), before + 1);
+    EXPECT_EQ(Doc().GetEntryName(), L"DISK: " + file.substr(0, 2));
+    auto* editor = dynamic_cast<CPlaceholderView*>(Frame().GetActiveView());
+    ASSERT_NE(editor, nullptr);
+    if (!editor->hex()) return;  // the volume could not be opened here
+    DWORD spc = 0, bps = 0, free = 0, total = 0;
+    ASSERT_TRUE(GetDiskFreeSpaceW((file.substr(0, 2) + L"\\").c_str(), &spc, &bps, &free, &total));
+    uint64_t size = 0;
+    SendMessageW(editor->hex(), HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
+    if (size < 5ull * spc * bps) return;  // a volume whose size the system does not tell (Wine's)
+    HexSelection selection{};
+    SendMessageW(editor->hex(), HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    EXPECT_EQ(selection.start, 3ull * spc * bps);
+    EXPECT_EQ(selection.end, 5ull * spc * bps - 1);  // the request's end is exclusive
+}
+
+}  // namespace
