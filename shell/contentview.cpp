@@ -1,9 +1,12 @@
 // The content view factory and the placeholder view.
 #include "contentview.h"
 
+#include "analysisview.h"
 #include "bugreport.h"
 #include "hexctl.h"
 #include "kivapp.h"
+#include "splitfile.h"
+#include "unifyfile.h"
 
 #include <commctrl.h>
 
@@ -13,6 +16,10 @@ std::unique_ptr<CContentView> MakeContentView(const CDocEntry& entry) {
     ContentKind kind = ChooseContentKind(entry);
     if (kind == ContentKind::None) return nullptr;
     if (kind == ContentKind::BugReport) return std::make_unique<CBugReport>();
+    if (kind == ContentKind::Analysis)
+        return std::make_unique<CAnalysisView>(entry.path, AnalysisSourceKind(entry), entry.part);
+    if (kind == ContentKind::SplitFile) return std::make_unique<CSplitFile>();
+    if (kind == ContentKind::UnifyFile) return std::make_unique<CUnifyFile>();
     return std::make_unique<CPlaceholderView>(kind, entry);
 }
 
