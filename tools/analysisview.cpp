@@ -24,6 +24,7 @@ void CountJob(AnalysisJob* job) {
     std::vector<uint8_t> buffer(range.block ? range.block : 1);
     uint64_t counters[256] = {};
     const uint64_t end = range.start + range.length;
+    ULONGLONG lastReport = 0;
     for (uint64_t position = range.start; position < end; position += range.block) {
         const uint32_t want = AnalysisReadSize(range, position);
         // A short or failed read counts what came back; the count goes on.
@@ -35,7 +36,14 @@ void CountJob(AnalysisJob* job) {
             for (int i = 0; i < 256; ++i) job->counters[i].store(counters[i], std::memory_order_relaxed);
         }
         if (job->stop.load()) return;
-        PostMessageW(job->view, WM_ANALYSIS_BLOCK, WPARAM((position - range.start) / range.block), 0);
+        // Reported at most every 30 ms: a message per block wakes the
+        // interface thread so often (through the Wine server) that the count
+        // would run at a tenth of the disk's speed.
+        const ULONGLONG now = GetTickCount64();
+        if (now - lastReport >= 30) {
+            lastReport = now;
+            PostMessageW(job->view, WM_ANALYSIS_BLOCK, WPARAM((position - range.start) / range.block), 0);
+        }
     }
     PostMessageW(job->view, WM_ANALYSIS_DONE, 0, reinterpret_cast<LPARAM>(job));
 }
@@ -242,7 +250,6 @@ LRESULT CAnalysisView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ANALYSIS_BLOCK:
         if (!done_) {
             SendMessageW(progress_, PBM_SETPOS, wp, 0);
-            // Painted when the queue is empty: a fast count is not held up by its chart.
             InvalidateRect(hwnd(), nullptr, FALSE);
         }
         return 0;
