@@ -37,8 +37,8 @@ void CountJob(AnalysisJob* job) {
         }
         if (job->stop.load()) return;
         // Reported at most every 30 ms: a message per block wakes the
-        // interface thread so often (through the Wine server) that the count
-        // would run at a tenth of the disk's speed.
+        // interface thread (through the Wine server) and repaints the chart
+        // for every 64 KiB counted.
         const ULONGLONG now = GetTickCount64();
         if (now - lastReport >= 30) {
             lastReport = now;
@@ -184,7 +184,7 @@ void CAnalysisView::DrawHover(HDC dc, const RECT& client) {
     int x = strip.left;
     for (const auto& [label, value] : pairs) {
         SIZE size{};
-        const std::wstring text = std::wstring(label) + L":";
+        const std::wstring text = label;
         GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
         SetTextColor(dc, kLabelColour);
         TextOutW(dc, x, strip.top + 4, text.c_str(), int(text.size()));
