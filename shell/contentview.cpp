@@ -1,10 +1,13 @@
 // The content view factory and the placeholder view.
 #include "contentview.h"
 
+#include "analysisview.h"
 #include "bugreport.h"
 #include "hexctl.h"
 #include "kivapp.h"
 #include "proppage.h"
+#include "splitfile.h"
+#include "unifyfile.h"
 
 #include <commctrl.h>
 
@@ -18,6 +21,10 @@ std::unique_ptr<CContentView> MakeContentView(const CDocEntry& entry) {
         if (auto* app = dynamic_cast<CKivApp*>(CFwApp::Get())) app->OpenItem(pseudoPath);
     };
     if (auto page = MakePropertyView(entry, open)) return page;
+    if (kind == ContentKind::Analysis)
+        return std::make_unique<CAnalysisView>(entry.path, AnalysisSourceKind(entry), entry.part);
+    if (kind == ContentKind::SplitFile) return std::make_unique<CSplitFile>();
+    if (kind == ContentKind::UnifyFile) return std::make_unique<CUnifyFile>();
     return std::make_unique<CPlaceholderView>(kind, entry);
 }
 

@@ -1,0 +1,170 @@
+// The analysis view inside the real application: a file and a partition of
+// an image drive counted to the end with the bars drawn and the hover
+// values, and "Cancel" during a count.
+#include "analysisview.h"
+#include "apprunner.h"
+#include "disk.h"
+#include "kivdoc.h"
+#include "mainfrm.h"
+#include "png.h"
+#include "resource.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class AnalysisViewTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { CKivApp::startupTip = false; }
+
+    void SetUp() override {
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv");
+        ASSERT_TRUE(StartApp(app, L""));
+        ASSERT_TRUE(app->OpenItem(dir.WriteFile(L"a.bin")));
+    }
+    void TearDown() override {
+        StopApp(app);
+        SetDiskConfig({});
+    }
+
+    CAnalysisView* Open(const std::wstring& item) {
+        if (!app->OpenItem(item)) return nullptr;
+        return dynamic_cast<CAnalysisView*>(app->Frame()->GetActiveView());
+    }
+
+    // Pumps messages until the count has ended (bounded, so a hang fails the test).
+    static bool WaitForCount(CAnalysisView* view) {
+        for (int i = 0; i < 3000 && !view->Done(); ++i) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            PumpMessages();
+        }
+        return view->Done();
+    }
+
+    static HoverValues HoverAt(CAnalysisView* view, int x) {
+        const RECT r = view->ClientRect();
+        SendMessageW(view->hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(x, r.bottom / 2));
+        return view->Hover();
+    }
+
+    static COLORREF PixelAt(CAnalysisView* view, int x, int y) {
+        RedrawWindow(view->hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        HDC dc = GetDC(view->hwnd());
+        const COLORREF colour = GetPixel(dc, x, y);
+        ReleaseDC(view->hwnd(), dc);
+        return colour;
+    }
+
+    std::unique_ptr<CKivApp> app;
+    TempDir dir;
+};
+
+TEST_F(AnalysisViewTest, AFileOfEachValueOnceEndsWithEqualBarsAndHoverValues) {
+    std::string bytes(256, '\0');
+    for (int i = 0; i < 256; ++i) bytes[size_t(i)] = char(i);
+    ASSERT_TRUE(app->OpenItem(dir.WriteFile(L"each.bin", bytes)));
+    SendMessageW(app->Frame()->hwnd(), WM_COMMAND, ID_TOOLS_ANALYSIS, 0);
+    auto* view = dynamic_cast<CAnalysisView*>(app->Frame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(app->Document()->GetEntryName(), L"ANALYSIS:each.bin");
+    ASSERT_TRUE(WaitForCount(view));
+    EXPECT_FALSE(IsWindowVisible(view->ProgressBar()));
+    ASSERT_NE(view->Job(), nullptr);
+    EXPECT_EQ(view->Job()->range.length, 256u);
+    EXPECT_EQ(view->Job()->range.block, 65535u);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(view->Counter(i), 1u) << i;
+
+    // All bars are full height: just above the chart's bottom edge is bar colour.
+    const RECT r = view->ClientRect();
+    const ChartArea chart = AnalysisChartArea(r.right, r.bottom);
+    EXPECT_EQ(PixelAt(view, (chart.left + chart.right) / 2, chart.bottom - 2), RGB(50, 120, 150));
+    EXPECT_EQ(PixelAt(view, (chart.left + chart.right) / 2, chart.top + 2), RGB(50, 120, 150));
+
+    const HoverValues left = HoverAt(view, 15);
+    EXPECT_EQ(left.byte, L"0x00");
+    EXPECT_EQ(left.matches, L"0x1");
+    EXPECT_EQ(left.percent, L"0.390625");
+    EXPECT_EQ(HoverAt(view, r.right - 91).byte, L"0xFF");
+    HoverAt(view, 15);
+    CreateDirectoryW(L"artifacts", nullptr);
+    EXPECT_TRUE(SaveWindowPng(app->Frame()->hwnd(), L"artifacts\\analysis.png", true));
+}
+
+TEST_F(AnalysisViewTest, AnEmptyFileEndsAtOnceWithoutBars) {
+    CAnalysisView* view = Open(L"\\\\.\\ANALYSIS: FILE: empty.bin\\-1\\-1\\" + dir.WriteFile(L"empty.bin", ""));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForCount(view));
+    const RECT r = view->ClientRect();
+    const ChartArea chart = AnalysisChartArea(r.right, r.bottom);
+    EXPECT_EQ(PixelAt(view, (chart.left + chart.right) / 2, chart.bottom - 2), RGB(255, 255, 255));
+    EXPECT_EQ(HoverAt(view, 20).percent, L"0.000000");
+}
+
+TEST_F(AnalysisViewTest, APartitionOfAnImageDriveCountsOnlyItsOwnBytes) {
+    // Partition 1: sectors 64 to 575, all 0x41 but one 0x42; the rest of the image is 0xEE.
+    std::string image(1024 * 1024, char(0xEE));
+    std::fill(image.begin() + 64 * 512, image.begin() + 576 * 512, 'A');
+    image[64 * 512 + 5] = 'B';
+    char* slot = &image[446];
+    std::fill(image.begin() + 446, image.begin() + 510, '\0');
+    slot[4] = 0x07;
+    const uint32_t lba = 64, sectors = 512;
+    memcpy(slot + 8, &lba, 4);
+    memcpy(slot + 12, &sectors, 4);
+    image[510] = char(0x55);
+    image[511] = char(0xAA);
+    SetDiskConfig(DiskConfig{{{dir.WriteFile(L"drive.img", image), 512}}, true});
+
+    CAnalysisView* view = Open(L"\\\\.\\ANALYSIS: HDD:1 PART:1\\0\\1\\\\\\.\\PhysicalDrive0");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForCount(view));
+    ASSERT_NE(view->Job(), nullptr);
+    EXPECT_EQ(view->Job()->range.start, 64u * 512);
+    EXPECT_EQ(view->Job()->range.length, 512u * 512);
+    EXPECT_EQ(view->Job()->range.block, 51200u);
+    EXPECT_EQ(view->Counter('A'), 512u * 512 - 1);
+    EXPECT_EQ(view->Counter('B'), 1u);
+    EXPECT_EQ(view->Counter(0xEE), 0u);
+
+    const RECT r = view->ClientRect();
+    const ChartArea chart = AnalysisChartArea(r.right, r.bottom);
+    const ChartBar a = ChartBarRect('A', chart.left, chart.top, chart.right - chart.left, chart.bottom - chart.top, 1, 1);
+    EXPECT_EQ(PixelAt(view, (a.left + a.right) / 2, chart.top + 2), RGB(50, 120, 150));
+    const ChartBar e = ChartBarRect(0xEE, chart.left, chart.top, chart.right - chart.left, chart.bottom - chart.top, 1, 1);
+    EXPECT_EQ(PixelAt(view, (e.left + e.right) / 2, chart.bottom - 2), RGB(255, 255, 255));
+
+    // 'A' is 0x41: its hover value is on the strip at 0x41 / 256 of its width.
+    const int x = 15 + (0x41 * (r.right - 105) + 255) / 256;
+    const HoverValues v = HoverAt(view, x);
+    EXPECT_EQ(v.byte, L"0x41");
+    EXPECT_EQ(v.matches, L"0x3FFFF");
+    EXPECT_EQ(v.percent, L"99.999619");
+}
+
+TEST_F(AnalysisViewTest, CancelStopsTheCountAndClosesTheTab) {
+    // Large enough that the count is still running when "Cancel" comes.
+    const std::wstring big = dir.WriteFile(L"big.bin", std::string(64 << 20, 'x'));
+    CAnalysisView* view = Open(L"\\\\.\\ANALYSIS: FILE: big.bin\\-1\\-1\\" + big);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(app->Document()->EntryCount(), 2u);
+    SendMessageW(view->hwnd(), WM_COMMAND, MAKEWPARAM(CAnalysisView::kCancelButton, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(view->CancelButton()));
+    // The worker has ended before the button returns: it stopped short of the end.
+    EXPECT_FALSE(view->Counting() && view->Job()->stop.load() == false);
+    EXPECT_LT(view->Counter('x'), uint64_t(64) << 20);
+    PumpMessages();
+    EXPECT_EQ(app->Document()->EntryCount(), 1u);
+    EXPECT_EQ(app->Document()->GetEntryName(), L"FILE: a.bin");
+}
+
+TEST_F(AnalysisViewTest, ASourceThatCannotBeOpenedEndsWithAnEmptyChart) {
+    CAnalysisView* view = Open(L"\\\\.\\ANALYSIS: FILE: gone.bin\\-1\\-1\\" + dir.path() + L"\\gone.bin");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForCount(view));
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(view->Counter(i), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+// The analysis view's window, its worker thread and the chart.
+#include "analysisview.h"
+
+#include "fwids.h"
+#include "histogram.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr COLORREF kBarColour = RGB(50, 120, 150);
+constexpr COLORREF kValueColour = RGB(30, 80, 140);
+constexpr COLORREF kLabelColour = RGB(0, 0, 0);
+
+// Counts the job's range block by block. Only posts to the view: the view
+// joins this thread, so a sent message could wait forever.
+void CountJob(AnalysisJob* job) {
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+    const AnalysisRange& range = job->range;
+    std::vector<uint8_t> buffer(range.block ? range.block : 1);
+    uint64_t counters[256] = {};
+    const uint64_t end = range.start + range.length;
+    ULONGLONG lastReport = 0;
+    for (uint64_t position = range.start; position < end; position += range.block) {
+        const uint32_t want = AnalysisReadSize(range, position);
+        // A short or failed read counts what came back; the count goes on.
+        const SectorRead read = job->sectors
+                                    ? ReadSectorAligned(job->device, job->sectorSize, position, buffer.data(), want)
+                                    : ReadAt(job->device, buffer.data(), position, want);
+        if (read.bytes) {
+            CountBytes(buffer.data(), read.bytes, counters);
+            for (int i = 0; i < 256; ++i) job->counters[i].store(counters[i], std::memory_order_relaxed);
+        }
+        if (job->stop.load()) return;
+        // Reported at most every 30 ms: a message per block wakes the
+        // interface thread (through the Wine server) and repaints the chart
+        // for every 64 KiB counted.
+        const ULONGLONG now = GetTickCount64();
+        if (now - lastReport >= 30) {
+            lastReport = now;
+            PostMessageW(job->view, WM_ANALYSIS_BLOCK, WPARAM((position - range.start) / range.block), 0);
+        }
+    }
+    PostMessageW(job->view, WM_ANALYSIS_DONE, 0, reinterpret_cast<LPARAM>(job));
+}
+
+void Place(HWND control, int x, int y, int cx, int cy) { MoveWindow(control, x, y, cx, cy, TRUE); }
+
+}  // namespace
+
+CAnalysisView::CAnalysisView(std::wstring path, int sourceKind, int part)
+    : CContentView(ContentKind::Analysis), path_(std::move(path)), sourceKind_(sourceKind), part_(part) {}
+
+CAnalysisView::~CAnalysisView() {
+    StopWorker();
+    DestroyWindow();
+    if (font_) DeleteObject(font_);
+}
+
+bool CAnalysisView::OnCreate() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    font_ = CreateFontW(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Verdana");
+    progress_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd(),
+                                reinterpret_cast<HMENU>(INT_PTR(kProgressBar)), instance, nullptr);
+    HWND cancel = CreateWindowExW(0, L"BUTTON", L"Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0,
+                                  0, 0, hwnd(), reinterpret_cast<HMENU>(INT_PTR(kCancelButton)), instance, nullptr);
+    if (!progress_ || !cancel) return false;
+    for (HWND control : {progress_, cancel}) SendMessageW(control, WM_SETFONT, WPARAM(font_), FALSE);
+    SendMessageW(progress_, PBM_SETSTEP, 1, 0);
+    SendMessageW(progress_, PBM_SETRANGE32, 0, 0);
+    return true;
+}
+
+void CAnalysisView::OnSize(int cx, int cy) {
+    Place(progress_, 15, cy - 30, cx - 105, 15);
+    Place(CancelButton(), cx - 80, cy - 32, 70, 22);
+    InvalidateRect(hwnd(), nullptr, FALSE);
+}
+
+void CAnalysisView::OnInitialUpdate() {
+    if (started_ || !hwnd()) return;
+    started_ = true;
+    auto job = std::make_unique<AnalysisJob>();
+    job->view = hwnd();
+    job->path = path_;
+    if (DWORD error = job->device.Open(path_.c_str()); error != ERROR_SUCCESS) {
+        // Nothing to count: the count ends at once with an empty chart.
+        job_ = std::move(job);
+        PostMessageW(hwnd(), WM_ANALYSIS_DONE, 0, reinterpret_cast<LPARAM>(job_.get()));
+        return;
+    }
+    if (sourceKind_ == kAnalysisFile) {
+        LARGE_INTEGER size{};
+        if (!GetFileSizeEx(job->device.handle(), &size)) size.QuadPart = 0;
+        job->range = FileAnalysisRange(uint64_t(size.QuadPart));
+    } else {
+        // A source that cannot be sized is not counted: the chart stays empty.
+        DriveInfo info{};
+        if (!GetDriveGeometry(job->device, info) || info.BytesPerSector == 0) return;
+        job->sectors = true;
+        job->sectorSize = info.BytesPerSector;
+        if (sourceKind_ == kAnalysisPartition) {
+            std::vector<PartitionRecord> records((kLayoutAnswer257 - 8) / sizeof(PartitionRecord));
+            info.Partitions = records.data();
+            uint32_t size = kLayoutAnswer257;
+            if (!GetDriveLayout(job->device, info, size)) return;
+            job->range = PartitionAnalysisRange(records.data(), std::min<uint32_t>(info.PartitionCount, uint32_t(records.size())),
+                                                part_, info.BytesPerSector);
+        } else {
+            job->range = DriveAnalysisRange(info.Cylinders, info.TracksPerCylinder, info.SectorsPerTrack,
+                                            info.BytesPerSector);
+        }
+    }
+    // The range is set here, on the interface thread: the worker never sends
+    // to a window of this thread (which may be waiting for it).
+    SendMessageW(progress_, PBM_SETRANGE32, 0, LPARAM(std::min<uint64_t>(AnalysisSteps(job->range), 0x7FFFFFFF)));
+    job_ = std::move(job);
+    worker_ = std::thread(CountJob, job_.get());
+}
+
+void CAnalysisView::StopWorker() {
+    if (job_) job_->stop = true;
+    if (worker_.joinable()) worker_.join();
+}
+
+void CAnalysisView::OnDone(LPARAM job) {
+    if (reinterpret_cast<AnalysisJob*>(job) != job_.get() || done_) return;
+    if (worker_.joinable()) worker_.join();  // it has posted its last message
+    done_ = true;
+    ::ShowWindow(progress_, SW_HIDE);
+    InvalidateRect(hwnd(), nullptr, FALSE);
+}
+
+void CAnalysisView::Cancel() {
+    StopWorker();
+    if (CFrameWnd* frame = GetParentFrame()) {
+        frame->SetActiveView(this);  // the close acts on the active view
+        PostMessageW(frame->hwnd(), WM_COMMAND, ID_FILE_CLOSE, 0);
+    }
+}
+
+void CAnalysisView::DrawChart(HDC dc, const RECT& client) {
+    FillRect(dc, &client, GetSysColorBrush(COLOR_3DFACE));
+    RECT frame{client.left + 5, client.top + 5, client.right - 5, client.bottom - 5};
+    FrameRect(dc, &frame, GetSysColorBrush(COLOR_BTNSHADOW));
+    InflateRect(&frame, -1, -1);
+    FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const ChartArea a = AnalysisChartArea(client.right, client.bottom);
+    if (a.right <= a.left || a.bottom <= a.top) return;
+    RECT chart{a.left, a.top, a.right, a.bottom};
+    FillRect(dc, &chart, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    RECT edge = chart;
+    InflateRect(&edge, 2, 2);
+    DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
+    if (!job_) return;
+    uint64_t counters[256];
+    for (int i = 0; i < 256; ++i) counters[i] = job_->counters[i].load(std::memory_order_relaxed);
+    const uint64_t largest = LargestCounter(counters);
+    if (largest == 0) return;
+    HBRUSH bars = CreateSolidBrush(kBarColour);
+    for (int i = 0; i < 256; ++i) {
+        const ChartBar bar = ChartBarRect(i, a.left, a.top, a.right - a.left, a.bottom - a.top, counters[i], largest);
+        const RECT r{bar.left, bar.top, bar.right, a.bottom};
+        if (r.top < r.bottom && r.left < r.right) FillRect(dc, &r, bars);
+    }
+    DeleteObject(bars);
+}
+
+void CAnalysisView::DrawHover(HDC dc, const RECT& client) {
+    const RECT strip{15, client.bottom - 32, client.right - 90, client.bottom - 10};
+    if (strip.right <= strip.left) return;
+    FillRect(dc, &strip, GetSysColorBrush(COLOR_3DFACE));
+    if (!hovered_) return;
+    HGDIOBJ old = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    const std::pair<const wchar_t*, const std::wstring*> pairs[] = {
+        {L"Byte", &hover_.byte}, {L"Matches", &hover_.matches}, {L"Percent", &hover_.percent}};
+    const int third = (strip.right - strip.left) / 3;
+    int x = strip.left;
+    for (const auto& [label, value] : pairs) {
+        SIZE size{};
+        const std::wstring text = label;
+        GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+        SetTextColor(dc, kLabelColour);
+        TextOutW(dc, x, strip.top + 4, text.c_str(), int(text.size()));
+        SetTextColor(dc, kValueColour);
+        TextOutW(dc, x + size.cx + 6, strip.top + 4, value->c_str(), int(value->size()));
+        x += third;
+    }
+    SelectObject(dc, old);
+}
+
+void CAnalysisView::OnPaint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd(), &ps);
+    const RECT client = ClientRect();
+    // Drawn off screen and copied at once: the chart is redrawn after every block.
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<int>(client.right, 1), std::max<int>(client.bottom, 1));
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    DrawChart(memory, client);
+    if (done_) DrawHover(memory, client);
+    BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    EndPaint(hwnd(), &ps);
+}
+
+void CAnalysisView::OnMouseMove(int x, int y) {
+    if (!done_ || !job_) return;
+    const RECT client = ClientRect();
+    const ChartArea a = AnalysisChartArea(client.right, client.bottom);
+    if (x < a.left || x >= a.right || y < a.top || y >= a.bottom) return;
+    const int byte = HoverByte(x, client.right);
+    hover_ = FormatHover(byte, job_->counters[byte].load(), job_->range.length);
+    hovered_ = true;
+    HDC dc = GetDC(hwnd());
+    DrawHover(dc, client);
+    ReleaseDC(hwnd(), dc);
+}
+
+LRESULT CAnalysisView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_CREATE:
+        if (!OnCreate()) return -1;
+        break;
+    case WM_SIZE:
+        OnSize(LOWORD(lp), HIWORD(lp));
+        break;
+    case WM_ERASEBKGND:
+        return 1;  // the painting covers everything
+    case WM_PAINT:
+        OnPaint();
+        return 0;
+    case WM_MOUSEMOVE:
+        OnMouseMove(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wp) == kCancelButton && HIWORD(wp) == BN_CLICKED) {
+            Cancel();
+            return 0;
+        }
+        break;
+    case WM_ANALYSIS_BLOCK:
+        if (!done_) {
+            SendMessageW(progress_, PBM_SETPOS, wp, 0);
+            InvalidateRect(hwnd(), nullptr, FALSE);
+        }
+        return 0;
+    case WM_ANALYSIS_DONE:
+        OnDone(lp);
+        return 0;
+    case WM_DESTROY:
+        StopWorker();
+        break;
+    default:
+        break;
+    }
+    return CContentView::WindowProc(msg, wp, lp);
+}

@@ -1,0 +1,321 @@
+// The split tool's window, its form and its worker.
+#include "splitfile.h"
+
+#include "app.h"
+#include "fwids.h"
+
+#include <commdlg.h>
+#include <shlobj.h>
+
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::atomic<int> splitsRunning{0};
+
+constexpr const wchar_t* kSuccessLine = L"The operation comlete succesful !";
+constexpr const wchar_t* kFailureLine = L"The operation do not comlete succesful !";
+
+HWND MakeControl(HWND parent, DWORD exStyle, const wchar_t* cls, const wchar_t* text, DWORD style, int id, HFONT font) {
+    HWND control = CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+                                   reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr), nullptr);
+    if (control && font) SendMessageW(control, WM_SETFONT, WPARAM(font), FALSE);
+    return control;
+}
+
+std::wstring ControlText(HWND control) {
+    const int n = GetWindowTextLengthW(control);
+    std::wstring text(size_t(n) + 1, L'\0');
+    GetWindowTextW(control, text.data(), n + 1);
+    text.resize(wcslen(text.c_str()));
+    return text;
+}
+
+// The list box's lines are sent: the worker waits until each is shown.
+void Log(HWND box, const std::wstring& line) {
+    SendMessageW(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+}
+
+void Place(HWND control, int x, int y, int cx, int cy) { MoveWindow(control, x, y, cx, cy, TRUE); }
+
+}  // namespace
+
+bool CSplitFile::AnySplitRunning() { return splitsRunning.load() > 0; }
+
+CSplitFile::~CSplitFile() {
+    StopWorker();
+    DestroyWindow();
+    if (font_) DeleteObject(font_);
+}
+
+bool CSplitFile::OnCreate() {
+    font_ = CreateFontW(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Verdana");
+    const DWORD edit = WS_TABSTOP | ES_AUTOHSCROLL;
+    const DWORD button = WS_TABSTOP | BS_PUSHBUTTON;
+    bool ok = MakeControl(hwnd(), WS_EX_CLIENTEDGE, L"EDIT", L"", edit, kSourceBox, font_) &&
+              MakeControl(hwnd(), 0, L"BUTTON", L"Brawse", button, kSourceBrowse, font_) &&
+              MakeControl(hwnd(), WS_EX_CLIENTEDGE, L"EDIT", L"", edit, kFolderBox, font_) &&
+              MakeControl(hwnd(), 0, L"BUTTON", L"Brawse", button, kFolderBrowse, font_) &&
+              MakeControl(hwnd(), WS_EX_CLIENTEDGE, L"EDIT", L"", edit, kNameBox, font_) &&
+              MakeControl(hwnd(), WS_EX_CLIENTEDGE, L"EDIT", L"1.44", edit, kSizeBox, font_) &&
+              MakeControl(hwnd(), 0, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kUnitBox, font_) &&
+              MakeControl(hwnd(), WS_EX_CLIENTEDGE, L"LISTBOX", L"", WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT,
+                          kLogBox, font_) &&
+              MakeControl(hwnd(), 0, L"BUTTON", L"Split", button, kSplitButton, font_) &&
+              MakeControl(hwnd(), 0, L"BUTTON", L"Cancel", button, kCancelButton, font_);
+    if (!ok) return false;
+    for (SplitUnit unit : {SplitUnit::Bytes, SplitUnit::Kilobytes, SplitUnit::Megabytes})
+        SendMessageW(Control(kUnitBox), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(SplitUnitName(unit)));
+    SendMessageW(Control(kUnitBox), CB_SETCURSEL, 2, 0);
+    return true;
+}
+
+void CSplitFile::OnSize(int cx, int cy) {
+    const int w = cx - 120;
+    Place(Control(kSourceBox), 20, 30, w, 20);
+    Place(Control(kSourceBrowse), cx - 85, 30, 70, 23);
+    Place(Control(kFolderBox), 20, 80, w, 20);
+    Place(Control(kFolderBrowse), cx - 85, 80, 70, 23);
+    Place(Control(kNameBox), 20, 130, w * 65 / 100, 20);
+    Place(Control(kSizeBox), w * 70 / 100 + 20, 130, w * 30 / 100, 20);
+    Place(Control(kUnitBox), cx - 85, 130, 70, 20 + 100);  // the drop-down list's height below it
+    Place(Control(kLogBox), 20, 170, cx - 35, cy - 210);
+    Place(Control(kSplitButton), cx - cx / 10 - 180, cy - 35, 80, 23);
+    Place(Control(kCancelButton), cx - cx / 10 - 80, cy - 35, 80, 23);
+    InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+void CSplitFile::OnPaint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd(), &ps);
+    const RECT r = ClientRect();
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    HGDIOBJ old = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    const int w = r.right - 120;
+    const std::pair<POINT, const wchar_t*> labels[] = {{{20, 15}, L"Select a file to split"},
+                                                       {{20, 65}, L"Select the folder for the new files"},
+                                                       {{20, 115}, L"The name of the first file"},
+                                                       {{20 + w * 70 / 100, 115}, L"Desired files size"}};
+    for (const auto& [at, text] : labels) TextOutW(dc, at.x, at.y, text, int(wcslen(text)));
+    SelectObject(dc, old);
+    EndPaint(hwnd(), &ps);
+}
+
+void CSplitFile::BrowseSource() {
+    wchar_t file[256] = {}, title[256] = {};
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = hwnd();
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = 256;
+    ofn.lpstrFileTitle = title;
+    ofn.nMaxFileTitle = 256;
+    ofn.lpstrTitle = L"Select file to split";
+    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    if (!GetOpenFileNameW(&ofn)) return;
+    SetWindowTextW(Control(kSourceBox), file);
+    SetWindowTextW(Control(kNameBox), title);
+}
+
+void CSplitFile::BrowseFolder() {
+    BROWSEINFOW info{};
+    info.hwndOwner = hwnd();
+    info.lpszTitle = L"Select the folder in whitch will be writen the new files";
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN | BIF_VALIDATE;
+    wchar_t folder[MAX_PATH] = {};
+    if (PIDLIST_ABSOLUTE list = SHBrowseForFolderW(&info)) {
+        if (!SHGetPathFromIDListW(list, folder)) folder[0] = L'\0';
+        CoTaskMemFree(list);
+    }
+    SetWindowTextW(Control(kFolderBox), folder);
+}
+
+void CSplitFile::Split() {
+    if (Running() || AnySplitRunning()) {
+        FwMessageBox(hwnd(), L"A split is running: wait until it ends or cancel it");
+        return;
+    }
+    const std::wstring sizeText = ControlText(Control(kSizeBox));
+    wchar_t* end = nullptr;
+    const double value = wcstod(sizeText.c_str(), &end);
+    while (end && *end == L' ') ++end;
+    if (sizeText.empty() || !end || *end != L'\0' || end == sizeText.c_str()) {
+        FwMessageBox(hwnd(), L"Please enter a number.");
+        return;
+    }
+    auto job = std::make_unique<Job>();
+    job->source = ControlText(Control(kSourceBox));
+    job->folder = ControlText(Control(kFolderBox));
+    job->firstName = ControlText(Control(kNameBox));
+    if (job->source.empty()) {
+        FwMessageBox(hwnd(), L"You have forgot to select the file to split");
+        return;
+    }
+    if (job->folder.empty()) {
+        FwMessageBox(hwnd(), L"The folder is not valid");
+        return;
+    }
+    if (job->firstName.empty()) {
+        FwMessageBox(hwnd(), L"The filename is not valid");
+        return;
+    }
+    const LRESULT unit = SendMessageW(Control(kUnitBox), CB_GETCURSEL, 0, 0);
+    job->pieceSize = SplitPieceBytes(value, unit == 0 ? SplitUnit::Bytes
+                                            : unit == 1 ? SplitUnit::Kilobytes
+                                                        : SplitUnit::Megabytes);
+    if (job->pieceSize == 0) {
+        FwMessageBox(hwnd(), L"The files size must be one byte or more");
+        return;
+    }
+    HWND log = Control(kLogBox);
+    const std::wstring first = JoinFolder(job->folder, SplitPieceName(job->firstName, 0));
+    HDC dc = GetDC(hwnd());
+    HGDIOBJ old = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, first.c_str(), int(first.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd(), dc);
+    SendMessageW(log, LB_SETHORIZONTALEXTENT, WPARAM(size.cx + 150), 0);
+    job->view = hwnd();
+    job->log = log;
+    job->serial = ++serial_;
+    ++splitsRunning;
+    job_ = job.release();
+    worker_ = CreateThread(nullptr, 0, &CSplitFile::Work, job_, 0, nullptr);
+    if (!worker_) {
+        --splitsRunning;
+        delete job_;
+        job_ = nullptr;
+        Log(log, kFailureLine);
+    }
+}
+
+DWORD WINAPI CSplitFile::Work(void* param) {
+    Job* job = static_cast<Job*>(param);
+    bool ok = false;
+    HANDLE source = CreateFileW(job->source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    LARGE_INTEGER size{};
+    if (source == INVALID_HANDLE_VALUE || !GetFileSizeEx(source, &size)) {
+        Log(job->log, L"Can not open the file to split");
+    } else {
+        ok = true;
+        bool replaceAll = false;
+        const uint64_t count = SplitPieceCount(uint64_t(size.QuadPart), job->pieceSize);
+        std::vector<uint8_t> buffer(1024);
+        for (uint64_t i = 0; ok && i < count; ++i) {
+            if (!job->running.load()) {
+                ok = false;
+                break;
+            }
+            const std::wstring path = JoinFolder(job->folder, SplitPieceName(job->firstName, i));
+            Log(job->log, L"Creating file " + path);
+            HANDLE piece = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+            if (piece == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
+                // An existing file is replaced only when the user says so (once for the split).
+                if (!replaceAll)
+                    replaceAll = SendMessageW(job->view, WM_SPLIT_ASK, 0, reinterpret_cast<LPARAM>(path.c_str())) == 1;
+                if (replaceAll)
+                    piece = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            }
+            if (piece == INVALID_HANDLE_VALUE) {
+                Log(job->log, L"Can not create the file");
+                ok = false;
+                break;
+            }
+            uint64_t left = SplitPieceSize(uint64_t(size.QuadPart), job->pieceSize, i);
+            while (left > 0) {
+                const DWORD want = DWORD(left < buffer.size() ? left : buffer.size());
+                DWORD got = 0, written = 0;
+                if (!ReadFile(source, buffer.data(), want, &got, nullptr) || got != want ||
+                    !WriteFile(piece, buffer.data(), got, &written, nullptr) || written != got) {
+                    ok = false;
+                    break;
+                }
+                left -= got;
+            }
+            CloseHandle(piece);
+        }
+    }
+    if (source != INVALID_HANDLE_VALUE) CloseHandle(source);
+    Log(job->log, ok ? kSuccessLine : kFailureLine);
+    PostMessageW(job->view, WM_SPLIT_DONE, WPARAM(job->serial), 0);
+    return 0;
+}
+
+void CSplitFile::StopWorker() {
+    if (!worker_) return;
+    job_->running = false;
+    // The worker's log lines are sent to this thread: serve them while waiting.
+    while (MsgWaitForMultipleObjects(1, &worker_, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    OnDone();
+}
+
+void CSplitFile::OnDone() {
+    if (!worker_) return;
+    WaitForSingleObject(worker_, INFINITE);  // it has logged its last line
+    CloseHandle(worker_);
+    worker_ = nullptr;
+    delete job_;
+    job_ = nullptr;
+    --splitsRunning;
+}
+
+void CSplitFile::OnCommand(int id) {
+    switch (id) {
+    case kSourceBrowse: BrowseSource(); break;
+    case kFolderBrowse: BrowseFolder(); break;
+    case kSplitButton: Split(); break;
+    case kCancelButton:
+        if (Running()) {
+            job_->running = false;  // the worker stops before its next piece
+        } else if (CFrameWnd* frame = GetParentFrame()) {
+            frame->SetActiveView(this);  // the close acts on the active view
+            PostMessageW(frame->hwnd(), WM_COMMAND, ID_FILE_CLOSE, 0);
+        }
+        break;
+    default: break;
+    }
+}
+
+LRESULT CSplitFile::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_CREATE:
+        if (!OnCreate()) return -1;
+        break;
+    case WM_SIZE:
+        OnSize(LOWORD(lp), HIWORD(lp));
+        break;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT:
+        OnPaint();
+        return 0;
+    case WM_COMMAND:
+        if (lp != 0 && HIWORD(wp) == BN_CLICKED) {
+            OnCommand(LOWORD(wp));
+            return 0;
+        }
+        break;
+    case WM_SPLIT_ASK: {
+        const std::wstring text = std::wstring(L"The file ") + reinterpret_cast<const wchar_t*>(lp) +
+                                  L" exists.\nReplace it and the other pieces that exist?";
+        return FwMessageBox(hwnd(), text, MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0;
+    }
+    case WM_SPLIT_DONE:
+        if (job_ && job_->serial == unsigned(wp)) OnDone();
+        return 0;
+    case WM_DESTROY:
+        StopWorker();
+        break;
+    default: break;
+    }
+    return CContentView::WindowProc(msg, wp, lp);
+}
