@@ -44,9 +44,7 @@ public:
 
     uint32_t Write(uint64_t offset, const uint8_t* data, uint64_t count) override {
         if (offset > size() || count > size() - offset) return ERROR_INVALID_PARAMETER;
-        // The file as opened, even when its name now names another.
-        HANDLE writer = ReOpenFile(file_.handle(), GENERIC_READ | GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_FLAG_WRITE_THROUGH);
+        HANDLE writer = OpenWriter();
         if (writer == INVALID_HANDLE_VALUE) return GetLastError();
         DWORD error = ERROR_SUCCESS;
         for (uint64_t done = 0; done < count && !error;) {
@@ -67,6 +65,23 @@ public:
     }
 
 private:
+    // A handle for writing the file as opened, never another that took its
+    // name since: a reopened handle (Wine reopens by name) is checked to lead
+    // to the same file.
+    HANDLE OpenWriter() const {
+        const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+        HANDLE writer = ReOpenFile(file_.handle(), GENERIC_READ | GENERIC_WRITE, share, FILE_FLAG_WRITE_THROUGH);
+        if (writer == INVALID_HANDLE_VALUE) return writer;
+        BY_HANDLE_FILE_INFORMATION held{}, reopened{};
+        if (GetFileInformationByHandle(file_.handle(), &held) && GetFileInformationByHandle(writer, &reopened) &&
+            held.dwVolumeSerialNumber == reopened.dwVolumeSerialNumber &&
+            held.nFileIndexHigh == reopened.nFileIndexHigh && held.nFileIndexLow == reopened.nFileIndexLow)
+            return writer;
+        CloseHandle(writer);
+        SetLastError(ERROR_FILE_INVALID);  // its name now leads to another file
+        return INVALID_HANDLE_VALUE;
+    }
+
     CDiskDevice file_;
 };
 

@@ -2,6 +2,7 @@
 // probing, layout, geometry, reads, and the hex control opening a drive.
 #include "disk.h"
 #include "hexctl.h"
+#include "hexwinsource.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +246,40 @@ TEST_F(DiskImageTest, ADriveCutShortSaysWhyAndChangesNothing) {
     DestroyWindow(report);
     DestroyWindow(hex);
     HexUnregisterClass();
+}
+
+TEST_F(DiskImageTest, SourcesWriteBackWhatTheyOpened) {
+    // A file: written in place; never into another file that took its name.
+    const std::wstring path = dir.WriteFile(L"save.bin", "0123456789");
+    HexSourceRef file;
+    ASSERT_EQ(OpenPathSource(path, file), 0u);
+    auto writableFile = std::const_pointer_cast<CHexSource>(file);
+    EXPECT_EQ(writableFile->Write(2, reinterpret_cast<const uint8_t*>("ab"), 2), 0u);
+    EXPECT_EQ(writableFile->Write(9, reinterpret_cast<const uint8_t*>("xy"), 2), uint32_t(ERROR_INVALID_PARAMETER));
+    char bytes[10] = {};
+    EXPECT_EQ(file->Read(0, reinterpret_cast<uint8_t*>(bytes), 10).bytes, 10u);
+    EXPECT_EQ(std::string(bytes, 10), "01ab456789");
+    ASSERT_TRUE(MoveFileExW(path.c_str(), (dir.path() + L"\\moved.bin").c_str(), 0));
+    dir.WriteFile(L"save.bin", "ANOTHER!!!");
+    (void)writableFile->Write(0, reinterpret_cast<const uint8_t*>("zz"), 2);  // the moved file, or refused
+    HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD got = 0;
+    ReadFile(other, bytes, 10, &got, nullptr);
+    CloseHandle(other);
+    EXPECT_EQ(std::string(bytes, got), "ANOTHER!!!");
+
+    // A drive: whole sectors only, never past its end.
+    HexSourceRef drive;
+    ASSERT_EQ(OpenPathSource(L"\\\\.\\PhysicalDrive0", drive), 0u);
+    auto writable = std::const_pointer_cast<CHexSource>(drive);
+    const std::string sector(512, 's');
+    const auto* data = reinterpret_cast<const uint8_t*>(sector.data());
+    EXPECT_EQ(writable->Write(512 * 9, data, 512), 0u);
+    EXPECT_EQ(writable->Write(512 * 9 + 1, data, 511), uint32_t(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(writable->Write(4 * 1024 * 1024 - 512, data, 1024), uint32_t(ERROR_INVALID_PARAMETER));
+    uint8_t check[4] = {};
+    EXPECT_EQ(drive->Read(512 * 9 + 510, check, 4).bytes, 4u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(check), 4), std::string("ss\0\0", 4));
 }
 
 }  // namespace
