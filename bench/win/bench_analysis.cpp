@@ -4,6 +4,7 @@
 // in the same process.
 #include "analysisview.h"
 #include "bench_util.h"
+#include "win_files.h"
 
 #include <windows.h>
 
@@ -16,32 +17,6 @@
 namespace {
 
 constexpr uint64_t kSize = uint64_t(1) << 30;
-
-std::wstring TempPath(const wchar_t* name) {
-    wchar_t dir[MAX_PATH];
-    GetTempPathW(MAX_PATH, dir);
-    return std::wstring(dir) + name;
-}
-
-bool WriteRandomFile(const std::wstring& path, uint64_t size) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    std::vector<uint64_t> chunk(1 << 17);
-    uint64_t x = 0x9E3779B97F4A7C15ull;
-    bool ok = true;
-    for (uint64_t done = 0; ok && done < size; done += chunk.size() * 8) {
-        for (uint64_t& v : chunk) {
-            x ^= x << 13;
-            x ^= x >> 7;
-            x ^= x << 17;
-            v = x;
-        }
-        DWORD written = 0;
-        ok = WriteFile(file, chunk.data(), DWORD(chunk.size() * 8), &written, nullptr) && written == chunk.size() * 8;
-    }
-    CloseHandle(file);
-    return ok;
-}
 
 // Seconds of a plain read loop over the whole file in the view's block size, or -1.
 double ReadLoopSeconds(const std::wstring& path) {

@@ -4,6 +4,7 @@
 // file in blocks of the search's size, and a repaint of a small file.
 #include "bench_util.h"
 #include "hexctl.h"
+#include "win_files.h"
 
 #include <windows.h>
 
@@ -14,32 +15,6 @@ namespace {
 
 constexpr uint64_t kSearchSize = uint64_t(1) << 30;
 constexpr DWORD kBlock = 1000 * 512;  // the search reads 1000 sectors at a time
-
-std::wstring TempPath(const wchar_t* name) {
-    wchar_t dir[MAX_PATH];
-    GetTempPathW(MAX_PATH, dir);
-    return std::wstring(dir) + name;
-}
-
-bool WriteRandomFile(const std::wstring& path, uint64_t size) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    std::vector<uint64_t> chunk(1 << 17);
-    uint64_t x = 0x9E3779B97F4A7C15ull;
-    bool ok = true;
-    for (uint64_t done = 0; ok && done < size; done += chunk.size() * 8) {
-        for (uint64_t& v : chunk) {
-            x ^= x << 13;
-            x ^= x >> 7;
-            x ^= x << 17;
-            v = x;
-        }
-        DWORD written = 0;
-        ok = WriteFile(file, chunk.data(), DWORD(chunk.size() * 8), &written, nullptr) && written == chunk.size() * 8;
-    }
-    CloseHandle(file);
-    return ok;
-}
 
 bool MakeSparseFile(const std::wstring& path, uint64_t size) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
