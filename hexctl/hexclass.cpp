@@ -2,6 +2,7 @@
 #include "hexcontrol.h"
 
 #include <cstdlib>
+#include <cwchar>
 
 namespace {
 HexPathBlock* g_clipboard = nullptr;
@@ -44,4 +45,12 @@ DWORD HexRegisterClass(DWORD platform) {
 void HexUnregisterClass() {
     UnregisterClassW(kHexClassName, GetModuleHandleW(nullptr));
     FreeClipboard();
+}
+
+bool HexIsOpenedFile(HWND hex, const wchar_t* path) {
+    wchar_t name[32] = {};
+    if (!path || !GetClassNameW(hex, name, 32) || wcscmp(name, kHexClassName) != 0) return false;
+    const auto* control = reinterpret_cast<const CHexControl*>(GetWindowLongPtrW(hex, GWLP_USERDATA));
+    const HexSourceRef& source = control ? control->OpenedSource() : HexSourceRef();
+    return source && source->kind() == HexSourceKind::File && SourceReadsPath(*source, path);
 }

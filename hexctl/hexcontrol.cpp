@@ -126,6 +126,8 @@ LRESULT CHexControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         return OnDelete(wp != 0);
     case HXM_ISMODIFIED:
         return data_.IsModified() ? 1 : 0;
+    case HXM_GETCHANGES:
+        return OnGetChanges(wp, reinterpret_cast<HexChange*>(lp));
     case HXM_CANUNDO:
         return data_.CanUndo() ? 1 : 0;
     case HXM_UNDO:
@@ -335,6 +337,17 @@ LRESULT CHexControl::OnGetSize(uint64_t* size) {
     if (!size) return ERROR_INVALID_PARAMETER;
     *size = data_.size();
     return 0;
+}
+
+LRESULT CHexControl::OnGetChanges(WPARAM capacity, HexChange* changes) {
+    std::vector<HexChange> all;
+    try {
+        all = data_.Changes();
+    } catch (const std::bad_alloc&) {
+        return -1;  // a count cannot be told from 8
+    }
+    if (changes) std::copy_n(all.begin(), std::min<size_t>(all.size(), capacity), changes);
+    return LRESULT(all.size());
 }
 
 // ---- editing

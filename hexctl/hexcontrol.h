@@ -29,6 +29,8 @@ public:
 
     // Handles one message; the window procedure finds the object and calls this.
     LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
+    // The source as opened (null without one).
+    const HexSourceRef& OpenedSource() const { return data_.source(); }
 
 private:
     // ---- opening, data and editing (hexcontrol.cpp)
@@ -39,6 +41,7 @@ private:
     LRESULT OnRead(HexDataBlock* block);
     LRESULT OnGetData(HexDataBlock* block);
     LRESULT OnGetSize(uint64_t* size);
+    LRESULT OnGetChanges(WPARAM capacity, HexChange* changes);
     LRESULT OnWrite(const HexDataBlock* block);
     LRESULT OnInsert(bool quiet, const HexDataBlock* block);
     LRESULT OnDelete(bool quiet);

@@ -129,6 +129,14 @@ constexpr unsigned HXM_RESERVED1 = 4024;  // no operation, result 0
 constexpr unsigned HXM_RESERVED2 = 4025;  // no operation, result 0
 // Result 1 when at least one edit is applied, else 0.
 constexpr unsigned HXM_ISMODIFIED = 4026;
+// The ranges a save must write: those of the edited data whose bytes do not
+// come from the opened source at the same offset, merged and in order, each
+// flagged inMemory when all its bytes are held in memory (HexChange). A
+// shorter data has no range for its lost tail: compare the sizes. wParam:
+// capacity (entries). lParam: HexChange* array, or none (then nothing is
+// written whatever the capacity). Result: the total number of ranges, of
+// which the first `capacity` are written; (LRESULT)-1 out of memory.
+constexpr unsigned HXM_GETCHANGES = 4027;
 // lParam: HexColors* (19 colours). Result 0; shown from the next repaint.
 constexpr unsigned HXM_SETCOLORS = 5024;
 // Font setters take the value in lParam and answer the previous value;
@@ -168,6 +176,20 @@ constexpr unsigned HXM_CANPASTE = 7031;  // 1 when the shared clipboard holds da
 constexpr unsigned HXM_DELETE = 7032;
 // lParam: uint16_t* (out) bytes per page (rows x bytes per line). Result 0.
 constexpr unsigned HXM_GETPAGEBYTES = 8028;
+
+// ---- saving
+
+// Call before writing to a file or device: every live source object of the
+// process (in any control, undo record or virtual copy) that reads that same
+// file (same volume serial and file index, whatever the spelling) or device
+// (same device after resolving image drives to their image files) copies the
+// bytes of [offset, offset + count) into memory, so that every control keeps
+// showing what it showed. 0, or the system's code: 8 when the copy cannot be
+// held (the caller must then not write), or that of a read that failed.
+DWORD HexPreserveSourceBytes(const wchar_t* path, uint64_t offset, uint64_t count);
+// True when the control's opened source is the file that `path` names now
+// (the same file identity, not the same spelling).
+bool HexIsOpenedFile(HWND hex, const wchar_t* path);
 
 // ---- notifications
 // Pointers in notifications point into the control. A sent notification's

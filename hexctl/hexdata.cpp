@@ -177,3 +177,64 @@ const HexEditRecord* CHexData::Redo() {
     ++position_;
     return &record;
 }
+
+namespace {
+
+// Collects changed ranges, merging neighbours.
+class CChangeList {
+public:
+    explicit CChangeList(const CHexSource* opened) : opened_(opened) {}
+
+    // length bytes of `source` from sourceOffset land at dataOffset of the edited data.
+    void Add(const CHexSource& source, uint64_t sourceOffset, uint64_t length, uint64_t dataOffset) {
+        if (&source == opened_ && sourceOffset == dataOffset) return;  // unchanged
+        if (const auto* span = dynamic_cast<const CHexSpanSource*>(&source)) {
+            AddSpan(*span, sourceOffset, length, dataOffset);
+            return;
+        }
+        Append(dataOffset, length, source.HeldInMemory());
+    }
+
+    std::vector<HexChange> Take() { return std::move(changes_); }
+
+private:
+    void AddSpan(const CHexSpanSource& span, uint64_t sourceOffset, uint64_t length, uint64_t dataOffset) {
+        uint64_t start = 0;
+        for (const CHexSpanSource::Run& run : span.runs()) {
+            const uint64_t end = start + run.length;
+            if (end > sourceOffset && start < sourceOffset + length) {
+                const uint64_t from = std::max(start, sourceOffset);
+                const uint64_t to = std::min(end, sourceOffset + length);
+                Add(*run.source, run.offset + (from - start), to - from, dataOffset + (from - sourceOffset));
+            }
+            if (end >= sourceOffset + length) break;
+            start = end;
+        }
+    }
+
+    void Append(uint64_t offset, uint64_t length, bool inMemory) {
+        if (length == 0) return;
+        if (!changes_.empty() && changes_.back().offset + changes_.back().length == offset) {
+            changes_.back().length += length;
+            changes_.back().inMemory &= inMemory ? 1u : 0u;
+            return;
+        }
+        changes_.push_back({offset, length, inMemory ? 1u : 0u, 0});
+    }
+
+    const CHexSource* opened_;
+    std::vector<HexChange> changes_;
+};
+
+}  // namespace
+
+std::vector<HexChange> CHexData::Changes() const {
+    CChangeList list(source_.get());
+    uint64_t at = 0;
+    pieces_.ForEach(0, pieces_.Size(), [&](const HexPieceRun& run, uint64_t within, uint64_t take) {
+        list.Add(SourceOf(run), run.sourceOffset + within, take, at);
+        at += take;
+        return true;
+    });
+    return list.Take();
+}

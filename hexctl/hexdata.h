@@ -58,6 +58,11 @@ public:
     // the records that could be redone.
     [[nodiscard]] int Apply(const HexEdit& edit, HexSourceRef bytes = nullptr);
 
+    // The ranges of the edited data whose bytes do not come from the opened
+    // source at the same offset, merged and in order (virtual copies are
+    // followed to the sources they were cut from). Throws std::bad_alloc.
+    std::vector<HexChange> Changes() const;
+
     bool CanUndo() const { return position_ > 0; }
     bool CanRedo() const { return position_ < log_.size(); }
     bool IsModified() const { return position_ != savedPosition_; }

@@ -71,6 +71,19 @@ static_assert(offsetof(HexEdit, offset) == 8 && offsetof(HexEdit, count) == 16 &
               offsetof(HexEdit, path) == 48);
 static_assert(sizeof(HexEdit) == 48 + 2 * sizeof(void*));
 
+// One range of the edited data whose bytes do not come from the opened source
+// at the same offset (HXM_GETCHANGES). inMemory is 1 when every byte of it is
+// held in memory (edit records' own bytes, Ram and Heap images), 0 when some
+// are read from a file or device, or from the opened source at another offset.
+struct HexChange {
+    uint64_t offset;
+    uint64_t length;
+    uint32_t inMemory;
+    uint32_t reserved;
+};
+static_assert(sizeof(HexChange) == 24);
+static_assert(offsetof(HexChange, length) == 8 && offsetof(HexChange, inMemory) == 16);
+
 constexpr size_t kHexPathChars = 516;
 
 // The 19 colours (0x00BBGGRR) of the three areas: offset column (left), hex

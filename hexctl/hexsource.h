@@ -44,6 +44,10 @@ public:
     // the source larger. Sources that cannot be written answer 50.
     [[nodiscard]] virtual uint32_t Write(uint64_t offset, const uint8_t* data, uint64_t count);
 
+    // True when every byte is held in memory by the source itself, so that
+    // writing any file or device cannot change what it reads.
+    virtual bool HeldInMemory() const { return false; }
+
 private:
     HexSourceKind kind_;
     std::wstring name_;
@@ -59,6 +63,7 @@ public:
     CHexMemorySource(HexSourceKind kind, std::wstring name, std::vector<uint8_t> bytes);
     HexReadResult Read(uint64_t offset, uint8_t* buffer, uint64_t count) const override;
     const std::vector<uint8_t>& bytes() const { return bytes_; }
+    bool HeldInMemory() const override { return true; }
 
 private:
     std::vector<uint8_t> bytes_;

@@ -7,7 +7,13 @@
 #include "hextext.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <cwchar>
+#include <cwctype>
+#include <map>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -16,12 +22,150 @@ constexpr DWORD kMediaRemovable = 11;
 constexpr DWORD kMediaFixed = 12;
 constexpr uint64_t kMaxChunk = 1u << 30;  // ReadFile takes 32-bit counts
 
-class CFileSource : public CHexSource {
+// What a source reads, whatever the path's spelling: a file (its volume
+// serial and file index; an image drive is its image file) or a device path.
+struct SourceIdentity {
+    bool file = false;
+    DWORD serial = 0, indexHigh = 0, indexLow = 0;
+    std::wstring device;  // upper case
+    bool operator==(const SourceIdentity&) const = default;
+};
+
+bool FileIdentity(HANDLE handle, SourceIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle, &info)) return false;
+    identity.file = true;
+    identity.serial = info.dwVolumeSerialNumber;
+    identity.indexHigh = info.nFileIndexHigh;
+    identity.indexLow = info.nFileIndexLow;
+    return true;
+}
+
+// The identity of what a path names now; false when it names nothing that exists.
+bool PathIdentity(const std::wstring& path, SourceIdentity& identity) {
+    std::wstring target = path;
+    if (StartsWithNoCase(path, L"\\.\")) {
+        target = ImageFileForDevice(path.c_str());
+        if (target.empty()) {
+            identity = {};
+            identity.device = path;
+            for (wchar_t& c : identity.device) c = wchar_t(towupper(c));
+            return true;
+        }
+    }
+    HANDLE handle = CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool ok = FileIdentity(handle, identity);
+    CloseHandle(handle);
+    return ok;
+}
+
+// Bytes copied out of the file or device before someone wrote over them:
+// reads see these instead of what the medium holds now.
+class COverlay {
+public:
+    bool Empty() const { return !any_.load(std::memory_order_acquire); }
+
+    void Patch(uint64_t offset, uint8_t* buffer, uint64_t count) const {
+        if (Empty() || count == 0) return;
+        std::lock_guard<std::mutex> hold(lock_);
+        const uint64_t end = offset + count;
+        auto it = pieces_.upper_bound(offset);
+        if (it != pieces_.begin()) --it;
+        for (; it != pieces_.end() && it->first < end; ++it) {
+            const uint64_t from = std::max(offset, it->first);
+            const uint64_t to = std::min(end, it->first + it->second.size());
+            if (from < to) memcpy(buffer + (from - offset), it->second.data() + (from - it->first), size_t(to - from));
+        }
+    }
+
+    // Keeps `bytes` (what [offset, offset + size) reads now, overlay
+    // included) together with the pieces it overlaps or touches. Throws
+    // std::bad_alloc, changing nothing.
+    void Keep(uint64_t offset, std::vector<uint8_t> bytes) {
+        std::lock_guard<std::mutex> hold(lock_);
+        uint64_t start = offset, end = offset + bytes.size();
+        auto first = pieces_.upper_bound(offset);
+        if (first != pieces_.begin() && std::prev(first)->first + std::prev(first)->second.size() >= offset) --first;
+        auto last = first;
+        for (; last != pieces_.end() && last->first <= end; ++last) {
+            start = std::min(start, last->first);
+            end = std::max(end, last->first + last->second.size());
+        }
+        std::vector<uint8_t> merged(size_t(end - start));
+        for (auto it = first; it != last; ++it) memcpy(merged.data() + (it->first - start), it->second.data(), it->second.size());
+        memcpy(merged.data() + (offset - start), bytes.data(), bytes.size());
+        // The node is made before anything is taken out, so a failure changes nothing.
+        std::map<uint64_t, std::vector<uint8_t>> made;
+        made.emplace(start, std::move(merged));
+        pieces_.erase(first, last);
+        pieces_.insert(made.extract(made.begin()));
+        any_.store(true, std::memory_order_release);
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::map<uint64_t, std::vector<uint8_t>> pieces_;
+    std::atomic<bool> any_{false};
+};
+
+// A file or device source: what it reads, and the bytes preserved for it.
+class CWinSource : public CHexSource {
+public:
+    using CHexSource::CHexSource;
+    const SourceIdentity& identity() const { return identity_; }
+    void SetIdentity(SourceIdentity identity) { identity_ = std::move(identity); }
+
+    // Copies [offset, offset + count) as it reads now into the overlay.
+    DWORD Preserve(uint64_t offset, uint64_t count) {
+        if (offset >= size()) return 0;
+        count = std::min(count, size() - offset);
+        try {
+            std::vector<uint8_t> bytes(size_t(count));
+            for (uint64_t done = 0; done < count;) {
+                const HexReadResult got = Read(offset + done, bytes.data() + done, count - done);
+                if (!got.ok()) return got.error;
+                if (got.bytes == 0) return ERROR_HANDLE_EOF;
+                done += got.bytes;
+            }
+            overlay_.Keep(offset, std::move(bytes));
+        } catch (const std::bad_alloc&) {
+            return ERROR_NOT_ENOUGH_MEMORY;
+        } catch (const std::length_error&) {
+            return ERROR_NOT_ENOUGH_MEMORY;
+        }
+        return 0;
+    }
+
+protected:
+    COverlay overlay_;
+
+private:
+    SourceIdentity identity_;
+};
+
+std::mutex g_registryLock;
+std::vector<std::weak_ptr<CWinSource>> g_registry;
+
+void Register(const std::shared_ptr<CWinSource>& source) {
+    std::lock_guard<std::mutex> hold(g_registryLock);
+    std::erase_if(g_registry, [](const std::weak_ptr<CWinSource>& entry) { return entry.expired(); });
+    g_registry.push_back(source);
+}
+
+class CFileSource : public CWinSource {
 public:
     CFileSource(const std::wstring& path, CDiskDevice file, uint64_t size)
-        : CHexSource(HexSourceKind::File, path, size, 512), file_(std::move(file)) {}
+        : CWinSource(HexSourceKind::File, path, size, 512), file_(std::move(file)) {}
 
     HexReadResult Read(uint64_t offset, uint8_t* buffer, uint64_t count) const override {
+        const HexReadResult result = ReadMedium(offset, buffer, count);
+        overlay_.Patch(offset, buffer, result.bytes);
+        return result;
+    }
+
+    HexReadResult ReadMedium(uint64_t offset, uint8_t* buffer, uint64_t count) const {
         if (offset >= size()) return {};
         count = std::min(count, size() - offset);
         HexReadResult result;
@@ -83,14 +227,25 @@ private:
     }
 
     CDiskDevice file_;
+
+public:
+    const CDiskDevice& file() const { return file_; }
 };
 
-class CDeviceSource : public CHexSource {
+class CDeviceSource : public CWinSource {
 public:
     CDeviceSource(const std::wstring& path, HexSourceKind kind, CDiskDevice device, uint64_t size, uint32_t sectorSize)
-        : CHexSource(kind, path, size, sectorSize), device_(std::move(device)) {}
+        : CWinSource(kind, path, size, sectorSize), device_(std::move(device)) {}
+
+    const CDiskDevice& device() const { return device_; }
 
     HexReadResult Read(uint64_t offset, uint8_t* buffer, uint64_t count) const override {
+        const HexReadResult result = ReadMedium(offset, buffer, count);
+        overlay_.Patch(offset, buffer, result.bytes);
+        return result;
+    }
+
+    HexReadResult ReadMedium(uint64_t offset, uint8_t* buffer, uint64_t count) const {
         if (offset >= size()) return {};
         count = std::min(count, size() - offset);
         HexReadResult result;
@@ -148,7 +303,17 @@ DWORD OpenDevice(const std::wstring& path, HexSourceRef& source) {
     } else if (const DiskResult media = CheckMedia(device); !media) {
         return media.error;
     }
-    source = std::make_shared<CDeviceSource>(path, kind, std::move(device), size, sectorSize);
+    auto opened = std::make_shared<CDeviceSource>(path, kind, std::move(device), size, sectorSize);
+    SourceIdentity identity;
+    if (opened->device().IsImage()) {
+        if (!FileIdentity(opened->device().handle(), identity)) return GetLastError();
+    } else {
+        identity.device = path;
+        for (wchar_t& c : identity.device) c = wchar_t(towupper(c));
+    }
+    opened->SetIdentity(std::move(identity));
+    Register(opened);
+    source = std::move(opened);
     return ERROR_SUCCESS;
 }
 
@@ -166,7 +331,12 @@ DWORD OpenFile(const std::wstring& path, HexSourceRef& source) {
     if (error) return error;
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.handle(), &size)) return GetLastError();
-    source = std::make_shared<CFileSource>(path, std::move(file), uint64_t(size.QuadPart));
+    auto opened = std::make_shared<CFileSource>(path, std::move(file), uint64_t(size.QuadPart));
+    SourceIdentity identity;
+    if (!FileIdentity(opened->file().handle(), identity)) return GetLastError();
+    opened->SetIdentity(std::move(identity));
+    Register(opened);
+    source = std::move(opened);
     return ERROR_SUCCESS;
 }
 
@@ -178,4 +348,29 @@ DWORD OpenPathSource(const std::wstring& path, HexSourceRef& source) {
     } catch (const std::bad_alloc&) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
+}
+
+bool SourceReadsPath(const CHexSource& source, const std::wstring& path) {
+    const auto* win = dynamic_cast<const CWinSource*>(&source);
+    SourceIdentity identity;
+    return win && PathIdentity(path, identity) && identity == win->identity();
+}
+
+DWORD HexPreserveSourceBytes(const wchar_t* path, uint64_t offset, uint64_t count) {
+    if (!path) return ERROR_INVALID_PARAMETER;
+    if (count == 0) return 0;
+    std::vector<std::shared_ptr<CWinSource>> readers;
+    try {
+        SourceIdentity identity;
+        if (!PathIdentity(path, identity)) return 0;  // nothing there that anyone reads
+        std::lock_guard<std::mutex> hold(g_registryLock);
+        for (const std::weak_ptr<CWinSource>& entry : g_registry)
+            if (std::shared_ptr<CWinSource> source = entry.lock(); source && source->identity() == identity)
+                readers.push_back(std::move(source));
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    for (const std::shared_ptr<CWinSource>& source : readers)
+        if (DWORD error = source->Preserve(offset, count)) return error;
+    return 0;
 }

@@ -1,0 +1,41 @@
+// The small progress window of a save that takes longer than a moment: a bar
+// and a "Stop" button, owned by the saving window, which stays disabled
+// while the save runs.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class CSaveProgress {
+public:
+    // Disables the owner at once; the window itself appears only when the
+    // save is still running after a moment.
+    CSaveProgress(HWND owner, std::wstring text, uint64_t total);
+    ~CSaveProgress();
+    CSaveProgress(const CSaveProgress&) = delete;
+    CSaveProgress& operator=(const CSaveProgress&) = delete;
+
+    // Reports the bytes done and lets waiting messages run. False once Stop
+    // was pressed (or the window closed).
+    [[nodiscard]] bool Step(uint64_t done);
+
+private:
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    void Show();
+
+    HWND owner_;
+    bool ownerWasEnabled_ = false;
+    std::wstring text_;
+    uint64_t total_;
+    ULONGLONG started_;
+    HWND window_ = nullptr;
+    HWND bar_ = nullptr;
+    bool stopped_ = false;
+};
+
+// Test seams: show the window from the first step on, and hand it to a hook
+// when it appears (the hook may press its Stop button, id IDCANCEL).
+void SetSaveProgressForTests(bool showAtOnce, std::function<void(HWND window)> shown);

@@ -1,0 +1,482 @@
+// Saving under Wine: files edited by messages and written by a new file and
+// an atomic replace or in place, failures that must leave the original
+// whole, other controls keeping their view, image drives, and the memory of a
+// child process.
+#include "disk.h"
+#include "hexctl.h"
+#include "hexhost.h"
+#include "processmemory.h"
+#include "saveprogress.h"
+#include "saving.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadAll(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "<missing>";
+    LARGE_INTEGER size{};
+    GetFileSizeEx(file, &size);
+    std::string bytes(size_t(size.QuadPart), '\0');
+    DWORD got = 0;
+    if (!bytes.empty()) ReadFile(file, bytes.data(), DWORD(bytes.size()), &got, nullptr);
+    CloseHandle(file);
+    bytes.resize(got);
+    return bytes;
+}
+
+std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// Bytes that differ from one position to the next, so that misplaced blocks show.
+std::string Pattern(size_t n) {
+    std::string bytes(n, '\0');
+    for (size_t i = 0; i < n; ++i) bytes[i] = char((i * 7 + i / 251) & 0xFF);
+    return bytes;
+}
+
+class SavingTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(HexRegisterClass(2), 0u);
+        RegisterHostClass();
+    }
+    static void TearDownTestSuite() { HexUnregisterClass(); }
+
+    void SetUp() override {
+        host = CreateWindowExW(0, L"KivTestHost", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 700, nullptr,
+                               nullptr, nullptr, nullptr);
+        for (int i = 0; i < 2; ++i)
+            hex[i] = CreateWindowExW(0, kHexClassName, nullptr, WS_CHILD | WS_VISIBLE, 0, 320 * i, 800, 300, host,
+                                     reinterpret_cast<HMENU>(INT_PTR(101 + i)), nullptr, nullptr);
+    }
+    void TearDown() override {
+        SetSaveWriteFaultForTests(0, 0);
+        SetSaveProgressForTests(false, nullptr);
+        DestroyWindow(host);
+        PumpMessages();
+    }
+
+    LRESULT Send(int i, UINT msg, WPARAM wp = 0, const void* lp = nullptr) {
+        return SendMessageW(hex[i], msg, wp, reinterpret_cast<LPARAM>(lp));
+    }
+    void Open(int i, const std::wstring& path) { ASSERT_EQ(Send(i, HXM_OPENPATH, 0, path.c_str()), 0); }
+    std::string Data(int i) {
+        uint64_t size = 0;
+        Send(i, HXM_GETSIZE, 0, &size);
+        std::string bytes(size_t(size), '\0');
+        HexDataBlock block{size, HexSourceKind::Memory, 0, 0, bytes.data()};
+        EXPECT_EQ(Send(i, HXM_READ, 0, &block), 0);
+        bytes.resize(size_t(block.count));
+        return bytes;
+    }
+    void Overwrite(int i, uint64_t offset, const std::string& bytes) {
+        HexDataBlock block{bytes.size(), HexSourceKind::Memory, 0, offset, const_cast<char*>(bytes.data())};
+        ASSERT_EQ(Send(i, HXM_WRITE, 0, &block), 0);
+    }
+    void Insert(int i, uint64_t offset, const std::string& bytes) {
+        HexDataBlock block{bytes.size(), HexSourceKind::Memory, 0, offset, const_cast<char*>(bytes.data())};
+        ASSERT_EQ(Send(i, HXM_INSERT, 1, &block), 0);
+    }
+    void Delete(int i, uint64_t offset, uint64_t count) {
+        HexSelection range{3, 0, offset, offset + count - 1};
+        Send(i, HXM_SETSEL, 1, &range);
+        ASSERT_EQ(Send(i, HXM_DELETE, 1), 0);
+    }
+    // A reference to bytes of a file, as a virtual paste records it.
+    void ReplaceByReference(int i, uint64_t offset, uint64_t count, const std::wstring& path, uint64_t from) {
+        HexSelection range{3, 0, offset, offset + count - 1};
+        HexPathBlock named{};
+        named.block = {count, HexSourceKind::File, 0, from, nullptr};
+        path.copy(named.path, kHexPathChars - 1);
+        ASSERT_EQ(Send(i, HXM_REPLACE, WPARAM(&range), &named), 0);
+    }
+    bool Modified(int i) { return Send(i, HXM_ISMODIFIED) != 0; }
+
+    TempDir dir;
+    HWND host = nullptr;
+    HWND hex[2] = {};
+};
+
+TEST_F(SavingTest, AnEditedFileIsSavedByteForByteAndReopened) {
+    const std::string original = Pattern(3 * 1024 * 1024 + 123);  // several blocks
+    const std::wstring path = dir.WriteFile(L"edited.bin", original);
+    Open(0, path);
+    std::string expected = original;
+    Insert(0, 5, "xyz");
+    expected.insert(5, "xyz");
+    Delete(0, 100, 100);
+    expected.erase(100, 100);
+    Overwrite(0, 2 * 1024 * 1024, "QQ");
+    expected.replace(2 * 1024 * 1024, 2, "QQ");
+    HexSelection selection{3, 0, 40, 60};
+    Send(0, HXM_SETSEL, 1, &selection);
+    uint64_t top = 2 * 1024 * 1024;
+    Send(0, HXM_SETTOP, 0, &top);
+
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(SaveFile(host, hex[0], path));
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_TRUE(ReadAll(path) == expected);
+    EXPECT_FALSE(Modified(0));
+    EXPECT_TRUE(Data(0) == expected);
+    EXPECT_TRUE(HexIsOpenedFile(hex[0], path.c_str()));
+    HexSelection kept{};
+    Send(0, HXM_GETSEL, 0, &kept);
+    EXPECT_EQ(kept.start, 40u);
+    EXPECT_EQ(kept.end, 60u);
+    uint64_t keptTop = 0;
+    Send(0, HXM_GETTOP, 0, &keptTop);
+    EXPECT_EQ(keptTop, top);
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::wstring>{L"edited.bin"});  // nothing left behind
+}
+
+TEST_F(SavingTest, AHugeSparseFileWithOneOverwriteIsWrittenInPlace) {
+    const std::wstring path = dir.path() + L"\\huge.bin";
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size;
+    size.QuadPart = LONGLONG(3) << 30;
+    ASSERT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+    CloseHandle(file);
+    BY_HANDLE_FILE_INFORMATION before{}, after{};
+    auto identity = [&](BY_HANDLE_FILE_INFORMATION& info) {
+        HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        GetFileInformationByHandle(h, &info);
+        CloseHandle(h);
+    };
+    identity(before);
+
+    Open(0, path);
+    const uint64_t at = (uint64_t(5) << 29) - 2;  // 2.5 GiB, across a block boundary
+    Overwrite(0, at, "HELLO");
+    // Any write beyond the 5 changed bytes would fail: only that range is written.
+    SetSaveWriteFaultForTests(5, ERROR_WRITE_FAULT);
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(SaveFile(host, hex[0], path));
+    EXPECT_TRUE(boxes.texts.empty());
+    identity(after);
+    EXPECT_EQ(after.nFileIndexLow, before.nFileIndexLow);  // the same file, not a new one
+    EXPECT_EQ(after.nFileIndexHigh, before.nFileIndexHigh);
+    EXPECT_EQ((uint64_t(after.nFileSizeHigh) << 32) | after.nFileSizeLow, uint64_t(3) << 30);
+    HANDLE check = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    char bytes[9] = {};
+    OVERLAPPED where{};
+    where.Offset = DWORD(at - 2);
+    where.OffsetHigh = DWORD((at - 2) >> 32);
+    DWORD got = 0;
+    ReadFile(check, bytes, 9, &got, &where);
+    CloseHandle(check);
+    EXPECT_EQ(std::string(bytes, got), std::string("\0\0HELLO\0\0", 9));
+    EXPECT_FALSE(Modified(0));
+}
+
+TEST_F(SavingTest, AFailedSaveLeavesTheOriginalWholeAndSaysSo) {
+    const std::string original = Pattern(4 * 1024 * 1024);
+    struct Case {
+        const char* name;
+        bool insert;  // a length change: a new file; else in place
+        uint64_t faultAfter;
+    };
+    const Case cases[] = {
+        {"new file, fault after half of the bytes", true, 2 * 1024 * 1024},
+        {"in place, fault after half of the bytes", false, 1024 * 1024},
+        {"the new file cannot be created", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = dir.WriteFile(L"keep.bin", original);
+        Open(0, path);
+        if (c.insert) Insert(0, 10, "new");
+        else Overwrite(0, 1000, std::string(2 * 1024 * 1024, 'o'));
+        const std::string edited = Data(0);
+        SetSaveWriteFaultForTests(c.faultAfter, ERROR_DISK_FULL);
+        MessageBoxRecorder boxes;
+        EXPECT_FALSE(SaveFile(host, hex[0], path));
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_NE(boxes.texts[0].find(L"was not saved"), std::wstring::npos) << Narrow(boxes.texts[0]);
+        EXPECT_TRUE(ReadAll(path) == original);
+        EXPECT_EQ(FilesIn(dir.path()), std::vector<std::wstring>{L"keep.bin"});
+        EXPECT_TRUE(Modified(0));  // the edits are still there to save again
+        EXPECT_TRUE(Data(0) == edited);
+        SetSaveWriteFaultForTests(0, 0);
+        Send(0, HXM_OPENPATH, 0, L"\\\\.\\Heap");  // let go of the file before the next case rewrites it
+    }
+}
+
+TEST_F(SavingTest, AFolderThatCannotBeWrittenLeavesNothingAndSaysSo) {
+    // Root may write anywhere a disk holds; /proc takes no new files from anyone.
+    const std::wstring folder = L"Z:\\proc";
+    ASSERT_NE(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+    const std::wstring path = dir.WriteFile(L"source.bin", "some bytes");
+    Open(0, path);
+    Overwrite(0, 0, "S");
+    MessageBoxRecorder boxes;
+    EXPECT_FALSE(SaveFile(host, hex[0], folder + L"\\kiv-save-test.bin"));
+    EXPECT_FALSE(SaveDataAs(host, hex[0], folder + L"\\kiv-save-test.bin"));
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_NE(boxes.texts[0].find(L"was not saved"), std::wstring::npos) << Narrow(boxes.texts[0]);
+    EXPECT_EQ(GetFileAttributesW((folder + L"\\kiv-save-test.bin").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ReadAll(path), "some bytes");
+    EXPECT_TRUE(Modified(0));
+}
+
+TEST_F(SavingTest, SaveAsWritesTheNewFileAndTheControlFollowsIt) {
+    const std::wstring path = dir.WriteFile(L"old.bin", "0123456789");
+    const std::wstring renamed = dir.path() + L"\\new.bin";
+    Open(0, path);
+    Overwrite(0, 3, "abc");
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(SaveFile(host, hex[0], renamed));
+    EXPECT_EQ(ReadAll(path), "0123456789");
+    EXPECT_EQ(ReadAll(renamed), "012abc6789");
+    EXPECT_TRUE(HexIsOpenedFile(hex[0], renamed.c_str()));
+    EXPECT_FALSE(HexIsOpenedFile(hex[0], path.c_str()));
+    EXPECT_FALSE(Modified(0));
+
+    // The drive and memory editors' Save As: a part or all of the data, the control stays.
+    Overwrite(0, 0, "Z");
+    ASSERT_TRUE(SaveDataAs(host, hex[0], dir.path() + L"\\part.bin", 2, 5));
+    ASSERT_TRUE(SaveDataAs(host, hex[0], dir.path() + L"\\all.bin"));
+    EXPECT_EQ(ReadAll(dir.path() + L"\\part.bin"), "2abc6");
+    EXPECT_EQ(ReadAll(dir.path() + L"\\all.bin"), "Z12abc6789");
+    EXPECT_TRUE(Modified(0));
+    EXPECT_TRUE(HexIsOpenedFile(hex[0], renamed.c_str()));
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(SavingTest, OtherControlsAndVirtualCopiesKeepTheirBytes) {
+    struct Case {
+        const char* name;
+        bool insert;  // a new file and an atomic replace; else in place
+    };
+    for (const Case c : {Case{"atomic replace", true}, Case{"in place", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string original = Pattern(64 * 1024);
+        const std::wstring path = dir.WriteFile(c.insert ? L"shared1.bin" : L"shared2.bin", original);
+        Open(0, path);
+        // The second control spells the path otherwise, and pastes a reference to the file's own bytes.
+        const std::wstring otherSpelling = dir.path() + L"\\.\\" + (c.insert ? L"SHARED1.BIN" : L"SHARED2.BIN");
+        Open(1, otherSpelling);
+        ReplaceByReference(1, 0, 16, path, 1000);
+        std::string shown = original;
+        shown.replace(0, 16, original.substr(1000, 16));
+        ASSERT_TRUE(Data(1) == shown);
+
+        if (c.insert) Insert(0, 0, "++");
+        Overwrite(0, 1000, std::string(64, '#'));
+        Overwrite(0, 30000, "!!!!");
+        MessageBoxRecorder boxes;
+        ASSERT_TRUE(SaveFile(host, hex[0], path));
+        EXPECT_TRUE(boxes.texts.empty());
+        EXPECT_TRUE(ReadAll(path) == Data(0));
+        EXPECT_NE(ReadAll(path), original);
+        EXPECT_TRUE(Data(1) == shown);  // the second control and its pasted reference as before
+        // Its undo brings back the file's bytes as they were when it opened them.
+        ASSERT_EQ(Send(1, HXM_UNDO), 1);
+        EXPECT_TRUE(Data(1) == original);
+        Send(0, HXM_OPENPATH, 0, L"\\\\.\\Heap");
+        Send(1, HXM_OPENPATH, 0, L"\\\\.\\Heap");
+    }
+}
+
+TEST_F(SavingTest, ProgressCanBeStoppedLeavingNoPartialTarget) {
+    const std::string original = Pattern(3 * 1024 * 1024);
+    const std::wstring path = dir.WriteFile(L"stopped.bin", original);
+    Open(0, path);
+    Insert(0, 0, "long");
+    bool ownerDisabled = false;
+    bool shown = false;
+    SetSaveProgressForTests(true, [&](HWND window) {
+        shown = true;
+        ownerDisabled = !IsWindowEnabled(host);
+        wchar_t text[16] = {};
+        GetDlgItemTextW(window, IDCANCEL, text, 16);
+        EXPECT_STREQ(text, L"Stop");
+        PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    });
+    MessageBoxRecorder boxes;
+    EXPECT_FALSE(SaveFile(host, hex[0], path));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(IsWindowEnabled(host));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find(L"was not saved"), std::wstring::npos);
+    EXPECT_TRUE(ReadAll(path) == original);
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::wstring>{L"stopped.bin"});
+    EXPECT_TRUE(Modified(0));
+}
+
+// ---- image drives
+
+void WritePartitionTable(std::string& image) {
+    // One partition of 512 sectors at sector 64.
+    char* e = &image[446];
+    e[4] = 0x07;
+    const uint32_t lba = 64, sectors = 512;
+    memcpy(e + 8, &lba, 4);
+    memcpy(e + 12, &sectors, 4);
+    image[510] = char(0x55);
+    image[511] = char(0xAA);
+}
+
+TEST_F(SavingTest, AnImageDrivePartitionSavesOnlyTheChangedSectors) {
+    std::string image = Pattern(2 * 1024 * 1024);
+    WritePartitionTable(image);
+    const std::wstring imagePath = dir.WriteFile(L"drive.img", image);
+    SetDiskConfig(DiskConfig{{{imagePath, 512}}, true});
+    const std::wstring drive = L"\\\\.\\PhysicalDrive0";
+    Open(0, drive);
+    Open(1, imagePath);  // the same bytes through the image file itself
+    Overwrite(0, 64 * 512 + 3, "XY");
+    Overwrite(0, 100 * 512 + 510, "ABCD");  // across two sectors
+    HexSelection selection{3, 0, 64 * 512, 64 * 512 + 9};
+    Send(0, HXM_SETSEL, 1, &selection);
+
+    {
+        MessageBoxRecorder refuse(IDNO);
+        EXPECT_FALSE(SaveDevice(host, hex[0], drive, L"Partition 1 in Drive 1"));
+        ASSERT_EQ(refuse.texts.size(), 1u);
+        EXPECT_TRUE(ReadAll(imagePath) == image);
+        EXPECT_TRUE(Modified(0));
+    }
+    MessageBoxRecorder boxes(IDYES);
+    ASSERT_TRUE(SaveDevice(host, hex[0], drive, L"Partition 1 in Drive 1"));
+    ASSERT_EQ(boxes.texts.size(), 1u);  // the confirmation only
+    EXPECT_NE(boxes.texts[0].find(L"Partition 1 in Drive 1"), std::wstring::npos);
+    EXPECT_EQ(boxes.types[0] & MB_TYPEMASK, UINT(MB_YESNO));
+
+    const std::string saved = ReadAll(imagePath);
+    ASSERT_EQ(saved.size(), image.size());
+    std::vector<size_t> changedSectors;
+    for (size_t s = 0; s < image.size() / 512; ++s)
+        if (saved.compare(s * 512, 512, image, s * 512, 512) != 0) changedSectors.push_back(s);
+    EXPECT_EQ(changedSectors, (std::vector<size_t>{64, 100, 101}));
+    std::string expected = image;
+    expected.replace(64 * 512 + 3, 2, "XY");
+    expected.replace(100 * 512 + 510, 4, "ABCD");
+    EXPECT_TRUE(saved == expected);
+    EXPECT_FALSE(Modified(0));
+    EXPECT_TRUE(Data(0) == expected);
+    HexSelection kept{};
+    Send(0, HXM_GETSEL, 0, &kept);
+    EXPECT_EQ(kept.start, 64u * 512);
+    EXPECT_TRUE(Data(1) == image);  // the other control still shows what it opened
+    SetDiskConfig({});
+}
+
+// ---- process memory
+
+class ChildProcess {
+public:
+    ChildProcess() {
+        wchar_t self[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring exe = self;
+        exe = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"kiv_save_child.exe";
+        const std::string eventName = "KivSaveChildReady" + std::to_string(GetCurrentProcessId());
+        HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, eventName.c_str());
+        std::wstring command = L"\"" + exe + L"\" " + std::wstring(eventName.begin(), eventName.end());
+        STARTUPINFOW startup{sizeof startup};
+        if (CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                           &startup, &info)) {
+            CloseHandle(info.hThread);
+            HANDLE both[2] = {ready, info.hProcess};
+            started = WaitForMultipleObjects(2, both, FALSE, 30000) == WAIT_OBJECT_0;
+        }
+        CloseHandle(ready);
+    }
+    ~ChildProcess() {
+        if (!info.hProcess) return;
+        TerminateProcess(info.hProcess, 0);
+        WaitForSingleObject(info.hProcess, 10000);
+        CloseHandle(info.hProcess);
+    }
+    PROCESS_INFORMATION info{};
+    bool started = false;
+};
+
+size_t Find(const std::vector<uint8_t>& bytes, const std::string& marker) {
+    const auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+    return at == bytes.end() ? std::string::npos : size_t(at - bytes.begin());
+}
+
+TEST_F(SavingTest, ChangesAreWrittenIntoAChildProcessAndReadBack) {
+    ChildProcess child;
+    ASSERT_TRUE(child.started);
+    const DWORD pid = child.info.dwProcessId;
+    ModuleImage module;
+    ASSERT_EQ(FindProcessModule(pid, L"kiv_save_child.exe", module), 0u);
+    ModuleImage none;
+    EXPECT_EQ(FindProcessModule(pid, L"no-such-module.dll", none), DWORD(ERROR_NOT_FOUND));
+    std::vector<uint8_t> image;
+    ASSERT_EQ(ReadModuleImage(pid, module, image), 0u);
+    ASSERT_EQ(image.size(), module.size);
+    EXPECT_EQ(image[0], 'M');
+    EXPECT_EQ(image[1], 'Z');
+    const size_t writable = Find(image, "KIV-WRITABLE-DATA");
+    const size_t readOnly = Find(image, "KIV-READONLY-DATA");
+    ASSERT_NE(writable, std::string::npos);
+    ASSERT_NE(readOnly, std::string::npos);
+
+    HexDataBlock block{image.size(), HexSourceKind::Ram, 0, module.base, image.data()};
+    ASSERT_EQ(Send(0, HXM_OPENMEMORY, 0, &block), 0);
+    Overwrite(0, writable, "kiv-w");
+    Overwrite(0, readOnly, "kiv-r");
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(SaveProcessMemory(host, hex[0], pid, module.base, module.size));
+    EXPECT_TRUE(boxes.texts.empty()) << (boxes.texts.empty() ? "" : Narrow(boxes.texts[0]));
+
+    HANDLE process = OpenProcess(PROCESS_VM_READ | PROCESS_QUERY_INFORMATION, FALSE, pid);
+    ASSERT_NE(process, nullptr);
+    char back[18] = {};
+    SIZE_T got = 0;
+    ASSERT_TRUE(ReadProcessMemory(process, reinterpret_cast<void*>(module.base + writable), back, 17, &got));
+    EXPECT_STREQ(back, "kiv-WRITABLE-DATA");
+    ASSERT_TRUE(ReadProcessMemory(process, reinterpret_cast<void*>(module.base + readOnly), back, 17, &got));
+    EXPECT_STREQ(back, "kiv-READONLY-DATA");
+    // The read-only page is read-only again.
+    MEMORY_BASIC_INFORMATION region{};
+    ASSERT_TRUE(VirtualQueryEx(process, reinterpret_cast<void*>(module.base + readOnly), &region, sizeof region));
+    EXPECT_EQ(region.Protect & (PAGE_READWRITE | PAGE_EXECUTE_READWRITE), 0u);
+    CloseHandle(process);
+
+    // The control shows a fresh copy: the changes, nothing left to save.
+    EXPECT_FALSE(Modified(0));
+    const std::string shown = Data(0);
+    EXPECT_EQ(shown.substr(writable, 17), "kiv-WRITABLE-DATA");
+    EXPECT_EQ(shown.substr(readOnly, 17), "kiv-READONLY-DATA");
+}
+
+TEST_F(SavingTest, AProcessThatIsGoneIsReported) {
+    std::string bytes(64, 'm');
+    HexDataBlock block{bytes.size(), HexSourceKind::Ram, 0, 0x10000, bytes.data()};
+    ASSERT_EQ(Send(0, HXM_OPENMEMORY, 0, &block), 0);
+    Overwrite(0, 0, "x");
+    MessageBoxRecorder boxes;
+    EXPECT_FALSE(SaveProcessMemory(host, hex[0], 0xFFFFFFF0, 0x10000, 64));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find(L"was not saved"), std::wstring::npos);
+    EXPECT_TRUE(Modified(0));
+}
+
+}  // namespace
