@@ -429,7 +429,7 @@ bool SaveProcessMemory(HWND owner, HWND hex, DWORD pid, uint64_t base, uint64_t 
     const uint64_t page = system.dwPageSize ? system.dwPageSize : 4096;
     std::wstring failures;
     size_t failed = 0;
-    std::vector<uint8_t> buffer(size_t(page));
+    std::vector<uint8_t> buffer(static_cast<size_t>(page));
     for (const SaveRange& r : ranges) {
         for (uint64_t at = r.offset; at < r.offset + r.length;) {
             const uint64_t address = base + at;

@@ -44,7 +44,7 @@ bool FileIdentity(HANDLE handle, SourceIdentity& identity) {
 // The identity of what a path names now; false when it names nothing that exists.
 bool PathIdentity(const std::wstring& path, SourceIdentity& identity) {
     std::wstring target = path;
-    if (StartsWithNoCase(path, L"\\.\")) {
+    if (StartsWithNoCase(path, L"\\\\.\\")) {
         target = ImageFileForDevice(path.c_str());
         if (target.empty()) {
             identity = {};
@@ -122,7 +122,7 @@ public:
         if (offset >= size()) return 0;
         count = std::min(count, size() - offset);
         try {
-            std::vector<uint8_t> bytes(size_t(count));
+            std::vector<uint8_t> bytes(static_cast<size_t>(count));
             for (uint64_t done = 0; done < count;) {
                 const HexReadResult got = Read(offset + done, bytes.data() + done, count - done);
                 if (!got.ok()) return got.error;

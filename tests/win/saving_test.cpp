@@ -130,6 +130,7 @@ TEST_F(SavingTest, AnEditedFileIsSavedByteForByteAndReopened) {
     Send(0, HXM_SETSEL, 1, &selection);
     uint64_t top = 2 * 1024 * 1024;
     Send(0, HXM_SETTOP, 0, &top);
+    Send(0, HXM_GETTOP, 0, &top);  // the start of that line
 
     MessageBoxRecorder boxes;
     ASSERT_TRUE(SaveFile(host, hex[0], path));
@@ -146,6 +147,24 @@ TEST_F(SavingTest, AnEditedFileIsSavedByteForByteAndReopened) {
     Send(0, HXM_GETTOP, 0, &keptTop);
     EXPECT_EQ(keptTop, top);
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::wstring>{L"edited.bin"});  // nothing left behind
+}
+
+// Why a save moves the original aside: what the file system does with a file
+// that a control holds open (read, write and delete sharing).
+TEST_F(SavingTest, AHeldFileCanBeMovedAsideAndDeletedButNotRenamedOver) {
+    const std::wstring path = dir.WriteFile(L"held.bin", "old bytes");
+    const std::wstring fresh = dir.WriteFile(L"fresh.bin", "new bytes");
+    const std::wstring aside = dir.path() + L"\\aside.bin";
+    Open(0, path);
+    EXPECT_FALSE(MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    ASSERT_TRUE(MoveFileExW(path.c_str(), aside.c_str(), 0));
+    ASSERT_TRUE(MoveFileExW(fresh.c_str(), path.c_str(), 0));
+    EXPECT_TRUE(DeleteFileW(aside.c_str()));
+    EXPECT_EQ(ReadAll(path), "new bytes");
+    EXPECT_EQ(Data(0), "old bytes");  // the handle still reads the deleted original
+    Send(0, HXM_OPENPATH, 0, L"\\\\.\\Heap");
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::wstring>{L"held.bin"});
 }
 
 TEST_F(SavingTest, AHugeSparseFileWithOneOverwriteIsWrittenInPlace) {
@@ -451,9 +470,9 @@ TEST_F(SavingTest, ChangesAreWrittenIntoAChildProcessAndReadBack) {
     char back[18] = {};
     SIZE_T got = 0;
     ASSERT_TRUE(ReadProcessMemory(process, reinterpret_cast<void*>(module.base + writable), back, 17, &got));
-    EXPECT_STREQ(back, "kiv-WRITABLE-DATA");
+    EXPECT_STREQ(back, "kiv-wRITABLE-DATA");
     ASSERT_TRUE(ReadProcessMemory(process, reinterpret_cast<void*>(module.base + readOnly), back, 17, &got));
-    EXPECT_STREQ(back, "kiv-READONLY-DATA");
+    EXPECT_STREQ(back, "kiv-rEADONLY-DATA");
     // The read-only page is read-only again.
     MEMORY_BASIC_INFORMATION region{};
     ASSERT_TRUE(VirtualQueryEx(process, reinterpret_cast<void*>(module.base + readOnly), &region, sizeof region));
@@ -463,8 +482,8 @@ TEST_F(SavingTest, ChangesAreWrittenIntoAChildProcessAndReadBack) {
     // The control shows a fresh copy: the changes, nothing left to save.
     EXPECT_FALSE(Modified(0));
     const std::string shown = Data(0);
-    EXPECT_EQ(shown.substr(writable, 17), "kiv-WRITABLE-DATA");
-    EXPECT_EQ(shown.substr(readOnly, 17), "kiv-READONLY-DATA");
+    EXPECT_EQ(shown.substr(writable, 17), "kiv-wRITABLE-DATA");
+    EXPECT_EQ(shown.substr(readOnly, 17), "kiv-rEADONLY-DATA");
 }
 
 TEST_F(SavingTest, AProcessThatIsGoneIsReported) {
