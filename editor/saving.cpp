@@ -187,6 +187,8 @@ DWORD ReplaceTarget(const std::wstring& temp, const std::wstring& target) {
         MoveFileExW(aside, target.c_str(), MOVEFILE_WRITE_THROUGH);
         return error;
     }
+    // The new file carries the original's attributes (hidden, archive...).
+    SetFileAttributesW(target.c_str(), attributes);
     // Readers of the original keep their bytes: it goes once the last one lets go.
     DeleteFileW(aside);
     return 0;
@@ -201,8 +203,8 @@ DWORD WriteReplacing(HWND owner, HWND hex, const std::wstring& path, uint64_t of
     return error;
 }
 
-// Writes the changed ranges into the file itself. The old bytes are kept
-// (every reader of the file gets its copy first) and put back if a write fails.
+// Writes the changed ranges into the file itself (its readers have their
+// copies of the old bytes already); the old bytes are put back if a write fails.
 DWORD WriteInPlace(HWND owner, HWND hex, const std::wstring& path, const std::vector<HexChange>& changes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -217,8 +219,6 @@ DWORD WriteInPlace(HWND owner, HWND hex, const std::wstring& path, const std::ve
     for (const HexChange& c : changes) ranges.push_back({c.offset, c.length});
     const uint64_t total = TotalLength(ranges);
     DWORD error = 0;
-    for (const SaveRange& r : ranges)
-        if (!error) error = HexPreserveSourceBytes(path.c_str(), r.offset, r.length);
 
     struct Old {
         uint64_t offset;
@@ -311,8 +311,12 @@ bool SaveFile(HWND owner, HWND hex, const std::wstring& path) {
         const bool same = HexIsOpenedFile(hex, path.c_str()) &&
                           GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &onDisk);
         const uint64_t fileSize = (uint64_t(onDisk.nFileSizeHigh) << 32) | onDisk.nFileSizeLow;
-        error = MayWriteInPlace(same, size, fileSize, changes) ? WriteInPlace(owner, hex, path, changes)
-                                                               : WriteReplacing(owner, hex, path, 0, size);
+        bool inPlace = MayWriteInPlace(same, size, fileSize, changes);
+        // Every reader of the file gets its copy of the bytes about to change;
+        // when they cannot all be held, a new file leaves the original to them.
+        for (const HexChange& c : changes)
+            if (inPlace && HexPreserveSourceBytes(path.c_str(), c.offset, c.length)) inPlace = false;
+        error = inPlace ? WriteInPlace(owner, hex, path, changes) : WriteReplacing(owner, hex, path, 0, size);
     }
     if (error) {
         const std::wstring what = error == ERROR_FILE_CORRUPT
@@ -349,6 +353,22 @@ bool SaveDevice(HWND owner, HWND hex, const std::wstring& devicePath, const std:
         Report(owner, notSaved, error);
         return false;
     }
+    uint32_t sectorSize = device.IsImage() ? device.imageSectorSize() : 512;
+    DriveInfo geometry{};
+    if (!device.IsImage() && GetDriveGeometry(device, geometry) && geometry.BytesPerSector)
+        sectorSize = geometry.BytesPerSector;
+    std::vector<HexChange> changes;
+    DWORD error = GetChanges(hex, changes);
+    std::vector<SaveRange> plan;
+    if (!error) plan = PlanSectorWrites(changes, sectorSize, DataSize(hex));
+    // Copies for every reader, while the volume can still be read through their handles.
+    for (const SaveRange& r : plan)
+        if (!error) error = HexPreserveSourceBytes(devicePath.c_str(), r.offset, r.length);
+    if (error) {
+        Report(owner, notSaved, error);
+        return false;
+    }
+
     // A mounted volume's file system must not hold the sectors we write: lock
     // it (writes then go through this handle only) and dismount it.
     const bool volume = devicePath.size() == 6 && devicePath.compare(0, 4, L"\\\\.\\") == 0 && devicePath[5] == L':';
@@ -366,18 +386,13 @@ bool SaveDevice(HWND owner, HWND hex, const std::wstring& devicePath, const std:
             return false;
         }
     }
-    uint32_t sectorSize = device.IsImage() ? device.imageSectorSize() : 512;
-    DriveInfo geometry{};
-    if (!device.IsImage() && GetDriveGeometry(device, geometry) && geometry.BytesPerSector)
-        sectorSize = geometry.BytesPerSector;
-
-    std::vector<HexChange> changes;
-    DWORD error = GetChanges(hex, changes);
-    std::vector<SaveRange> plan;
-    if (!error) plan = PlanSectorWrites(changes, sectorSize, DataSize(hex));
-    for (const SaveRange& r : plan)
-        if (!error) error = HexPreserveSourceBytes(devicePath.c_str(), r.offset, r.length);
-    if (!error) {
+    // The old sectors are kept as each block is written, and put back if the save fails or is stopped.
+    struct Old {
+        uint64_t offset;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Old> old;
+    {
         CSaveProgress progress(owner, L"Saving " + deviceName, TotalLength(plan));
         const uint64_t block = std::max<uint64_t>(kBlock / sectorSize, 1) * sectorSize;
         std::vector<uint8_t> buffer;
@@ -387,9 +402,15 @@ bool SaveDevice(HWND owner, HWND hex, const std::wstring& devicePath, const std:
                 for (const SaveRange& b : SplitIntoBlocks(r, block)) {
                     if (error) break;
                     buffer.resize(size_t(b.length));
-                    error = ReadData(hex, b.offset, buffer.data(), b.length);
+                    old.push_back({b.offset, std::vector<uint8_t>(size_t(b.length))});
+                    const SectorRead was = ReadSectorAligned(device, sectorSize, b.offset, old.back().bytes.data(),
+                                                             uint32_t(b.length));
+                    error = was.error ? was.error : was.bytes != b.length ? ERROR_SECTOR_NOT_FOUND : 0;
+                    if (error) old.pop_back();
+                    if (!error) error = ReadData(hex, b.offset, buffer.data(), b.length);
                     if (!error && AllowedByFault(b.length) < b.length) error = g_fault.error;
-                    if (!error) error = WriteSectorAligned(device, sectorSize, b.offset, buffer.data(), uint32_t(b.length)).error;
+                    if (!error)
+                        error = WriteSectorAligned(device, sectorSize, b.offset, buffer.data(), uint32_t(b.length)).error;
                     if (!error) g_written += b.length;
                     done += b.length;
                     if (!error && !progress.Step(done)) error = ERROR_CANCELLED;
@@ -399,11 +420,16 @@ bool SaveDevice(HWND owner, HWND hex, const std::wstring& devicePath, const std:
         }
     }
     if (error) {
-        Report(owner, g_written ? notSaved + L" Some sectors were written before the failure." : notSaved, error);
+        bool restored = true;
+        for (const Old& o : old)
+            restored = !WriteSectorAligned(device, sectorSize, o.offset, o.bytes.data(), uint32_t(o.bytes.size())).error &&
+                       restored;
+        Report(owner, restored ? notSaved : notSaved + L" Some sectors were changed and could not be put back.", error);
         return false;
     }
+    device.Close();  // ends the lock, so that the volume can be opened again
     Reopen(owner, hex, deviceName, [&] { return SendMessageW(hex, HXM_OPENPATH, 0, LPARAM(devicePath.c_str())); });
-    return true;  // the lock (if any) ends when the device closes here
+    return true;
 }
 
 bool SaveProcessMemory(HWND owner, HWND hex, DWORD pid, uint64_t base, uint64_t size) {

@@ -121,6 +121,9 @@ public:
     DWORD Preserve(uint64_t offset, uint64_t count) {
         if (offset >= size()) return 0;
         count = std::min(count, size() - offset);
+        // A copy that would crowd out the machine's memory cannot be held either.
+        MEMORYSTATUSEX memory{sizeof memory};
+        if (GlobalMemoryStatusEx(&memory) && count > memory.ullAvailPhys / 2) return ERROR_NOT_ENOUGH_MEMORY;
         try {
             std::vector<uint8_t> bytes(static_cast<size_t>(count));
             for (uint64_t done = 0; done < count;) {

@@ -167,6 +167,39 @@ TEST_F(SavingTest, AHeldFileCanBeMovedAsideAndDeletedButNotRenamedOver) {
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::wstring>{L"held.bin"});
 }
 
+TEST_F(SavingTest, PreservedBytesStayWhateverWritesTheFileAfterwards) {
+    const std::wstring path = dir.WriteFile(L"preserve.bin", "abcdefghij");
+    Open(0, path);
+    Open(1, dir.path() + L"\\.\\PRESERVE.BIN");
+    // Spelled another way again: the same file all the same.
+    ASSERT_EQ(HexPreserveSourceBytes((dir.path() + L"\\..\\" + dir.path().substr(dir.path().rfind(L'\\') + 1) +
+                                      L"\\preserve.bin").c_str(), 2, 3),
+              0u);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, "0123456789", 10, &written, nullptr));
+    CloseHandle(file);
+    EXPECT_EQ(Data(0), "01cde56789");  // only the preserved range kept its bytes
+    EXPECT_EQ(Data(1), "01cde56789");
+    // Nothing reads a file that does not exist; a missing path is refused.
+    EXPECT_EQ(HexPreserveSourceBytes((dir.path() + L"\\none.bin").c_str(), 0, 10), 0u);
+    EXPECT_EQ(HexPreserveSourceBytes(nullptr, 0, 10), DWORD(ERROR_INVALID_PARAMETER));
+
+    // A range too large to hold in memory is refused, and nothing changes.
+    const std::wstring big = dir.path() + L"\\big.bin";
+    HANDLE sparse = CreateFileW(big.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = LONGLONG(1) << 40;
+    ASSERT_TRUE(SetFilePointerEx(sparse, end, nullptr, FILE_BEGIN) && SetEndOfFile(sparse));
+    CloseHandle(sparse);
+    Open(1, big);
+    EXPECT_EQ(HexPreserveSourceBytes(big.c_str(), 0, uint64_t(1) << 40), DWORD(ERROR_NOT_ENOUGH_MEMORY));
+    uint64_t size = 0;
+    Send(1, HXM_GETSIZE, 0, &size);
+    EXPECT_EQ(size, uint64_t(1) << 40);
+}
+
 TEST_F(SavingTest, AHugeSparseFileWithOneOverwriteIsWrittenInPlace) {
     const std::wstring path = dir.path() + L"\\huge.bin";
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -271,6 +304,15 @@ TEST_F(SavingTest, SaveAsWritesTheNewFileAndTheControlFollowsIt) {
     EXPECT_TRUE(HexIsOpenedFile(hex[0], renamed.c_str()));
     EXPECT_FALSE(HexIsOpenedFile(hex[0], path.c_str()));
     EXPECT_FALSE(Modified(0));
+
+    // A new document, saved for the first time.
+    std::string empty(1, '\0');
+    HexDataBlock heap{1, HexSourceKind::Heap, 0, 0, empty.data()};
+    ASSERT_EQ(Send(1, HXM_OPENMEMORY, 0, &heap), 0);
+    Insert(1, 0, "fresh");
+    ASSERT_TRUE(SaveFile(host, hex[1], dir.path() + L"\\document.bin"));
+    EXPECT_EQ(ReadAll(dir.path() + L"\\document.bin"), std::string("fresh\0", 6));
+    EXPECT_TRUE(HexIsOpenedFile(hex[1], (dir.path() + L"\\document.bin").c_str()));
 
     // The drive and memory editors' Save As: a part or all of the data, the control stays.
     Overwrite(0, 0, "Z");
@@ -377,6 +419,17 @@ TEST_F(SavingTest, AnImageDrivePartitionSavesOnlyTheChangedSectors) {
         ASSERT_EQ(refuse.texts.size(), 1u);
         EXPECT_TRUE(ReadAll(imagePath) == image);
         EXPECT_TRUE(Modified(0));
+    }
+    {
+        // The second write fails: the first sector written is put back.
+        SetSaveWriteFaultForTests(512, ERROR_WRITE_FAULT);
+        MessageBoxRecorder failing(IDYES);
+        EXPECT_FALSE(SaveDevice(host, hex[0], drive, L"Partition 1 in Drive 1"));
+        ASSERT_EQ(failing.texts.size(), 2u);
+        EXPECT_NE(failing.texts[1].find(L"were not saved"), std::wstring::npos) << Narrow(failing.texts[1]);
+        EXPECT_TRUE(ReadAll(imagePath) == image);
+        EXPECT_TRUE(Modified(0));
+        SetSaveWriteFaultForTests(0, 0);
     }
     MessageBoxRecorder boxes(IDYES);
     ASSERT_TRUE(SaveDevice(host, hex[0], drive, L"Partition 1 in Drive 1"));
