@@ -235,6 +235,7 @@ DWORD WriteInPlace(HWND owner, HWND hex, const std::wstring& path, const std::ve
                 buffer.resize(size_t(b.length));
                 old.push_back({b.offset, std::vector<uint8_t>(size_t(b.length))});
                 error = ReadFileAt(file, b.offset, old.back().bytes.data(), b.length);
+                if (error) old.pop_back();  // nothing to put back: this block was never written
                 if (!error) error = ReadData(hex, b.offset, buffer.data(), b.length);
                 if (!error) error = WriteAt(file, b.offset, buffer.data(), b.length);
                 done += b.length;

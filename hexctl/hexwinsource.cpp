@@ -1,6 +1,8 @@
 // File and device sources. A file is opened for reading with read, write and
 // delete sharing and kept open, so that the bytes it had stay readable even
-// when another program (or our own atomic save) replaces it on disk.
+// when another program (or our own atomic save) replaces it on disk. Every
+// source is listed (weakly) so that a save about to write over bytes it reads
+// can first have them copied into it (HexPreserveSourceBytes).
 #include "hexwinsource.h"
 
 #include "disk.h"

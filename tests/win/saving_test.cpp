@@ -5,6 +5,7 @@
 #include "disk.h"
 #include "hexctl.h"
 #include "hexhost.h"
+#include "png.h"
 #include "processmemory.h"
 #include "saveprogress.h"
 #include "saving.h"
@@ -147,6 +148,29 @@ TEST_F(SavingTest, AnEditedFileIsSavedByteForByteAndReopened) {
     Send(0, HXM_GETTOP, 0, &keptTop);
     EXPECT_EQ(keptTop, top);
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::wstring>{L"edited.bin"});  // nothing left behind
+}
+
+TEST_F(SavingTest, TheControlListsItsChangedRanges) {
+    const std::wstring path = dir.WriteFile(L"changes.bin", Pattern(1000));
+    Open(0, path);
+    EXPECT_EQ(Send(0, HXM_GETCHANGES, 0, nullptr), 0);
+    Overwrite(0, 10, "ab");
+    Overwrite(0, 12, "c");  // meets the first: one range
+    Overwrite(0, 500, "d");
+    ReplaceByReference(0, 900, 4, path, 0);  // the file's own bytes, moved
+    EXPECT_EQ(Send(0, HXM_GETCHANGES, 5, nullptr), 3);  // no array: only the count
+    HexChange changes[4] = {};
+    changes[1].offset = 77;
+    ASSERT_EQ(Send(0, HXM_GETCHANGES, 1, changes), 3);
+    EXPECT_EQ(changes[0].offset, 10u);
+    EXPECT_EQ(changes[0].length, 3u);
+    EXPECT_EQ(changes[0].inMemory, 1u);
+    EXPECT_EQ(changes[1].offset, 77u);  // beyond the capacity: untouched
+    ASSERT_EQ(Send(0, HXM_GETCHANGES, 4, changes), 3);
+    EXPECT_EQ(changes[1].offset, 500u);
+    EXPECT_EQ(changes[2].offset, 900u);
+    EXPECT_EQ(changes[2].length, 4u);
+    EXPECT_EQ(changes[2].inMemory, 0u);
 }
 
 // Why a save moves the original aside: what the file system does with a file
@@ -373,6 +397,8 @@ TEST_F(SavingTest, ProgressCanBeStoppedLeavingNoPartialTarget) {
         wchar_t text[16] = {};
         GetDlgItemTextW(window, IDCANCEL, text, 16);
         EXPECT_STREQ(text, L"Stop");
+        CreateDirectoryW(L"artifacts", nullptr);
+        EXPECT_TRUE(SaveWindowPng(window, L"artifacts\\saveprogress.png", true));
         PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
     });
     MessageBoxRecorder boxes;
