@@ -413,6 +413,16 @@ TEST_F(SavingTest, ProgressCanBeStoppedLeavingNoPartialTarget) {
     EXPECT_TRUE(Modified(0));
 }
 
+TEST_F(SavingTest, TheSaveAsDialogAnswersTheChosenPath) {
+    const std::wstring suggested = dir.path() + L"\\chosen.bin";
+    {
+        BoxCloser accept;  // presses OK: the suggested name is taken
+        EXPECT_EQ(AskSaveAsPath(host, suggested), suggested);
+        EXPECT_FALSE(accept.captions.empty());
+    }
+    EXPECT_EQ(GetFileAttributesW(suggested.c_str()), INVALID_FILE_ATTRIBUTES);  // asking creates nothing
+}
+
 // ---- image drives
 
 void WritePartitionTable(std::string& image) {
