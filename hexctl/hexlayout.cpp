@@ -33,7 +33,10 @@ void RecomputeLayout(HexLayout& l, uint64_t size, uint64_t digitsFor, int width,
         if (baseDigits > digits) digits = baseDigits;
     }
     l.offsetDigits = digits;
-    const uint64_t lastShown = std::min<uint64_t>((uint64_t(l.rows) + l.topLine) * uint64_t(l.bytesPerLine), size);
+    // The last byte shown so far (not the one after it: taking that would
+    // move the page down a line at every relayout of an unchanged size).
+    const uint64_t shownEnd = std::min<uint64_t>((uint64_t(l.rows) + l.topLine) * uint64_t(l.bytesPerLine), size);
+    const uint64_t lastShown = shownEnd ? shownEnd - 1 : 0;
     const int columns = cellWidth > 0 ? width / cellWidth : 0;
     const int b = (columns - l.offsetDigits - 3) / 4;
     const int rows = cellHeight > 0 ? height / cellHeight : 0;
@@ -44,7 +47,7 @@ void RecomputeLayout(HexLayout& l, uint64_t size, uint64_t digitsFor, int width,
         l.rows = rows;
         if (l.topLine != 0) {
             const uint64_t n = lastShown / uint64_t(b);
-            l.topLine = uint64_t(rows) < n ? n - uint64_t(rows) + 1 : 0;
+            l.topLine = uint64_t(rows) <= n ? n - uint64_t(rows) + 1 : 0;
         }
     }
     l.rows = rows;

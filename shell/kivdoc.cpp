@@ -168,6 +168,7 @@ void CKivDoc::OnCloseDocument() {
         UpdateAllViews(nullptr, 0);
         return;
     }
+    if (!view->CanClose()) return;
     RemoveContentView(view);
     const int i = currentIndex_;
     UpdateAllViews(nullptr, LPARAM(i) + 1);
@@ -181,16 +182,47 @@ void CKivDoc::OnCloseDocument() {
     UpdateAllViews(nullptr, 0);
 }
 
-void CKivDoc::CloseAll() {
+bool CKivDoc::CloseAll() {
+    std::vector<CView*> views = Views();
+    for (CView* view : views) {
+        auto* content = dynamic_cast<CContentView*>(view);
+        if (!content) continue;
+        if (!content->CanClose()) {
+            // This view and those after it stay; the one shown first becomes current.
+            current_ = entries_.empty() ? nullptr : entries_.front().get();
+            RecomputeIndex();
+            if (current_) {
+                SetTitle(current_->name);
+                SetPathName(current_->path, false);
+            }
+            UpdateAllViews(nullptr, 0);
+            return false;
+        }
+        RemoveContentView(view);
+        UpdateAllViews(nullptr, 1);
+        if (!entries_.empty()) entries_.erase(entries_.begin());
+    }
     entries_.clear();
     current_ = nullptr;
     currentIndex_ = -1;
-    std::vector<CView*> views = Views();
-    for (CView* view : views) {
-        if (!dynamic_cast<CContentView*>(view)) continue;
-        RemoveContentView(view);
-        UpdateAllViews(nullptr, 1);
+    return true;
+}
+
+void CKivDoc::RenameEntry(CContentView& view, const std::wstring& path) {
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [&](const auto& entry) { return SameEntry(*entry, view.entry()); });
+    if (it == entries_.end()) return;
+    CDocEntry renamed = ParseEntry(path);
+    renamed.number = (*it)->number;
+    renamed.part = (*it)->part;
+    **it = renamed;
+    view.SetEntry(renamed);
+    if (current_ == it->get()) {
+        SetTitle(renamed.name);
+        SetPathName(renamed.path, false);
+        if (CFrameWnd* frame = GetFrame()) frame->UpdateFrameTitle();
     }
+    UpdateAllViews(nullptr, kHintEntryRenamed);
 }
 
 void CKivDoc::DeleteContents() {
@@ -201,6 +233,8 @@ void CKivDoc::DeleteContents() {
 
 void CKivDoc::Exit() {
     std::vector<CView*> views = Views();
+    for (CView* view : views)
+        if (auto* content = dynamic_cast<CContentView*>(view); content && !content->CanClose()) return;
     for (CView* view : views) {
         if (!dynamic_cast<CContentView*>(view)) continue;
         view->ShowWindow(SW_HIDE);

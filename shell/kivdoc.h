@@ -11,6 +11,12 @@
 #include <string>
 #include <vector>
 
+class CContentView;
+
+// The update hint after an entry was renamed: tabs take the new names, the
+// recent list the current path.
+constexpr LPARAM kHintEntryRenamed = -1;
+
 class CKivDoc : public CDocument {
 public:
     CKivDoc();
@@ -22,8 +28,13 @@ public:
     void DeleteContents() override;
 
     void SelectEntry(int index);  // a tab was picked
-    void CloseAll();              // "C&lose All"
-    void Exit();                  // "E&xit" and the close box
+    // "C&lose All"; false when a view refused to close (it and the views
+    // after it stay open).
+    bool CloseAll();
+    void Exit();                  // "E&xit" and the close box; stops when a view refuses to close
+    // A view's entry now names another file (Save As): the entry, its tab,
+    // the title and the recent list follow.
+    void RenameEntry(CContentView& view, const std::wstring& path);
 
     std::wstring GetEntryName() const;
     std::wstring GetEntryPath() const;

@@ -39,6 +39,13 @@ void CEntryTabs::ShowView(CContentView* view) {
 void CEntryTabs::Append(std::unique_ptr<CContentView> view, const std::wstring& caption) {
     const int n = Count();
     if (size_t(n) >= kMaxOpenEntries) return;  // the document refuses entries beyond this
+    if (views_.size() < size_t(n) + 1) views_.resize(size_t(n) + 1);
+    // The tab comes first: the first one adds the tab row, and a view made
+    // before it would open its data in a taller area than it keeps.
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<wchar_t*>(caption.c_str());
+    SendMessageW(hwnd(), TCM_INSERTITEMW, WPARAM(n), reinterpret_cast<LPARAM>(&item));
     if (view) {
         CDocument* document = nullptr;
         if (auto* owner = dynamic_cast<CView*>(CWnd::FromHandle(GetParent(hwnd()))))
@@ -46,13 +53,15 @@ void CEntryTabs::Append(std::unique_ptr<CContentView> view, const std::wstring& 
         // The tab is added even when the view's window cannot be made.
         if (!view->CreateView(hwnd(), DisplayArea(), 0, document)) view.reset();
     }
-    if (views_.size() < size_t(n) + 1) views_.resize(size_t(n) + 1);
     views_[size_t(n)] = std::move(view);
     if (n == 0) PostMessageW(hwnd(), WM_SIZE, 0, 0);  // lay out and activate once sized
+}
+
+void CEntryTabs::SetCaption(int index, const std::wstring& caption) {
     TCITEMW item{};
     item.mask = TCIF_TEXT;
     item.pszText = const_cast<wchar_t*>(caption.c_str());
-    SendMessageW(hwnd(), TCM_INSERTITEMW, WPARAM(n), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(hwnd(), TCM_SETITEMW, WPARAM(index), reinterpret_cast<LPARAM>(&item));
 }
 
 void CEntryTabs::Remove(int index) {
@@ -123,6 +132,12 @@ void CKivView::OnInitialUpdate() {
 }
 
 void CKivView::OnUpdate(CView*, LPARAM hint) {
+    if (hint == kHintEntryRenamed) {
+        if (CKivDoc* doc = Doc())
+            for (int i = 0; i < tabs_.Count() && size_t(i) < doc->EntryCount(); ++i)
+                tabs_.SetCaption(i, doc->Entry(size_t(i)).name);
+        return;
+    }
     if (hint > 0) {
         tabs_.Remove(int(hint - 1));
         return;

@@ -24,6 +24,7 @@ public:
 
     void Append(std::unique_ptr<CContentView> view, const std::wstring& caption);
     void Remove(int index);
+    void SetCaption(int index, const std::wstring& caption);
     void Select(int index);
 
 protected:

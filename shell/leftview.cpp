@@ -191,11 +191,19 @@ void CLeftView::AddRecentFiles() {
 }
 
 void CLeftView::OnInitialUpdate() {
+    AddCurrentToRecent();
+    CView::OnInitialUpdate();
+}
+
+void CLeftView::OnUpdate(CView*, LPARAM hint) {
+    if (hint == kHintEntryRenamed) AddCurrentToRecent();
+}
+
+void CLeftView::AddCurrentToRecent() {
     auto* doc = dynamic_cast<CKivDoc*>(GetDocument());
     if (doc && recent_.Add(doc->GetEntryPath()))
         Insert(categories_[kRecent], std::wstring(FinalComponent(doc->GetEntryPath())), kImgFile, kImgFile,
                LPARAM(recent_.Paths().size()));
-    CView::OnInitialUpdate();
 }
 
 std::wstring CLeftView::Text(HTREEITEM item) const {

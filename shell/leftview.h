@@ -19,6 +19,7 @@ public:
     HWND Tree() const { return tree_; }
 
     void OnInitialUpdate() override;  // the current file joins the recent list
+    void OnUpdate(CView* sender, LPARAM hint) override;  // and a file saved under a new name
     const CRecentList& Recent() const { return recent_; }
     HTREEITEM Category(int index) const { return categories_[index]; }  // 0 recent .. 3 processes
 
@@ -37,6 +38,7 @@ private:
     void AddHardDrives();
     void AddProcesses();
     void AddRecentFiles();
+    void AddCurrentToRecent();
     HTREEITEM Insert(HTREEITEM parent, const std::wstring& text, int image, int selectedImage, LPARAM data = 0);
     std::wstring Text(HTREEITEM item) const;
     TreeItem Describe(HTREEITEM item) const;

@@ -7,6 +7,7 @@
 #include "barimages.h"
 #include "commands.h"
 #include "contentview.h"
+#include "editorview.h"
 #include "hexctl.h"
 #include "htmlhelp.h"
 #include "kivapp.h"
@@ -458,7 +459,7 @@ void CMainFrame::GoThere(const wchar_t* device, const HexSelection* range) {
     OpenTool((L"\\\\.\\DISK: " + path.substr(4) + L"\\-1\\-1\\" + path).c_str());
     // The range arrives with its end exclusive; the control's selection ends
     // on its last byte.
-    auto* view = dynamic_cast<CPlaceholderView*>(GetActiveView());
+    auto* view = dynamic_cast<CEditorView*>(GetActiveView());
     if (!view || !view->hex() || view->entry().path != path) return;
     HexSelection selection{3, 0, bytes.start, bytes.end - 1};
     SendMessageW(view->hex(), HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&selection));

@@ -8,9 +8,6 @@
 
 CMenuBar* CMenuBar::s_tracking = nullptr;
 
-namespace {
-
-// The toolbars whose button images the main menu's items carry.
 std::vector<MenuImageSource> MainMenuImages() {
     std::vector<MenuImageSource> sources;
     for (UINT id : {UINT(IDR_MAINFRAME), UINT(IDR_NAVIGATION), UINT(IDR_SELECTION_BAR), UINT(IDR_OPERATIONS_BAR),
@@ -18,6 +15,8 @@ std::vector<MenuImageSource> MainMenuImages() {
         sources.push_back({id, RGB(192, 192, 192)});
     return sources;
 }
+
+namespace {
 
 std::wstring Caption(HMENU menu, int index) {
     wchar_t text[128] = {};

@@ -9,6 +9,9 @@
 
 #include <commctrl.h>
 
+// The toolbars whose button images the main menu's items carry.
+std::vector<MenuImageSource> MainMenuImages();
+
 class CMenuBar : public CWnd {
 public:
     CMenuBar();

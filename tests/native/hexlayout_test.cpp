@@ -102,10 +102,18 @@ TEST(HexLayout, ResizeKeepsTheLastVisibleByteInView) {
     l.topLine = 90;  // showing lines 90..99: the end of the data
     RecomputeLayout(l, 1600, 1600, 8 * (4 + 3 + 64), 16 * 5, 8, 16);  // half the height
     EXPECT_EQ(l.rows, 5);
-    EXPECT_EQ(l.topLine, 96u);  // n = 1600 / 16 = 100 lines: top 100 - 5 + 1
+    EXPECT_EQ(l.topLine, 95u);  // the last line, 99, stays the bottom line
     RecomputeLayout(l, 1600, 1600, 8 * (4 + 3 + 32), 16 * 5, 8, 16);  // 8 per line
     EXPECT_EQ(l.bytesPerLine, 8);
-    EXPECT_EQ(l.topLine, 200u - 5 + 1);
+    EXPECT_EQ(l.topLine, 199u - 5 + 1);
+}
+
+TEST(HexLayout, RelayoutAtTheSameSizeKeepsTheTopLine) {
+    HexLayout l;
+    RecomputeLayout(l, 1 << 20, 1 << 20, 8 * (4 + 3 + 64), 16 * 10, 8, 16);
+    l.topLine = 300;
+    for (int i = 0; i < 3; ++i) RecomputeLayout(l, 1 << 20, 1 << 20, 8 * (4 + 3 + 64), 16 * 10, 8, 16);
+    EXPECT_EQ(l.topLine, 300u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "disk.h"
 #include "hexctl.h"
 #include "proppage.h"
+#include "editorview.h"
 #include "shellfixture.h"
 
 #include <commctrl.h>
@@ -145,7 +146,7 @@ TEST_F(PropsTest, EditOpensTheSameItemAndCancelClosesThePage) {
         ASSERT_EQ(Doc().EntryCount(), before + 1);
         EXPECT_EQ(Doc().GetEntryName(), c.editorName);
         EXPECT_EQ(Doc().GetEntryPath(), c.editorPath);
-        auto* editor = dynamic_cast<CPlaceholderView*>(Frame().GetActiveView());
+        auto* editor = dynamic_cast<CEditorView*>(Frame().GetActiveView());
         ASSERT_NE(editor, nullptr);
         EXPECT_NE(editor->kind(), ContentKind::None);
 
@@ -228,7 +229,7 @@ TEST_F(PropsTest, GoThereOpensTheVolumeWithTheRunSelected) {
     }
     ASSERT_EQ(Doc().EntryCount(), before + 1);
     EXPECT_EQ(Doc().GetEntryName(), L"DISK: " + file.substr(0, 2));
-    auto* editor = dynamic_cast<CPlaceholderView*>(Frame().GetActiveView());
+    auto* editor = dynamic_cast<CEditorView*>(Frame().GetActiveView());
     ASSERT_NE(editor, nullptr);
     if (!editor->hex()) return;  // the volume could not be opened here
     DWORD spc = 0, bps = 0, free = 0, total = 0;

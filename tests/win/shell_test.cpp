@@ -1,5 +1,6 @@
 // Start-up, settings and the document's entry list, driven through the real
 // application object, frame and tab view under Wine.
+#include "editors.h"
 #include "hexctl.h"
 #include "htmlhelp.h"
 #include "resource.h"
@@ -106,16 +107,11 @@ TEST_F(ShellTest, CommandLineFileOpensAsFirstTab) {
     ExpectTabs({L"FILE: some.bin"}, 0);
     EXPECT_EQ(Caption(Frame().hwnd()), L"FILE: some.bin - Kiv");
     EXPECT_EQ(Doc().GetEntryPath(), file);
-    // Until the editor views land, the file's bytes show in a hex control.
-    HWND hex = static_cast<CPlaceholderView*>(Tabs().View(0))->hex();
-    ASSERT_NE(hex, nullptr);
+    auto* editor = dynamic_cast<CFileEditor*>(Tabs().View(0));
+    ASSERT_NE(editor, nullptr);
     uint64_t size = 0;
-    SendMessageW(hex, HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
+    SendMessageW(editor->hex(), HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
     EXPECT_EQ(size, 4u);  // "data"
-    // It only shows: nothing typed there could be saved yet.
-    SendMessageW(hex, WM_CHAR, 'A', 0);
-    SendMessageW(hex, WM_KEYDOWN, VK_DELETE, 0);
-    EXPECT_EQ(SendMessageW(hex, HXM_ISMODIFIED, 0, 0), 0);
 }
 
 TEST_F(ShellTest, CommandLineItemThatCannotOpenEndsStartUp) {

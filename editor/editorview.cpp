@@ -1,0 +1,293 @@
+// The editor view shared by the three editors: the control and the panel,
+// their layout, the control's notifications, the small commands, the
+// command table's enabling, the context menu, positions and the prompt.
+#include "editorview.h"
+
+#include "app.h"
+#include "commands.h"
+#include "editors.h"
+#include "fwids.h"
+
+#include <windowsx.h>
+
+namespace {
+
+constexpr UINT kEditMenuResource = 128;
+constexpr int kEditMenuIndex = 2;  // "&Edit", the third top-level menu
+constexpr int kBoldWeight = 700;
+constexpr int kNormalWeight = 400;
+constexpr int kLargestFont = 19;
+constexpr int kSmallestShrinkable = 14;
+
+}  // namespace
+
+CEditorView::CEditorView(ContentKind kind, CDocEntry entry, EditorServices services, EditorVariant variant,
+                         std::wstring path, int32_t index)
+    : CContentView(kind, std::move(entry)), path_(std::move(path)), index_(index),
+      services_(std::move(services)), variant_(variant) {
+    MapSmallCommands();
+    MapFontCommands();
+}
+
+CEditorView::~CEditorView() = default;
+
+HexSelection CEditorView::Selection() const {
+    HexSelection selection{};
+    Send(HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    return selection;
+}
+
+uint64_t CEditorView::Top() const {
+    uint64_t top = 0;
+    Send(HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&top));
+    return top;
+}
+
+uint64_t CEditorView::DataSize() const {
+    uint64_t size = 0;
+    Send(HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
+    return size;
+}
+
+void CEditorView::ShowSystemError(DWORD error) const {
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const std::wstring message = text ? text : L"Error " + std::to_wstring(error);
+    if (text) LocalFree(text);
+    FwMessageBox(hwnd(), message, MB_OK | MB_ICONERROR);
+}
+
+void CEditorView::RestorePosition(const SourceKey& key) {
+    const CProfile& profile = CFwApp::Get()->Profile();
+    auto read = [&](const wchar_t* suffix) -> uint64_t {
+        auto bytes = profile.GetBinary(key.section, PositionValueName(key.index, suffix));
+        uint64_t value = 0;
+        if (bytes && bytes->size() == sizeof value) memcpy(&value, bytes->data(), sizeof value);
+        return value;
+    };
+    const uint64_t mode = read(L"bs");
+    if (mode != 0) {
+        HexSelection selection{uint32_t(mode), 0, read(L"os"), read(L"oe")};
+        Send(HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    }
+    SetTop(read(L"fvo"));
+}
+
+void CEditorView::SetTop(uint64_t offset) {
+    Send(HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&offset));
+    RefreshPage();
+}
+
+void CEditorView::RefreshPage() {
+    // The control reports scrolling only for the user's own scroll actions;
+    // moves the editor makes itself are shown here.
+    if (!panel_ || !hex_) return;
+    uint16_t pageBytes = 0;
+    Send(HXM_GETPAGEBYTES, 0, reinterpret_cast<LPARAM>(&pageBytes));
+    panel_->OnScrolled(pageBytes, Top());
+}
+
+void CEditorView::StorePosition(const SourceKey& key) const {
+    const CProfile& profile = CFwApp::Get()->Profile();
+    const HexSelection selection = Selection();
+    const uint64_t values[] = {selection.start, selection.end, selection.mode, Top()};
+    const wchar_t* const suffixes[] = {L"os", L"oe", L"bs", L"fvo"};
+    for (int i = 0; i < 4; ++i)  // a failed write loses only a remembered place
+        (void)profile.WriteBinary(key.section, PositionValueName(key.index, suffixes[i]), &values[i], 8);
+}
+
+void CEditorView::OnInitialUpdate() {
+    if (initialised_ || !hex_) return;
+    initialised_ = true;
+    FirstUpdate();
+}
+
+bool CEditorView::CanClose() {
+    if (asked_ || !Modified()) return true;
+    const int answer = FwMessageBox(hwnd(), ChangePrompt(), MB_YESNO | MB_ICONQUESTION);
+    if (answer == IDYES && !Save()) return false;  // the changes stay, and so does the view
+    asked_ = true;
+    return true;
+}
+
+bool CEditorView::OnCreate() {
+    hex_ = CreateWindowExW(0, kHexClassName, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd(),
+                           reinterpret_cast<HMENU>(INT_PTR(kHexId)), GetModuleHandleW(nullptr), nullptr);
+    if (!hex_) return false;
+    Send(HXM_SETCOLORS, 0, reinterpret_cast<LPARAM>(&services_.colors));
+    if (variant_ == EditorVariant::Memory) return true;
+    panel_ = std::make_unique<CInfoPanel>();
+    if (!panel_->Create(hwnd())) return false;
+    if (variant_ == EditorVariant::File) panel_->sectorText = [](uint64_t, PanelRadix) { return L"n\\a"; };
+    return true;
+}
+
+void CEditorView::OnSize(int w, int h) {
+    if (!panel_) {
+        MoveWindow(hex_, -2, -2, w + 3, h + 3, TRUE);
+        return;
+    }
+    MoveWindow(hex_, -2, -2, w + 3, h - 48, TRUE);
+    panel_->Layout(w, h, variant_ == EditorVariant::Drive);
+    RefreshPage();
+}
+
+void CEditorView::OnNotifyScrolled(WPARAM wp, LPARAM lp) {
+    if (!panel_ || !wp || !lp) return;
+    panel_->OnScrolled(*reinterpret_cast<const uint16_t*>(wp), *reinterpret_cast<const uint64_t*>(lp));
+}
+
+void CEditorView::OnContextMenu(POINT screen) {
+    if (screen.x == -1 && screen.y == -1) {  // from the keyboard: at the view's corner
+        screen = {0, 0};
+        ClientToScreen(hwnd(), &screen);
+    }
+    HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kEditMenuResource));
+    HMENU edit = menu ? GetSubMenu(menu, kEditMenuIndex) : nullptr;
+    if (edit) {
+        if (CFrameWnd* frame = GetParentFrame()) frame->UpdateMenuItems(edit);
+        const UINT command = services_.trackMenu
+                                 ? services_.trackMenu(edit, hwnd(), screen)
+                                 : UINT(TrackPopupMenu(edit, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0,
+                                                       hwnd(), nullptr));
+        if (command)
+            if (CFrameWnd* frame = GetParentFrame()) PostMessageW(frame->hwnd(), WM_COMMAND, command, 0);
+    }
+    if (menu) DestroyMenu(menu);
+}
+
+void CEditorView::EnableOnRange(UINT id, std::function<void()> handler) {
+    MapCommand(id, std::move(handler));
+    MapUpdate(id, [this](CCmdUI& ui) { ui.Enable(Selection().mode == 3); });
+}
+
+void CEditorView::MapSmallCommands() {
+    EnableOnRange(ID_EDIT_COPY, [this] { Send(HXM_COPY); });
+    if (variant_ == EditorVariant::File) {
+        EnableOnRange(ID_EDIT_CUT, [this] {
+            Send(HXM_COPY);
+            Send(HXM_DELETE);
+        });
+        EnableOnRange(ID_EDIT_CLEAR, [this] { Send(HXM_DELETE); });
+    }
+    MapCommand(ID_EDIT_PASTE, [this] { Send(HXM_PASTE); });
+    MapUpdate(ID_EDIT_PASTE, [this](CCmdUI& ui) { ui.Enable(Send(HXM_CANPASTE) != 0); });
+    MapCommand(ID_EDIT_UNDO, [this] {
+        if (Send(HXM_UNDO) == 0) MessageBeep(MB_OK);
+    });
+    MapUpdate(ID_EDIT_UNDO, [this](CCmdUI& ui) { ui.Enable(Send(HXM_CANUNDO) != 0); });
+    MapCommand(ID_EDIT_REDO, [this] {
+        if (Send(HXM_REDO) == 0) MessageBeep(MB_OK);
+    });
+    MapUpdate(ID_EDIT_REDO, [this](CCmdUI& ui) { ui.Enable(Send(HXM_CANREDO) != 0); });
+    MapCommand(ID_EDIT_BEGINNING, [this] { SetTop(0); });
+    MapCommand(ID_EDIT_END, [this] { SetTop(DataSize()); });
+    MapCommand(ID_EDIT_SELECT_ALL, [this] {
+        HexSelection all{3, 0, 0, DataSize() - 1};
+        Send(HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&all));
+    });
+    MapCommand(ID_FILE_SAVE, [this] { Save(); });
+    MapUpdate(ID_FILE_SAVE, [this](CCmdUI& ui) { ui.Enable(Modified()); });
+    MapCommand(ID_FILE_SAVE_AS, [this] { SaveAs(); });
+}
+
+void CEditorView::MapFontCommands() {
+    MapCommand(ID_FONT_BOLD, [this] {
+        const bool bold = Send(HXM_GETFONTWEIGHT) >= kBoldWeight;
+        Send(HXM_SETFONTWEIGHT, 0, bold ? kNormalWeight : kBoldWeight);
+    });
+    MapUpdate(ID_FONT_BOLD, [this](CCmdUI& ui) { ui.SetCheck(Send(HXM_GETFONTWEIGHT) >= kBoldWeight ? 1 : 0); });
+    MapCommand(ID_FONT_ITALIC, [this] { Send(HXM_SETITALIC, 0, Send(HXM_GETITALIC) ? 0 : 1); });
+    MapUpdate(ID_FONT_ITALIC, [this](CCmdUI& ui) { ui.SetCheck(Send(HXM_GETITALIC) ? 1 : 0); });
+    MapCommand(ID_FONT_INCREASE, [this] {
+        const LRESULT height = Send(HXM_GETFONTHEIGHT);
+        if (height < kLargestFont) Send(HXM_SETFONTHEIGHT, 0, height + 1);
+    });
+    MapUpdate(ID_FONT_INCREASE, [this](CCmdUI& ui) { ui.Enable(Send(HXM_GETFONTHEIGHT) < kLargestFont); });
+    MapCommand(ID_FONT_DECREASE, [this] {
+        const LRESULT height = Send(HXM_GETFONTHEIGHT);
+        if (height >= kSmallestShrinkable) Send(HXM_SETFONTHEIGHT, 0, height - 1);
+    });
+    MapUpdate(ID_FONT_DECREASE, [this](CCmdUI& ui) { ui.Enable(Send(HXM_GETFONTHEIGHT) >= kSmallestShrinkable); });
+    MapCommand(ID_FONT_ANSI, [this] { Send(HXM_SETCHARSET, 0, 0); });
+    MapUpdate(ID_FONT_ANSI, [this](CCmdUI& ui) { ui.Enable(Send(HXM_GETCHARSET) != 0); });
+    MapCommand(ID_FONT_IBM, [this] { Send(HXM_SETCHARSET, 0, 255); });
+    MapUpdate(ID_FONT_IBM, [this](CCmdUI& ui) { ui.Enable(Send(HXM_GETCHARSET) != 255); });
+}
+
+void CEditorView::MapTableCommand(UINT id, std::function<void()> handler) {
+    const auto rule = EditorCommandRule(id, variant_);
+    if (!rule) return;  // this editor does not take it: it stays disabled
+    MapCommand(id, std::move(handler));
+    MapUpdate(id, [this, r = *rule](CCmdUI& ui) { ui.Enable(RuleAllows(r, Selection(), patternRemembered_, ntfs_)); });
+}
+
+LRESULT CEditorView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_CREATE:
+        if (!OnCreate()) return -1;
+        break;
+    case WM_SIZE:
+        OnSize(LOWORD(lp), HIWORD(lp));
+        break;
+    case WM_ERASEBKGND: {
+        RECT r = ClientRect();
+        FillRect(reinterpret_cast<HDC>(wp), &r, GetSysColorBrush(COLOR_3DFACE));
+        return 1;
+    }
+    case WM_SETFOCUS:
+        if (hex_) SetFocus(hex_);
+        return 0;
+    case WM_CONTEXTMENU:
+        OnContextMenu(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        return 0;
+    case WM_WINDOWPOSCHANGED: {
+        const auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
+        if (pos->flags & SWP_SHOWWINDOW) OnShown();
+        if (pos->flags & SWP_HIDEWINDOW) OnHidden();
+        break;
+    }
+    case WM_COMMAND:
+        if (panel_ && HIWORD(wp) == BN_CLICKED && LOWORD(wp) >= CInfoPanel::kFirstRadixButton &&
+            LOWORD(wp) < CInfoPanel::kFirstRadixButton + 4) {
+            panel_->SetRadix(PanelRadix(LOWORD(wp) - CInfoPanel::kFirstRadixButton));
+            return 0;
+        }
+        break;
+    case HXN_SCROLLED:
+        OnNotifyScrolled(wp, lp);
+        return 0;
+    case HXN_SELCHANGED:
+        if (panel_ && lp) panel_->OnSelection(*reinterpret_cast<const HexSelection*>(lp));
+        return 0;
+    case HXN_HOVER:
+        if (panel_ && wp && lp) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(wp);
+            const uint16_t word = uint16_t(bytes[0] | bytes[1] << 8);
+            const uint32_t dword = uint32_t(word) | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+            panel_->OnHover(*reinterpret_cast<const uint64_t*>(lp), word, dword);
+        }
+        return 0;
+    case WM_DESTROY:
+        if (hex_) {
+            StoreOnDestroy();
+            // A view destroyed without the close path (the program ending) still asks.
+            if (!asked_ && Modified() &&
+                FwMessageBox(hwnd(), ChangePrompt(), MB_YESNO | MB_ICONQUESTION) == IDYES)
+                Save();
+            asked_ = true;
+        }
+        break;
+    }
+    return CContentView::WindowProc(msg, wp, lp);
+}
+
+std::unique_ptr<CEditorView> MakeEditorView(ContentKind kind, const CDocEntry& entry, EditorServices services) {
+    switch (kind) {
+    case ContentKind::FileEditor: return std::make_unique<CFileEditor>(entry, std::move(services));
+    case ContentKind::DriveEditor: return std::make_unique<CDriveEditor>(entry, std::move(services));
+    case ContentKind::RamEditor: return std::make_unique<CRamEditor>(entry, std::move(services));
+    default: return nullptr;
+    }
+}

@@ -1,0 +1,101 @@
+// The editor views: one hex control (id 101) over a file, a drive or
+// partition, or a process module's memory, with the information panel below
+// it (files and drives), the small commands, the command table, the position
+// record and the change prompt. CFileEditor, CDriveEditor and CRamEditor
+// differ only where their source differs.
+#pragma once
+
+#include "commandtable.h"
+#include "contentview.h"
+#include "hexctl.h"
+#include "infopanel.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// What an editor needs from the application around it.
+struct EditorServices {
+    HexColors colors{};
+    // Shows a popup drawn like the main menu (owner-drawn, with the toolbar
+    // icons) and answers the command chosen, 0 for none.
+    std::function<UINT(HMENU popup, HWND owner, POINT screen)> trackMenu;
+    // The file editor goes on with another file after Save As: its entry, tab,
+    // caption and the recent list follow.
+    std::function<void(CContentView& view, const std::wstring& path)> fileRenamed;
+};
+
+class CEditorView : public CContentView {
+public:
+    static constexpr int kHexId = 101;
+
+    ~CEditorView() override;
+    HWND hex() const { return hex_; }
+    EditorVariant variant() const { return variant_; }
+    const std::wstring& sourcePath() const { return path_; }
+    int32_t sourceIndex() const { return index_; }
+    // Null for the memory editor.
+    const CInfoPanel* panel() const { return panel_.get(); }
+
+    void OnInitialUpdate() override;
+    // Asks about unsaved changes; false when the view must stay (a save the
+    // user asked for failed).
+    bool CanClose() override;
+    // Writes the changes back to the source; true when all of it was written.
+    virtual bool Save() = 0;
+    virtual void SaveAs() = 0;
+
+protected:
+    CEditorView(ContentKind kind, CDocEntry entry, EditorServices services, EditorVariant variant,
+                std::wstring path, int32_t index);
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+    // The first update's work, run once.
+    virtual void FirstUpdate() = 0;
+    virtual std::wstring ChangePrompt() const = 0;
+    // Stores the position record and the bookmarks when the view goes.
+    virtual void StoreOnDestroy() {}
+    virtual void OnShown() {}
+    virtual void OnHidden() {}
+
+    // Maps a command of the command table with its enabling rule, if this
+    // editor takes it.
+    void MapTableCommand(UINT id, std::function<void()> handler);
+    LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0) const { return SendMessageW(hex_, msg, wp, lp); }
+    HexSelection Selection() const;
+    uint64_t Top() const;
+    uint64_t DataSize() const;
+    // HXM_SETTOP, with the panel's page values brought up to date.
+    void SetTop(uint64_t offset);
+    void RefreshPage();
+    bool Modified() const { return hex_ && Send(HXM_ISMODIFIED) != 0; }
+    // The system's text for an error code, in an error box.
+    void ShowSystemError(DWORD error) const;
+    // The position record of a source key: restored (missing values read 0) and stored.
+    void RestorePosition(const SourceKey& key);
+    void StorePosition(const SourceKey& key) const;
+
+    std::wstring path_;
+    int32_t index_;
+    EditorServices services_;
+    bool ntfs_ = false;               // the drive is an NTFS volume ("&MFT Record")
+    bool patternRemembered_ = false;  // Find Next has a pattern
+
+private:
+    bool OnCreate();
+    void OnSize(int w, int h);
+    void OnNotifyScrolled(WPARAM wp, LPARAM lp);
+    void OnContextMenu(POINT screen);
+    void MapSmallCommands();
+    void MapFontCommands();
+    void EnableOnRange(UINT id, std::function<void()> handler);
+
+    EditorVariant variant_;
+    HWND hex_ = nullptr;
+    std::unique_ptr<CInfoPanel> panel_;
+    bool initialised_ = false;
+    bool asked_ = false;  // the change prompt was answered
+};
+
+// The editor for an entry of kind FileEditor, DriveEditor or RamEditor.
+std::unique_ptr<CEditorView> MakeEditorView(ContentKind kind, const CDocEntry& entry, EditorServices services);

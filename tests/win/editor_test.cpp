@@ -1,0 +1,303 @@
+// The editor views in the running application: the control and the panel,
+// the panel's values in the four radixes, the position record, the change
+// prompts, and the enabling of the small commands.
+#include "disk.h"
+#include "editors.h"
+#include "fwids.h"
+#include "commands.h"
+#include "mbrimage.h"
+#include "shellfixture.h"
+
+#include <string>
+
+namespace {
+
+std::string Pattern(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = char(i * 7 + 1);
+    return bytes;
+}
+
+RECT ChildRect(HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+uint64_t StoredValue(const std::wstring& section, const std::wstring& name) {
+    auto bytes = CFwApp::Get()->Profile().GetBinary(section, name);
+    uint64_t value = UINT64_MAX;
+    if (bytes && bytes->size() == 8) memcpy(&value, bytes->data(), 8);
+    return value;
+}
+
+}  // namespace
+
+class EditorTest : public ShellTest {
+protected:
+    static void SetUpTestSuite() { CKivApp::startupTip = false; }
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(started);
+    }
+
+    template <typename Editor = CEditorView>
+    Editor* Active() {
+        return dynamic_cast<Editor*>(Frame().GetActiveView());
+    }
+
+    CFileEditor* OpenFile(const std::wstring& name, const std::string& bytes) {
+        file = dir.WriteFile(name, bytes);
+        Open(file);
+        return Active<CFileEditor>();
+    }
+
+    // Whether the routing enables a command (nothing takes it: disabled).
+    bool Enabled(UINT id) {
+        CCmdUI ui(id);
+        return Frame().RouteCommand(id, &ui) && ui.enabled();
+    }
+
+    void SetSelection(HWND hex, uint64_t start, uint64_t end) {
+        HexSelection selection{3, 0, start, end};
+        SendMessageW(hex, HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+        PumpMessages();
+    }
+
+    std::wstring file;
+};
+
+TEST_F(EditorTest, FileEditorLaysOutTheControlAndThePanel) {
+    CFileEditor* editor = OpenFile(L"layout.bin", Pattern(300));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(GetDlgCtrlID(editor->hex()), 101);
+    SetWindowPos(editor->hwnd(), nullptr, 0, 0, 800, 400, SWP_NOMOVE | SWP_NOZORDER);
+    PumpMessages();
+    const RECT hex = ChildRect(editor->hex());
+    EXPECT_EQ(hex.left, -2);
+    EXPECT_EQ(hex.top, -2);
+    EXPECT_EQ(hex.right - hex.left, 803);
+    EXPECT_EQ(hex.bottom - hex.top, 352);
+    // q = 200: "hex" is the fourth radio, checked from the start.
+    HWND hexRadio = GetDlgItem(editor->hwnd(), 124);
+    ASSERT_NE(hexRadio, nullptr);
+    EXPECT_EQ(SendMessageW(hexRadio, BM_GETCHECK, 0, 0), BST_CHECKED);
+    const RECT radio = ChildRect(hexRadio);
+    EXPECT_EQ(radio.left, 3 * 200 + 64);
+    EXPECT_EQ(radio.top, 400 - 20);
+    const RECT selStart = ChildRect(editor->panel()->Window(CInfoPanel::SelStart));
+    EXPECT_EQ(selStart.left, 200 + 58);
+    EXPECT_EQ(selStart.top, 400 - 40);
+    EXPECT_EQ(selStart.right - selStart.left, 200 - 61);
+    EXPECT_EQ(editor->panel()->Text(CInfoPanel::PageSector), L"n\\a");
+}
+
+TEST_F(EditorTest, PanelShowsSelectionHoverAndPageInEachRadix) {
+    CFileEditor* editor = OpenFile(L"panel.bin", Pattern(4096));
+    ASSERT_NE(editor, nullptr);
+    const CInfoPanel& panel = *editor->panel();
+    SetSelection(editor->hex(), 0x10, 0x4);  // backwards
+    EXPECT_EQ(panel.Text(CInfoPanel::SelStart), L"10");
+    EXPECT_EQ(panel.Text(CInfoPanel::SelEnd), L"4");
+    EXPECT_EQ(panel.Text(CInfoPanel::SelLength), L"D");
+    SendMessageW(editor->hex(), WM_VSCROLL, SB_PAGEDOWN, 0);
+    PumpMessages();
+    uint64_t top = 0;
+    SendMessageW(editor->hex(), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&top));
+    uint16_t pageBytes = 0;
+    SendMessageW(editor->hex(), HXM_GETPAGEBYTES, 0, reinterpret_cast<LPARAM>(&pageBytes));
+    ASSERT_GT(top, 0u);
+    EXPECT_EQ(panel.Text(CInfoPanel::PageOffset), PanelSigned(int64_t(top), PanelRadix::Hex));
+    EXPECT_EQ(panel.Text(CInfoPanel::PageLength), PanelUnsigned(pageBytes, PanelRadix::Hex));
+    // The hovered word and dword are read low byte first.
+    const uint8_t bytes[8] = {0x34, 0x12, 0x78, 0x56};
+    uint64_t offset = 0x25;
+    SendMessageW(editor->hwnd(), HXN_HOVER, reinterpret_cast<WPARAM>(bytes), reinterpret_cast<LPARAM>(&offset));
+    EXPECT_EQ(panel.Text(CInfoPanel::MouseOffset), L"25");
+    EXPECT_EQ(panel.Text(CInfoPanel::MouseWord), L"1234");
+    EXPECT_EQ(panel.Text(CInfoPanel::MouseDword), L"56781234");
+    // The radix buttons write every value again.
+    SendMessageW(GetDlgItem(editor->hwnd(), 121), BM_CLICK, 0, 0);
+    EXPECT_EQ(panel.Text(CInfoPanel::SelStart), L"10000");
+    EXPECT_EQ(panel.Text(CInfoPanel::MouseOffset), L"100101");
+    SendMessageW(GetDlgItem(editor->hwnd(), 123), BM_CLICK, 0, 0);
+    EXPECT_EQ(panel.Text(CInfoPanel::SelLength), L"13");
+    EXPECT_EQ(panel.Text(CInfoPanel::MouseDword), std::to_wstring(0x56781234));
+    SendMessageW(GetDlgItem(editor->hwnd(), 122), BM_CLICK, 0, 0);
+    EXPECT_EQ(panel.Text(CInfoPanel::PageOffset), PanelSigned(int64_t(top), PanelRadix::Octal));
+}
+
+TEST_F(EditorTest, RadixBeforeAnyNotificationShowsZeros) {
+    CInfoPanel panel;
+    HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 400, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(panel.Create(host));
+    panel.SetRadix(PanelRadix::Binary);
+    for (auto value : {CInfoPanel::PageOffset, CInfoPanel::SelLength, CInfoPanel::MouseDword})
+        EXPECT_EQ(panel.Text(value), value == CInfoPanel::SelLength ? L"1" : L"0");
+    DestroyWindow(host);
+}
+
+TEST_F(EditorTest, PositionIsStoredOnCloseAndRestoredOnOpen) {
+    CFileEditor* editor = OpenFile(L"place.bin", Pattern(64 * 1024));
+    ASSERT_NE(editor, nullptr);
+    SetSelection(editor->hex(), 0x1234, 0x1240);
+    uint64_t top = 0x1000;
+    SendMessageW(editor->hex(), HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&top));
+    SendMessageW(editor->hex(), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&top));
+    uint16_t pageBytes = 0;
+    SendMessageW(editor->hex(), HXM_GETPAGEBYTES, 0, reinterpret_cast<LPARAM>(&pageBytes));
+    MessageBoxRecorder boxes;
+    Command(ID_FILE_CLOSE);
+    EXPECT_TRUE(boxes.texts.empty());  // nothing changed, nothing asked
+    EXPECT_EQ(StoredValue(L"file list", L"sr0.bs"), 3u);
+    EXPECT_EQ(StoredValue(L"file list", L"sr0.os"), 0x1234u);
+    EXPECT_EQ(StoredValue(L"file list", L"sr0.oe"), 0x1240u);
+    EXPECT_EQ(StoredValue(L"file list", L"sr0.fvo"), top);
+
+    Open(file);
+    editor = Active<CFileEditor>();
+    ASSERT_NE(editor, nullptr);
+    HexSelection selection{};
+    SendMessageW(editor->hex(), HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    EXPECT_EQ(selection.mode, 3u);
+    EXPECT_EQ(selection.start, 0x1234u);
+    EXPECT_EQ(selection.end, 0x1240u);
+    uint64_t restored = 0;
+    SendMessageW(editor->hex(), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&restored));
+    EXPECT_EQ(restored, top) << "page bytes " << pageBytes;
+}
+
+TEST_F(EditorTest, ChangedFileAsksOnCloseAndNoKeepsTheFile) {
+    const std::string original = Pattern(100);
+    CFileEditor* editor = OpenFile(L"asked.bin", original);
+    ASSERT_NE(editor, nullptr);
+    uint8_t typed[2] = {0xAA, 0xBB};
+    HexDataBlock block{2, HexSourceKind::Memory, 0, 10, typed};
+    ASSERT_EQ(SendMessageW(editor->hex(), HXM_WRITE, 0, reinterpret_cast<LPARAM>(&block)), 0);
+    EXPECT_TRUE(Enabled(ID_FILE_SAVE));
+    MessageBoxRecorder boxes(IDNO);
+    Command(ID_FILE_CLOSE);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], L"The file " + file + L" was changed. Would you like to save it?");
+    EXPECT_EQ(Doc().EntryCount(), 0u);
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    char read[128] = {};
+    DWORD got = 0;
+    ReadFile(h, read, sizeof read, &got, nullptr);
+    CloseHandle(h);
+    EXPECT_EQ(std::string(read, got), original);
+}
+
+TEST_F(EditorTest, SmallCommandsFollowTheSelectionAndTheFont) {
+    CFileEditor* editor = OpenFile(L"commands.bin", Pattern(64));
+    ASSERT_NE(editor, nullptr);
+    HWND hex = editor->hex();
+    EXPECT_FALSE(Enabled(ID_EDIT_COPY));
+    EXPECT_FALSE(Enabled(ID_EDIT_CUT));
+    EXPECT_FALSE(Enabled(ID_FILE_SAVE));
+    EXPECT_TRUE(Enabled(ID_FILE_SAVE_AS));
+    SetSelection(hex, 2, 5);
+    EXPECT_TRUE(Enabled(ID_EDIT_COPY));
+    EXPECT_TRUE(Enabled(ID_EDIT_CLEAR));
+    Command(ID_EDIT_CUT);
+    uint64_t size = 0;
+    SendMessageW(hex, HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
+    EXPECT_EQ(size, 60u);
+    EXPECT_TRUE(Enabled(ID_EDIT_PASTE));
+    EXPECT_TRUE(Enabled(ID_EDIT_UNDO));
+    Command(ID_EDIT_UNDO);
+    SendMessageW(hex, HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
+    EXPECT_EQ(size, 64u);
+    EXPECT_TRUE(Enabled(ID_EDIT_REDO));
+    Command(ID_EDIT_SELECT_ALL);
+    HexSelection all{};
+    SendMessageW(hex, HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&all));
+    EXPECT_EQ(all.mode, 3u);
+    EXPECT_EQ(all.start, 0u);
+    EXPECT_EQ(all.end, 63u);
+
+    SendMessageW(hex, HXM_SETFONTHEIGHT, 0, 19);
+    EXPECT_FALSE(Enabled(ID_FONT_INCREASE));
+    EXPECT_TRUE(Enabled(ID_FONT_DECREASE));
+    SendMessageW(hex, HXM_SETFONTHEIGHT, 0, 13);
+    EXPECT_TRUE(Enabled(ID_FONT_INCREASE));
+    EXPECT_FALSE(Enabled(ID_FONT_DECREASE));
+    Command(ID_FONT_INCREASE);
+    EXPECT_EQ(SendMessageW(hex, HXM_GETFONTHEIGHT, 0, 0), 14);
+    Command(ID_FONT_BOLD);
+    EXPECT_EQ(SendMessageW(hex, HXM_GETFONTWEIGHT, 0, 0), 700);
+    Command(ID_FONT_IBM);
+    EXPECT_FALSE(Enabled(ID_FONT_IBM));
+    EXPECT_TRUE(Enabled(ID_FONT_ANSI));
+    // Commands whose dialogs have not landed are not taken by anyone.
+    EXPECT_FALSE(Enabled(ID_FIND_TEXT));
+}
+
+class DriveEditorTest : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        // Drive 0: partition 1 at sector 64, partition 2 at sector 2048.
+        std::string image;
+        WriteMbrTable(image, 0, {{0x06, 64, 960}, {0x07, 2048, 4096}});
+        image.resize(4 * 1024 * 1024, '\0');
+        drive = dir.WriteFile(L"drive.img", image);
+        SetDiskConfig(DiskConfig{{{drive, 512}}, true});
+    }
+    void TearDown() override {
+        SetDiskConfig({});
+        EditorTest::TearDown();
+    }
+    std::wstring drive;
+};
+
+TEST_F(DriveEditorTest, PartitionIsMarkedScrolledToAndKeyedByItsDrive) {
+    Open(L"\\\\.\\HDD: 1 PART: 2\\0\\2\\\\\\.\\PhysicalDrive0");
+    auto* editor = Active<CDriveEditor>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->partitionRange().mode, 3u);
+    EXPECT_EQ(editor->partitionRange().start, 2048u * 512);
+    EXPECT_EQ(editor->partitionRange().end, (2048u + 4096) * 512 - 1);
+    EXPECT_EQ(editor->bytesPerSector(), 512u);
+    uint64_t top = 0;
+    SendMessageW(editor->hex(), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&top));
+    EXPECT_LE(top, 2048u * 512);  // the line that holds the partition's first byte
+    EXPECT_GT(top + 64, 2048u * 512);
+    PumpMessages();
+    EXPECT_EQ(editor->panel()->Text(CInfoPanel::PageSector), PanelSigned(int64_t(top / 512), PanelRadix::Hex));
+    // Drive commands: no size changes; the sector commands are its own.
+    SetSelection(editor->hex(), top, top + 3);
+    EXPECT_TRUE(Enabled(ID_EDIT_COPY));
+    EXPECT_FALSE(Enabled(ID_EDIT_CUT));
+    EXPECT_FALSE(Enabled(ID_EDIT_CLEAR));
+
+    uint8_t typed = 0x5A;
+    HexDataBlock block{1, HexSourceKind::Memory, 0, top, &typed};
+    ASSERT_EQ(SendMessageW(editor->hex(), HXM_WRITE, 0, reinterpret_cast<LPARAM>(&block)), 0);
+    MessageBoxRecorder boxes(IDNO);
+    Command(ID_FILE_CLOSE);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], L"The Partition 2 in Drive 1 was changed. Would you like to save it?");
+    EXPECT_EQ(StoredValue(L"phdrive list", L"sr0.fvo"), top);
+    EXPECT_EQ(StoredValue(L"phdrive list", L"sr0.bs"), 3u);
+}
+
+TEST_F(DriveEditorTest, WholeDriveRestoresItsPlaceAndNamesTheDrive) {
+    const std::wstring path = L"\\\\.\\HDD: 1\\0\\-1\\\\\\.\\PhysicalDrive0";
+    Open(path);
+    auto* editor = Active<CDriveEditor>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->partitionRange().mode, 0u);
+    uint64_t top = 0x8000;
+    SendMessageW(editor->hex(), HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&top));
+    SendMessageW(editor->hex(), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&top));
+    EXPECT_EQ(editor->DeviceName(), L"Drive 1");
+    Command(ID_FILE_CLOSE);
+    Open(path);
+    editor = Active<CDriveEditor>();
+    ASSERT_NE(editor, nullptr);
+    uint64_t restored = 0;
+    SendMessageW(editor->hex(), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&restored));
+    EXPECT_EQ(restored, top);
+}
