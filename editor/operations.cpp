@@ -182,6 +182,22 @@ OperationStatus PlanExchange(uint64_t start, uint64_t end, uint64_t other, uint6
     return OperationStatus::Ok;
 }
 
+OperationStatus PlanMove(uint64_t start, uint64_t end, FieldNumber target, uint64_t size, BlockEdit& edit) {
+    if (target.negative) {
+        edit = BlockEdit{};
+        return OperationStatus::OffsetNotValid;
+    }
+    return PlanMove(start, end, target.magnitude, size, edit);
+}
+
+OperationStatus PlanExchange(uint64_t start, uint64_t end, FieldNumber other, uint64_t size, BlockEdit& edit) {
+    if (other.negative) {
+        edit = BlockEdit{};
+        return OperationStatus::OffsetNotValid;
+    }
+    return PlanExchange(start, end, other.magnitude, size, edit);
+}
+
 void ComposeBlockEdit(const BlockEdit& edit, const uint8_t* region, uint8_t* out) {
     for (int i = 0; i < edit.pieceCount; ++i) {
         const DataPiece& p = edit.pieces[i];

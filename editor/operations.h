@@ -5,6 +5,8 @@
 // Portable.
 #pragma once
 
+#include "numberfield.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -92,10 +94,13 @@ struct BlockEdit {
 // a target inside the block or just behind it changes nothing (Nothing, with
 // the block's own range as selection).
 OperationStatus PlanMove(uint64_t start, uint64_t end, uint64_t target, uint64_t size, BlockEdit& edit);
+// The same for a typed target: a negative one is not valid.
+OperationStatus PlanMove(uint64_t start, uint64_t end, FieldNumber target, uint64_t size, BlockEdit& edit);
 // Exchanges the block [start, end] with the same number of bytes at other.
 // A range passing the end of the data or overlapping the block:
 // OffsetNotValid. The block stays selected.
 OperationStatus PlanExchange(uint64_t start, uint64_t end, uint64_t other, uint64_t size, BlockEdit& edit);
+OperationStatus PlanExchange(uint64_t start, uint64_t end, FieldNumber other, uint64_t size, BlockEdit& edit);
 // The edit's new bytes from the bytes the edited range holds now (region,
 // `edit.length` bytes from edit.offset) into out (as many bytes).
 void ComposeBlockEdit(const BlockEdit& edit, const uint8_t* region, uint8_t* out);

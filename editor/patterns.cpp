@@ -3,6 +3,7 @@
 
 #include "utf16le.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -209,4 +210,38 @@ bool SearchRangeValid(FieldNumber from, FieldNumber to, uint64_t size, bool repl
     if (from.negative || to.negative) return false;
     if (to.magnitude <= from.magnitude) return replaceDialog;
     return to.magnitude - from.magnitude <= size;
+}
+
+const char* PatternMessageText(PatternStatus status) {
+    return status == PatternStatus::NoData ? "You have forgot to enter the data" : "";
+}
+
+const char* ReplaceLengthMessage(size_t findLength, size_t replaceLength, bool fixedLength) {
+    return fixedLength && findLength != replaceLength ? "The lenght of the two strings must be equal" : nullptr;
+}
+
+bool SearchRangeFor(SearchWhere where, uint64_t size, uint64_t selStart, uint64_t selEnd, uint64_t fieldFrom,
+                    uint64_t fieldTo, uint64_t& from, uint64_t& to) {
+    const uint64_t first = std::min(selStart, selEnd), last = std::max(selStart, selEnd);
+    switch (where) {
+    case SearchWhere::WholeFile:
+        from = 0, to = size;
+        return true;
+    case SearchWhere::Selection:
+        // The range's end is exclusive and the selection's inclusive: the
+        // last selected byte belongs to the search.
+        if (last - first < 1) return false;
+        from = first, to = last + 1;
+        return true;
+    case SearchWhere::SpecifiedRange:
+        from = fieldFrom, to = fieldTo;
+        return true;
+    case SearchWhere::DownFromSelection:
+        from = last, to = size;
+        return true;
+    case SearchWhere::UpFromSelection:
+        from = 0, to = first;
+        return true;
+    }
+    return false;
 }

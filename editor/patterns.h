@@ -65,6 +65,25 @@ struct PatternDisplay {
 };
 PatternDisplay DisplayPattern(SearchType type, const uint8_t* bytes, size_t length);
 
+// "You have forgot to enter the data" for NoData; "" otherwise (a number
+// that does not parse gets the framework's own validation message).
+const char* PatternMessageText(PatternStatus status);
+// Replace in the drive editor keeps the data's length: find and replace
+// patterns of different lengths are refused there with "The lenght of the two
+// strings must be equal" (returned; nullptr when they are accepted).
+const char* ReplaceLengthMessage(size_t findLength, size_t replaceLength, bool fixedLength);
+
+// The "Find Where" choices, numbered as their radio buttons.
+enum class SearchWhere { Selection = 1101, WholeFile = 1102, SpecifiedRange = 1103, UpFromSelection = 1104,
+                         DownFromSelection = 1105 };
+// The request's range [from, to) for a choice: the whole data; the selected
+// bytes (the selection's last byte included); the From and To fields;
+// from the selection's end to the data's end; from 0 to the selection's
+// start. False (no search) for "Selection" with fewer than two bytes
+// selected. selStart and selEnd may come in either order.
+bool SearchRangeFor(SearchWhere where, uint64_t size, uint64_t selStart, uint64_t selEnd, uint64_t fieldFrom,
+                    uint64_t fieldTo, uint64_t& from, uint64_t& to);
+
 // The Find and Replace dialogs' range check of From and To. Find refuses To
 // not above From and a range longer than the data; Replace only the longer
 // range; both refuse a negative number. True when the range is accepted.

@@ -286,6 +286,14 @@ TEST(Operations, MoveAgreesWithRemoveAndInsertEverywhere) {
             }
 }
 
+TEST(Operations, TypedNegativeTargetsAreNotValid) {
+    BlockEdit edit;
+    EXPECT_EQ(PlanMove(2, 3, FieldNumber{1, true}, 10, edit), OperationStatus::OffsetNotValid);
+    EXPECT_EQ(PlanExchange(2, 3, FieldNumber{1, true}, 10, edit), OperationStatus::OffsetNotValid);
+    EXPECT_EQ(PlanMove(2, 3, FieldNumber{10, false}, 10, edit), OperationStatus::Ok);
+    EXPECT_EQ(PlanExchange(2, 3, FieldNumber{8, false}, 10, edit), OperationStatus::Ok);
+}
+
 TEST(Operations, ExchangeCases) {
     struct Case {
         uint64_t start, end, other;

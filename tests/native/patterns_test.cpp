@@ -177,4 +177,37 @@ TEST(Patterns, SearchRangeCheckOfTheFindAndReplaceDialogs) {
                                   0x1000, false));
 }
 
+TEST(Patterns, FindWhereRanges) {
+    struct Case {
+        SearchWhere where;
+        uint64_t selStart, selEnd;
+        bool search;
+        uint64_t from, to;
+    } cases[] = {
+        {SearchWhere::WholeFile, 5, 9, true, 0, 100},
+        {SearchWhere::Selection, 5, 9, true, 5, 10},  // the last selected byte is searched
+        {SearchWhere::Selection, 9, 5, true, 5, 10},
+        {SearchWhere::Selection, 7, 7, false, 0, 0},  // one byte: no search
+        {SearchWhere::SpecifiedRange, 5, 9, true, 20, 30},
+        {SearchWhere::DownFromSelection, 5, 9, true, 9, 100},
+        {SearchWhere::UpFromSelection, 5, 9, true, 0, 5},
+    };
+    for (const Case& c : cases) {
+        uint64_t from = 0, to = 0;
+        ASSERT_EQ(SearchRangeFor(c.where, 100, c.selStart, c.selEnd, 20, 30, from, to), c.search) << int(c.where);
+        if (c.search) {
+            EXPECT_EQ(from, c.from) << int(c.where);
+            EXPECT_EQ(to, c.to) << int(c.where);
+        }
+    }
+}
+
+TEST(Patterns, MessagesOfTheDialogs) {
+    EXPECT_STREQ(PatternMessageText(PatternStatus::NoData), "You have forgot to enter the data");
+    EXPECT_STREQ(PatternMessageText(PatternStatus::Ok), "");
+    EXPECT_STREQ(ReplaceLengthMessage(3, 4, true), "The lenght of the two strings must be equal");
+    EXPECT_EQ(ReplaceLengthMessage(3, 3, true), nullptr);
+    EXPECT_EQ(ReplaceLengthMessage(3, 4, false), nullptr);  // files and memory may change length
+}
+
 }  // namespace
