@@ -77,9 +77,12 @@ struct DataPiece {
 };
 
 // Move To and Exchange as one edit: replace `length` bytes at `offset` by the
-// same number of bytes, the pieces' bytes one after the other. The data's
-// size never changes, so it applies as one overwrite on any source, and one
-// Undo takes it back. Afterwards the block is selected at selStart to selEnd.
+// same number of bytes, the pieces' bytes one after the other (the removed
+// length equals the new one). The data's size never changes, so it applies
+// as one overwrite on any source, and one Undo takes it back. The range
+// spans the block, the target or other range and all between them, so its
+// bytes are what the caller must hold. Afterwards the block is selected at
+// selStart to selEnd.
 struct BlockEdit {
     uint64_t offset = 0;
     uint64_t length = 0;
