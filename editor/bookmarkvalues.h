@@ -35,7 +35,7 @@ public:
     const std::vector<Bookmark>& Items() const { return items_; }
 
     // Appends a bookmark, its name cut to 254 characters; Full at 255.
-    BookmarkStatus Add(uint64_t offset, std::wstring_view name);
+    [[nodiscard]] BookmarkStatus Add(uint64_t offset, std::wstring_view name);
     // Takes over the Edit Bookmarks rows: names cut to 254, at most 255 rows.
     void Assign(std::vector<Bookmark> rows);
     void Clear() { items_.clear(); }

@@ -23,7 +23,7 @@ enum class ChecksumStatus {
     NoMemory,    // the buffer could not be allocated
     ReadFailed,  // the control could not read the selection
 };
-ChecksumStatus CheckChecksumSumSize(uint64_t selectionBytes);
+[[nodiscard]] ChecksumStatus CheckChecksumSumSize(uint64_t selectionBytes);
 // The message boxes a failed sum shows, in order: the failure's own message
 // (none for a read failure), then the command's "You have select too big
 // amount of data".

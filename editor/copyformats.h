@@ -27,11 +27,11 @@ constexpr uint64_t kMaxCopyBuffer = uint64_t(PTRDIFF_MAX);
 // The exact buffer, terminating zero included, of a built format for n
 // selected bytes: C++ "unsigned char data[n] = { " + 6n + 2, Text n + 1,
 // Values 4n + 1. TooBig when it passes kMaxCopyBuffer (or 2^64).
-CopyStatus CopyBufferBytes(CopyFormat format, uint64_t n, uint64_t& bytes);
+[[nodiscard]] CopyStatus CopyBufferBytes(CopyFormat format, uint64_t n, uint64_t& bytes);
 // The buffer HXM_FORMATSEL fills for n bytes from offset: lines x (digits + 3
 // + 3b + b + 1) + 1, where the lines are those of b bytes that the range
 // touches and digits the offset column's width.
-CopyStatus DumpBufferBytes(uint64_t offset, uint64_t n, int digits, int bytesPerLine, uint64_t& bytes);
+[[nodiscard]] CopyStatus DumpBufferBytes(uint64_t offset, uint64_t n, int digits, int bytesPerLine, uint64_t& bytes);
 
 // Writes a built format's text of `total` bytes given in consecutive pieces
 // into a buffer of CopyBufferBytes bytes:
@@ -58,4 +58,4 @@ private:
 
 // The whole text of a built format for bytes held at once; TooBig when it
 // cannot be held.
-CopyStatus MakeCopyText(CopyFormat format, const uint8_t* data, uint64_t n, std::string& text);
+[[nodiscard]] CopyStatus MakeCopyText(CopyFormat format, const uint8_t* data, uint64_t n, std::string& text);

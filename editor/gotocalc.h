@@ -31,10 +31,10 @@ struct GotoOutcome {
 // value x unit (1, 2, 4 or 8) from the origin; 0 is refused (the first byte
 // is reached with Beggin), a result outside 0 to size is refused, size itself
 // is accepted. Selects the one byte at the result.
-GotoOutcome GoToOffset(FieldNumber value, unsigned unit, GotoOrigin origin, uint64_t size, uint64_t top);
+[[nodiscard]] GotoOutcome GoToOffset(FieldNumber value, unsigned unit, GotoOrigin origin, uint64_t size, uint64_t top);
 // Selects from x unit up to the byte before to x unit. An empty range (from
 // equal to to) is refused like a reversed one.
-GotoOutcome SelectData(FieldNumber from, FieldNumber to, unsigned unit, uint64_t size);
+[[nodiscard]] GotoOutcome SelectData(FieldNumber from, FieldNumber to, unsigned unit, uint64_t size);
 
 // ---- sectors
 
@@ -78,11 +78,11 @@ struct SectorInput {
 // The sector's first byte: n x BPS, or ((C x TPC + H) x SPT + S) x BPS.
 // False for a negative number, a physical address without a geometry, or a
 // result beyond 2^64.
-bool SectorOffset(const SectorInput& input, const SectorUnits& units, uint64_t& offset);
+[[nodiscard]] bool SectorOffset(const SectorInput& input, const SectorUnits& units, uint64_t& offset);
 
 // Selects the first byte of the sector; beyond the size: "The offset is not valid".
-GotoOutcome GoToSector(const SectorInput& input, const SectorUnits& units, uint64_t size);
+[[nodiscard]] GotoOutcome GoToSector(const SectorInput& input, const SectorUnits& units, uint64_t size);
 // Selects from From's offset up to the byte before To's. Beyond the size:
 // "The offset is not valid"; From at or after To (an empty or reversed
 // range): "The ofset is not valid".
-GotoOutcome SelectSectors(const SectorInput& from, const SectorInput& to, const SectorUnits& units, uint64_t size);
+[[nodiscard]] GotoOutcome SelectSectors(const SectorInput& from, const SectorInput& to, const SectorUnits& units, uint64_t size);

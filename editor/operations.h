@@ -46,14 +46,14 @@ const char* OperationMessageText(OperationStatus status);  // "" for Ok and Noth
 
 // An operation holds the selection in memory at once (one write, one edit):
 // 2^32 bytes or more are refused with TooBig.
-OperationStatus CheckOperationSize(uint64_t selectionBytes);
+[[nodiscard]] OperationStatus CheckOperationSize(uint64_t selectionBytes);
 
 // The value dialog's text: a leading "-" is taken off and remembered; the hex
 // digits up to the first other character (at most 8, 16 for qwords) give the
 // value: bytes keep 8 bits, words 16, dwords 32 extended with their sign,
 // qwords 64; the "-" negates it over 64 bits. False when the text is longer
 // than the unit's 2, 4, 8 or 16 characters (the dialog stays open).
-bool ParseOperationValue(std::string_view text, unsigned unit, uint64_t& value);
+[[nodiscard]] bool ParseOperationValue(std::string_view text, unsigned unit, uint64_t& value);
 
 // ---- fill
 
@@ -66,7 +66,7 @@ std::vector<uint8_t> RandomFillPattern(const std::function<int()>& draw);
 // Fills [data, data + size), the bytes that stand `position` bytes after the
 // selection's start, with the pattern repeated from the selection's start.
 // EmptyPattern (and nothing written) for a pattern of no bytes.
-OperationStatus FillWithPattern(uint8_t* data, size_t size, uint64_t position, const std::vector<uint8_t>& pattern);
+[[nodiscard]] OperationStatus FillWithPattern(uint8_t* data, size_t size, uint64_t position, const std::vector<uint8_t>& pattern);
 
 // ---- move and exchange
 
@@ -96,14 +96,14 @@ struct BlockEdit {
 // target (target = size: to the end). Target beyond the size: OffsetNotValid;
 // a target inside the block or just behind it changes nothing (Nothing, with
 // the block's own range as selection).
-OperationStatus PlanMove(uint64_t start, uint64_t end, uint64_t target, uint64_t size, BlockEdit& edit);
+[[nodiscard]] OperationStatus PlanMove(uint64_t start, uint64_t end, uint64_t target, uint64_t size, BlockEdit& edit);
 // The same for a typed target: a negative one is not valid.
-OperationStatus PlanMove(uint64_t start, uint64_t end, FieldNumber target, uint64_t size, BlockEdit& edit);
+[[nodiscard]] OperationStatus PlanMove(uint64_t start, uint64_t end, FieldNumber target, uint64_t size, BlockEdit& edit);
 // Exchanges the block [start, end] with the same number of bytes at other.
 // A range passing the end of the data or overlapping the block:
 // OffsetNotValid. The block stays selected.
-OperationStatus PlanExchange(uint64_t start, uint64_t end, uint64_t other, uint64_t size, BlockEdit& edit);
-OperationStatus PlanExchange(uint64_t start, uint64_t end, FieldNumber other, uint64_t size, BlockEdit& edit);
+[[nodiscard]] OperationStatus PlanExchange(uint64_t start, uint64_t end, uint64_t other, uint64_t size, BlockEdit& edit);
+[[nodiscard]] OperationStatus PlanExchange(uint64_t start, uint64_t end, FieldNumber other, uint64_t size, BlockEdit& edit);
 // The edit's new bytes from the bytes the edited range holds now (region,
 // `edit.length` bytes from edit.offset) into out (as many bytes).
 void ComposeBlockEdit(const BlockEdit& edit, const uint8_t* region, uint8_t* out);

@@ -50,7 +50,7 @@ enum class PatternStatus {
 // number types parsed, negated with the sign "-" (Dword has no sign) and
 // put in the chosen byte order. Integer takes -2147483648 to 2147483647,
 // dword 0 to 4294967295; float and double must be finite and in range.
-PatternStatus EncodePattern(SearchType type, std::string_view field, bool negative, bool bigEndian,
+[[nodiscard]] PatternStatus EncodePattern(SearchType type, std::string_view field, bool negative, bool bigEndian,
                             std::vector<uint8_t>& pattern);
 
 // The data edit's text and sign button for the bytes selected when the
@@ -81,10 +81,10 @@ enum class SearchWhere { Selection = 1101, WholeFile = 1102, SpecifiedRange = 11
 // from the selection's end to the data's end; from 0 to the selection's
 // start. False (no search) for "Selection" with fewer than two bytes
 // selected. selStart and selEnd may come in either order.
-bool SearchRangeFor(SearchWhere where, uint64_t size, uint64_t selStart, uint64_t selEnd, uint64_t fieldFrom,
+[[nodiscard]] bool SearchRangeFor(SearchWhere where, uint64_t size, uint64_t selStart, uint64_t selEnd, uint64_t fieldFrom,
                     uint64_t fieldTo, uint64_t& from, uint64_t& to);
 
 // The Find and Replace dialogs' range check of From and To. Find refuses To
 // not above From and a range longer than the data; Replace only the longer
 // range; both refuse a negative number. True when the range is accepted.
-bool SearchRangeValid(FieldNumber from, FieldNumber to, uint64_t size, bool replaceDialog);
+[[nodiscard]] bool SearchRangeValid(FieldNumber from, FieldNumber to, uint64_t size, bool replaceDialog);
