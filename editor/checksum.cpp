@@ -6,6 +6,8 @@
 #include "src32_fold.h"
 
 #include <array>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -109,4 +111,36 @@ uint64_t ChecksumSum(const uint8_t* data, size_t size, unsigned unit) {
         sum += value;
     }
     return unit == 8 ? sum : sum & ((uint64_t(1) << (8 * unit)) - 1);
+}
+
+ChecksumStatus CheckChecksumSumSize(uint64_t selectionBytes) {
+    return selectionBytes > kMaxChecksumSumBytes ? ChecksumStatus::TooBig : ChecksumStatus::Ok;
+}
+
+std::vector<const char*> ChecksumFailureMessages(ChecksumStatus status) {
+    static const char tooBig[] = "You have select too big amount of data";
+    switch (status) {
+    case ChecksumStatus::TooBig:
+        return {tooBig, tooBig};
+    case ChecksumStatus::NoMemory:
+        return {"Not enougth vilrtual memory to perform the action", tooBig};
+    case ChecksumStatus::ReadFailed:
+        return {tooBig};
+    case ChecksumStatus::Ok:
+        break;
+    }
+    return {};
+}
+
+std::string ChecksumResultText(uint64_t result) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%" PRIX64, result);
+    return text;
+}
+
+std::string ChecksumValueText(const uint8_t* bytes, unsigned unit) {
+    if (!bytes) return "The offset is not valid";
+    uint64_t value = 0;
+    for (unsigned b = 0; b < unit && b < 8; ++b) value |= uint64_t(bytes[b]) << (8 * b);
+    return ChecksumResultText(value);
 }

@@ -34,6 +34,40 @@ TEST(Checksum, SumsWrapAtTheirWidthAndIgnoreAPartialUnit) {
     for (const Case& c : cases) EXPECT_EQ(ChecksumSum(c.data.data(), c.data.size(), c.unit), c.sum) << c.unit;
 }
 
+TEST(Checksum, SumSizeLimitAndMessages) {
+    EXPECT_EQ(CheckChecksumSumSize(0xFFFFFF), ChecksumStatus::Ok);
+    EXPECT_EQ(CheckChecksumSumSize(0x1000000), ChecksumStatus::TooBig);
+    EXPECT_EQ(CheckChecksumSumSize(UINT64_MAX), ChecksumStatus::TooBig);
+    const std::string tooBig = "You have select too big amount of data";
+    const struct {
+        ChecksumStatus status;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {ChecksumStatus::Ok, {}},
+        {ChecksumStatus::TooBig, {tooBig, tooBig}},
+        {ChecksumStatus::NoMemory, {"Not enougth vilrtual memory to perform the action", tooBig}},
+        {ChecksumStatus::ReadFailed, {tooBig}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<const char*> got = ChecksumFailureMessages(c.status);
+        EXPECT_EQ(std::vector<std::string>(got.begin(), got.end()), c.messages) << int(c.status);
+    }
+}
+
+TEST(Checksum, ResultAndValueTexts) {
+    EXPECT_EQ(ChecksumResultText(0), "0");
+    EXPECT_EQ(ChecksumResultText(0x45D7469E), "45D7469E");
+    EXPECT_EQ(ChecksumResultText(UINT64_MAX), "FFFFFFFFFFFFFFFF");
+    EXPECT_TRUE(ChecksumResultIsOffset(0x10));
+    EXPECT_FALSE(ChecksumResultIsOffset(uint64_t(1) << 63));
+    const uint8_t stored[] = {0x34, 0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(ChecksumValueText(stored, 1), "34");
+    EXPECT_EQ(ChecksumValueText(stored, 2), "1234");
+    EXPECT_EQ(ChecksumValueText(stored, 4), "FFFF1234");
+    EXPECT_EQ(ChecksumValueText(stored, 8), "FFFFFFFFFFFF1234");  // the stored bits, no negation
+    EXPECT_EQ(ChecksumValueText(nullptr, 4), "The offset is not valid");
+}
+
 TEST(Checksum, Src32KnownValues) {
     EXPECT_EQ(Src32Of("123456789"), 0x45D7469Eu);
     EXPECT_EQ(Src32Of("abc"), 0x7E4A69DBu);
