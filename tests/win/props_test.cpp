@@ -1,8 +1,9 @@
-// The property pages inside the real application, on image drives, the
-// machine's drive C: and files: the lines, the partition bar, the pictures,
+// The property pages inside the real application, on image drives, volume
+// images, the machine's drive C: and files: the lines, the partition bar, the pictures,
 // "Edit", "Cancel" and "Go There".
 #include "disk.h"
 #include "hexctl.h"
+#include "parttypes.h"
 #include "proppage.h"
 #include "shellfixture.h"
 #include "volumefixtures.h"

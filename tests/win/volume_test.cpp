@@ -194,7 +194,9 @@ TEST_F(VolumeImageTest, FreeSpaceAndVolumeInformation) {
         EXPECT_EQ(bps, 512u);
         EXPECT_EQ(int64_t(total), c.total);
         EXPECT_EQ(int64_t(free), c.free);
-        if (c.clusterSize) EXPECT_EQ(int64_t(spc) * bps, c.clusterSize);
+        if (c.clusterSize) {
+            EXPECT_EQ(int64_t(spc) * bps, c.clusterSize);
+        }
         ULARGE_INTEGER available{}, totalBytes{}, freeBytes{};
         ASSERT_TRUE(DiskGetDiskFreeSpaceEx(c.root, &available, &totalBytes, &freeBytes));
         EXPECT_EQ(freeBytes.QuadPart, uint64_t(c.free) * spc * bps);
