@@ -16,7 +16,7 @@
 namespace {
 
 constexpr uint64_t kVolumeBytes = 16u << 20;  // ntfs.img, and partition 1 of disk.img
-constexpr uint64_t kPartitionStart = 1u << 20;
+constexpr uint64_t kPartitionStart = 1u << 20;  // and 1 MiB of disk.img follows the partition
 
 std::string FileBytes(const std::wstring& path, uint64_t offset, uint32_t count) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -60,8 +60,8 @@ TEST_F(VolumeImageTest, OpensAsTheImageOrThePartitionsRange) {
         uint64_t diskBytes;
     } cases[] = {
         {L"\\\\.\\K:", 0, kVolumeBytes},
-        {L"\\\\.\\m:", int64_t(kPartitionStart), kVolumeBytes + kPartitionStart},  // partition 1 of image drive 0
-        {L"\\\\.\\N:", int64_t(kPartitionStart), kVolumeBytes + kPartitionStart},  // partition 1 of the disk file
+        {L"\\\\.\\m:", int64_t(kPartitionStart), kVolumeBytes + 2 * kPartitionStart},  // partition 1 of image drive 0
+        {L"\\\\.\\N:", int64_t(kPartitionStart), kVolumeBytes + 2 * kPartitionStart},  // partition 1 of the disk file
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.device));
@@ -143,9 +143,10 @@ TEST_F(VolumeImageTest, WritesStayInsideThePartition) {
     EXPECT_EQ(WriteSectorAligned(L"\\\\.\\R:", 512, kVolumeBytes - 512, sector.data(), 1024),
               DWORD(ERROR_SECTOR_NOT_FOUND));
     EXPECT_NE(FileBytes(disk, kPartitionStart + kVolumeBytes - 512, 512), sector);
+    EXPECT_EQ(FileBytes(disk, kPartitionStart + kVolumeBytes, 512), std::string(512, '\0'));
     WIN32_FILE_ATTRIBUTE_DATA attributes{};
     ASSERT_TRUE(GetFileAttributesExW(disk.c_str(), GetFileExInfoStandard, &attributes));
-    EXPECT_EQ(attributes.nFileSizeLow, DWORD(kVolumeBytes + kPartitionStart));
+    EXPECT_EQ(attributes.nFileSizeLow, DWORD(kVolumeBytes + 2 * kPartitionStart));
     // The disk's partition table stays as it was.
     EXPECT_EQ(FileBytes(disk, 0, 512), FileBytes(VolumeFixture("disk.img"), 0, 512));
 }
