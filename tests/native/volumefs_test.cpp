@@ -187,6 +187,36 @@ TEST(FatImage, TwelveBitEntriesAreCountedOneByOne) {
     EXPECT_EQ(ExamineVolume(Reader(image), image.size()).facts.freeClusters, before - 2);
 }
 
+TEST(NtfsBootSector, ClusterAndRecordSizeEncodings) {
+    // Above 0x80 the sectors-per-cluster byte and the clusters-per-record byte hold negated powers of two.
+    struct Case {
+        uint16_t bytesPerSector;
+        uint8_t sectorsPerCluster, perRecord;
+        uint32_t sectors, recordSize;  // 0: not an NTFS boot sector
+    } cases[] = {
+        {512, 8, 0xF6, 8, 1024},    {512, 0xF8, 0xF6, 256, 1024}, {4096, 1, 0xF4, 1, 4096},
+        {512, 1, 2, 1, 1024},       {512, 3, 0xF6, 0, 0},         {500, 8, 0xF6, 0, 0},
+        {512, 8, 0xEF, 0, 0},       {512, 0, 0xF6, 0, 0},         {512, 0x81, 0xF6, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytesPerSector << " " << int(c.sectorsPerCluster) << " " << int(c.perRecord));
+        uint8_t sector[512] = {};
+        memcpy(sector + 3, "NTFS    ", 8);
+        memcpy(sector + 0x0B, &c.bytesPerSector, 2);
+        sector[0x0D] = c.sectorsPerCluster;
+        const uint64_t total = 1u << 20;
+        memcpy(sector + 0x28, &total, 8);
+        sector[0x30] = 4;
+        sector[0x40] = c.perRecord;
+        const std::optional<NtfsBoot> boot = ParseNtfsBoot(sector);
+        ASSERT_EQ(boot.has_value(), c.sectors != 0);
+        if (!boot) continue;
+        EXPECT_EQ(boot->sectorsPerCluster, c.sectors);
+        EXPECT_EQ(boot->recordSize, c.recordSize);
+        EXPECT_EQ(boot->mftLcn, 4);
+    }
+}
+
 TEST(RunList, MappingPairs) {
     struct Case {
         std::vector<uint8_t> bytes;
