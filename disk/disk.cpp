@@ -1,5 +1,5 @@
-// Reads and queries of files, devices and image drives, through an open
-// device or by path; the image-drive configuration the application hands in.
+// Reads and queries of files, devices, image drives and volume images,
+// through an open device or by path; the configuration the application hands in.
 #include "disk.h"
 
 #include "imagedrives.h"
@@ -46,6 +46,20 @@ uint64_t HandleSize(HANDLE handle) {
     return GetFileSizeEx(handle, &size) ? uint64_t(size.QuadPart) : 0;
 }
 
+// The bytes an image device holds: a volume image's range, else its whole file.
+uint64_t ImageBytes(const CDiskDevice& device) {
+    return device.IsVolumeImage() ? device.volumeLength() : HandleSize(device.handle());
+}
+
+// Where a read or write of count bytes at offset of the device goes in its
+// file: a volume image's range is offset, and ends the access (count cut).
+uint64_t FileOffset(const CDiskDevice& device, uint64_t offset, uint32_t& count) {
+    if (!device.IsVolumeImage()) return offset;
+    const uint64_t length = device.volumeLength();
+    count = offset >= length ? 0 : uint32_t(std::min<uint64_t>(count, length - offset));
+    return device.volumeOffset() + offset;
+}
+
 }  // namespace
 
 void SetDiskConfig(const DiskConfig& config) {
@@ -67,6 +81,14 @@ std::wstring ImageFileForDevice(const wchar_t* path, uint32_t* sectorSize) {
     return image->path;
 }
 
+std::optional<VolumeImage> VolumeImageForDevice(const wchar_t* path) {
+    const std::optional<wchar_t> letter = VolumeDeviceLetter(path ? path : L"");
+    if (!letter) return std::nullopt;
+    const std::shared_ptr<const DiskState> state = CurrentState();
+    if (const VolumeImage* volume = VolumeForLetter(state->config.volumes, *letter)) return *volume;
+    return std::nullopt;
+}
+
 // ---- the open device
 
 CDiskDevice& CDiskDevice::operator=(CDiskDevice&& other) noexcept {
@@ -76,12 +98,18 @@ CDiskDevice& CDiskDevice::operator=(CDiskDevice&& other) noexcept {
         path_ = std::move(other.path_);
         image_ = other.image_;
         imageSectorSize_ = other.imageSectorSize_;
+        volume_ = other.volume_;
+        volumeOffset_ = other.volumeOffset_;
+        volumeLength_ = other.volumeLength_;
+        partition_ = other.partition_;
     }
     return *this;
 }
 
 DWORD CDiskDevice::Open(const wchar_t* path, DWORD access, DWORD flags) {
     Close();
+    if (const std::optional<VolumeImage> volume = VolumeImageForDevice(path))
+        return OpenVolumeImage(*volume, path, access, flags);
     uint32_t sectorSize = 512;
     const std::wstring image = ImageFileForDevice(path, &sectorSize);
     const wchar_t* target = image.empty() ? path : image.c_str();
@@ -99,18 +127,76 @@ DWORD CDiskDevice::Open(const wchar_t* path, DWORD access, DWORD flags) {
     return ERROR_SUCCESS;
 }
 
+DWORD CDiskDevice::OpenVolumeImage(const VolumeImage& volume, const wchar_t* path, DWORD access, DWORD flags) {
+    uint32_t sectorSize = 512;
+    std::wstring file = volume.source;
+    if (PhysicalDriveNumber(volume.source)) {
+        file = ImageFileForDevice(volume.source.c_str(), &sectorSize);
+        if (file.empty()) return ERROR_FILE_NOT_FOUND;  // that drive is no image drive
+    }
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    handle_ = CreateFileW(file.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error ? error : ERROR_OPEN_FAILED;
+    }
+    image_ = true;
+    volume_ = true;
+    imageSectorSize_ = sectorSize;
+    const uint64_t fileSize = HandleSize(handle_);
+    if (volume.partition == 0) {
+        volumeOffset_ = 0;
+        volumeLength_ = fileSize;
+        // The whole file answers as the one partition of a disk of its size.
+        std::vector<uint8_t> boot(std::max<uint32_t>(sectorSize, 512));
+        uint8_t type = 0;
+        DWORD got = 0;
+        OVERLAPPED at{};
+        if (ReadFile(handle_, boot.data(), DWORD(boot.size()), &got, &at) && got == boot.size())
+            type = PartitionTypeForBootSector(boot.data());
+        partition_ = PartitionRecord{0, int64_t(fileSize), 0, 1, type, 0, uint8_t(type ? 1 : 0), 0};
+    } else {
+        std::vector<uint8_t> sector(sectorSize);
+        const MbrResult layout = ParseMbrLayout(sectorSize, fileSize, [&](uint64_t offset, uint8_t* into) {
+            OVERLAPPED at{};
+            at.Offset = DWORD(offset);
+            at.OffsetHigh = DWORD(offset >> 32);
+            DWORD got = 0;
+            return ReadFile(handle_, into, sectorSize, &got, &at) && got == sectorSize;
+        });
+        const PartitionRecord* found = nullptr;
+        for (const PartitionRecord& p : layout.partitions)
+            if (p.PartitionNumber == volume.partition) found = &p;
+        // A partition that the table names but the image does not hold cannot be opened.
+        if (!found || found->PartitionLength <= 0 || uint64_t(found->StartingOffset) >= fileSize) {
+            Close();
+            return ERROR_FILE_NOT_FOUND;
+        }
+        partition_ = *found;
+        volumeOffset_ = uint64_t(found->StartingOffset);
+        volumeLength_ = std::min<uint64_t>(uint64_t(found->PartitionLength), fileSize - volumeOffset_);
+    }
+    path_ = path;
+    return ERROR_SUCCESS;
+}
+
 void CDiskDevice::Close() {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
     path_.clear();
     image_ = false;
     imageSectorSize_ = 512;
+    volume_ = false;
+    volumeOffset_ = volumeLength_ = 0;
+    partition_ = PartitionRecord{};
 }
 
 SectorRead ReadAt(const CDiskDevice& device, void* buffer, uint64_t offset, uint32_t count) {
     if (!device.IsOpen()) return {0, ERROR_INVALID_HANDLE};
     // A read at an explicit offset shares no file position, so two threads
     // (the search reads two blocks at once) never disturb each other.
+    offset = FileOffset(device, offset, count);
+    if (count == 0) return {0, 0};  // at or past the end of a volume image
     OVERLAPPED at{};
     at.Offset = DWORD(offset);
     at.OffsetHigh = DWORD(offset >> 32);
@@ -132,9 +218,10 @@ DiskResult WriteSectorAligned(const CDiskDevice& device, uint32_t sectorSize, ui
         return {ERROR_INVALID_PARAMETER};
     if (!device.IsOpen()) return {ERROR_INVALID_HANDLE};
     if (device.IsImage()) {
-        // An image is as large as the drive it stands for: it never grows.
-        const uint64_t size = HandleSize(device.handle());
+        // An image is as large as the drive or volume it stands for: it never grows.
+        const uint64_t size = ImageBytes(device);
         if (offset > size || count > size - offset) return {ERROR_SECTOR_NOT_FOUND};
+        offset = FileOffset(device, offset, count);
     }
     OVERLAPPED at{};
     at.Offset = DWORD(offset);
@@ -149,6 +236,7 @@ DiskResult WriteSectorAligned(const CDiskDevice& device, uint32_t sectorSize, ui
 DiskResult GetDriveGeometry(const CDiskDevice& device, DriveInfo& info) {
     if (!device.IsOpen()) return {ERROR_INVALID_HANDLE};
     if (device.IsImage()) {
+        // A volume image answers the geometry of the disk that holds it, as a volume does.
         const ImageGeometry g = GeometryForImage(HandleSize(device.handle()), device.imageSectorSize());
         info.MediaType = g.mediaType;
         info.Cylinders = g.cylinders;
@@ -169,6 +257,10 @@ DiskResult GetDriveGeometry(const CDiskDevice& device, DriveInfo& info) {
 
 DiskResult GetPartitionInfo(const CDiskDevice& device, PartitionRecord& record) {
     if (!device.IsOpen()) return {ERROR_INVALID_HANDLE};
+    if (device.IsVolumeImage()) {
+        record = device.partitionRecord();
+        return {};
+    }
     if (device.IsImage()) {
         // A whole drive answers as partition 0 over all of it.
         record = PartitionRecord{0, int64_t(HandleSize(device.handle())), 0, 0, 0, 0, 0, 0};
@@ -196,6 +288,13 @@ DiskResult CheckMedia(const CDiskDevice& device) {
 DiskResult GetDriveLayout(const CDiskDevice& device, DriveInfo& info, uint32_t& size) {
     if (!device.IsOpen()) return {ERROR_INVALID_HANDLE};
     const uint32_t room = size >= 8 ? (size - 8) / 32 : 0;
+    if (device.IsVolumeImage()) {
+        // A volume has no partition table of its own: the query fails.
+        info.PartitionCount = 0;
+        info.Signature = 0;
+        size = 0;
+        return {};
+    }
     if (device.IsImage()) {
         const uint32_t sectorSize = device.imageSectorSize();
         std::vector<uint8_t> sector(sectorSize);
@@ -298,6 +397,16 @@ bool GetDriveLayout(const wchar_t* path, DriveInfo& info, uint32_t& size) {
 }
 
 DWORD GetNtfsVolumeData(const wchar_t* path, void* buffer96) {
+    if (const std::optional<wchar_t> letter = VolumeDeviceLetter(path)) {
+        VolumeFacts facts;
+        const DWORD error = ExamineVolumeImage(*letter, facts);
+        if (error != ERROR_INVALID_DRIVE) {
+            if (error) return error;
+            if (facts.format != VolumeFormat::Ntfs) return ERROR_INVALID_FUNCTION;  // as other file systems answer
+            memcpy(buffer96, &facts.ntfs, sizeof facts.ntfs);
+            return 0;
+        }
+    }
     CDiskDevice volume;
     if (DWORD error = volume.Open(path)) return error;
     return DeviceControl(volume.handle(), FSCTL_GET_NTFS_VOLUME_DATA, buffer96, 96, buffer96, 96);

@@ -7,6 +7,7 @@
 #include "identify.h"
 #include "imagedrives.h"
 #include "sectorread.h"
+#include "volumefs.h"
 
 #include <windows.h>
 
@@ -44,10 +45,15 @@ bool GetDriveLayout(const wchar_t* path, DriveInfo& info, uint32_t& size);
 void SetDiskConfig(const DiskConfig& config);
 // The image file behind a device path under the configuration, if any.
 std::wstring ImageFileForDevice(const wchar_t* path, uint32_t* sectorSize = nullptr);
+// The volume image that stands for a volume device path ("\\.\K:"), if any.
+std::optional<VolumeImage> VolumeImageForDevice(const wchar_t* path);
 
-// A file, device or image drive opened once: every read and query of the
-// functions below that take it goes through its one handle. An image drive
-// is resolved to its image file when it is opened.
+// A file, device, image drive or volume image opened once: every read and
+// query of the functions below that take it goes through its one handle. An
+// image drive is resolved to its image file when it is opened; a volume
+// image ("\\.\K:" of a letter the configuration maps) to its file, or to the
+// partition's byte range inside its disk image: reads and writes are offset
+// into that range and end with it.
 class CDiskDevice {
 public:
     CDiskDevice() = default;
@@ -66,14 +72,25 @@ public:
     bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
     HANDLE handle() const { return handle_; }
     const std::wstring& path() const { return path_; }
-    bool IsImage() const { return image_; }                  // an image file standing in for a drive
+    bool IsImage() const { return image_; }                  // an image file standing in for a drive or volume
+    bool IsVolumeImage() const { return volume_; }           // an image standing in for a volume
     uint32_t imageSectorSize() const { return imageSectorSize_; }
+    // A volume image: its first byte in the image file and its length.
+    uint64_t volumeOffset() const { return volumeOffset_; }
+    uint64_t volumeLength() const { return volumeLength_; }
+    const PartitionRecord& partitionRecord() const { return partition_; }
 
 private:
+    DWORD OpenVolumeImage(const VolumeImage& volume, const wchar_t* path, DWORD access, DWORD flags);
+
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     std::wstring path_;
     bool image_ = false;
     uint32_t imageSectorSize_ = 512;
+    bool volume_ = false;
+    uint64_t volumeOffset_ = 0;
+    uint64_t volumeLength_ = 0;
+    PartitionRecord partition_{};  // what a volume image answers for its partition
 };
 
 // The result of a query on an open device: 0 or the system error code;
@@ -130,8 +147,32 @@ bool GetPartitionInfo(const wchar_t* path, PartitionRecord& record);
 bool CheckMedia(const wchar_t* path);
 
 // The NTFS volume data of a volume ("\\.\C:") into a 96-byte buffer that is
-// both input and output; 0 or the system error code.
+// both input and output; 0 or the system error code. A volume image answers
+// from its own boot sector, $MFT and $Bitmap (ERROR_INVALID_FUNCTION when it
+// is not NTFS).
 DWORD GetNtfsVolumeData(const wchar_t* path, void* buffer96);
+
+// ---- volume queries that also answer for volume images: each as the system
+// function it is named after, which answers for every other root ("C:\").
+
+// The roots of the logical drives, "C:\" ..., the machine's and the volume
+// images' in the order of their letters.
+std::vector<std::wstring> DiskLogicalDriveRoots();
+// A volume image is a fixed drive.
+UINT DiskGetDriveType(const wchar_t* root);
+BOOL DiskGetDiskFreeSpace(const wchar_t* root, DWORD* sectorsPerCluster, DWORD* bytesPerSector, DWORD* freeClusters,
+                          DWORD* totalClusters);
+BOOL DiskGetDiskFreeSpaceEx(const wchar_t* root, ULARGE_INTEGER* available, ULARGE_INTEGER* total,
+                            ULARGE_INTEGER* free);
+BOOL DiskGetVolumeInformation(const wchar_t* root, wchar_t* name, DWORD nameSize, DWORD* serial,
+                              DWORD* maxComponentLength, DWORD* flags, wchar_t* fileSystem, DWORD fileSystemSize);
+// The facts of the volume image behind the letter: 0, ERROR_INVALID_DRIVE
+// for a letter no volume image stands for, or the error that stopped them.
+DWORD ExamineVolumeImage(wchar_t letter, VolumeFacts& facts);
+// A file inside a volume image, by its full path ("K:\dir\file"): 0,
+// ERROR_INVALID_DRIVE when its letter is no volume image's, ERROR_NOT_SUPPORTED
+// for a volume that is not NTFS, ERROR_FILE_NOT_FOUND, or a read error.
+DWORD FindVolumeImageFile(const wchar_t* path, VolumeFile& file);
 
 // Identifies the ATA drive "\\.\PHYSICALDRIVE<n>" through SMART; 0 or a
 // system error code (the record is then unchanged). An image drive answers

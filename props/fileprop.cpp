@@ -94,9 +94,10 @@ void CFileProp::Query() {
 
     wchar_t fileSystem[64] = {};
     const std::wstring root = volume_ + L"\\";
-    if (GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, fileSystem, 64))
+    if (DiskGetVolumeInformation(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, fileSystem, 64))
         ntfs_ = _wcsnicmp(fileSystem, L"NTFS", 4) == 0;
 
+    if (QueryVolumeImageFile()) return;
     // Reads are shared too: the same file is often open in an editor tab.
     HANDLE file = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_NO_BUFFERING, nullptr);
@@ -134,6 +135,29 @@ void CFileProp::Query() {
     ShowRuns();
 }
 
+// A file inside a volume image is not reachable by its path: the volume is
+// not mounted. Its record in the volume's own file table answers instead.
+// False when the path is on no volume image.
+bool CFileProp::QueryVolumeImageFile() {
+    VolumeFile file;
+    const DWORD error = FindVolumeImageFile(path_.c_str(), file);
+    if (error == ERROR_INVALID_DRIVE) return false;
+    if (error) {
+        FwMessageBox(hwnd(), SystemErrorText(error));
+        return true;
+    }
+    for (const VolumeRun& run : file.runs) runs_.push_back(ClusterRun{run.vcn, run.lcn, run.count});
+    auto stamp = [](uint64_t time) {
+        FILETIME t{DWORD(time), DWORD(time >> 32)};
+        return LongLocalTime(t);
+    };
+    opened_ = true;
+    const FileTimesText times{stamp(file.creationTime), stamp(file.lastAccessTime), stamp(file.lastWriteTime)};
+    lines_ = FileLines(Narrow(path_), times, file.size);
+    ShowRuns();
+    return true;
+}
+
 void CFileProp::ShowRuns() {
     HWND list = RunList();
     int row = 0;
@@ -169,7 +193,7 @@ void CFileProp::GoThere() {
     const int64_t lcn = cell(1), count = cell(2);
     DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
     const std::wstring root = volume_ + L"\\";
-    if (!GetDiskFreeSpaceW(root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters)) return;
+    if (!DiskGetDiskFreeSpace(root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters)) return;
     if (lcn < 0) return;  // unallocated clusters have no place on the volume
     const ByteRange range = RunBytes(lcn, count, sectorsPerCluster, bytesPerSector);
     request_ = {3, 0, range.start, range.end};

@@ -13,7 +13,7 @@ std::wstring CLogicalProp::EditPath() const { return L"\\\\.\\DISK: " + root_ + 
 void CLogicalProp::Query() {
     const std::wstring rootDir = root_ + L"\\";
     facts_ = LogicalFacts{};
-    facts_.driveType = GetDriveTypeW(rootDir.c_str());
+    facts_.driveType = DiskGetDriveType(rootDir.c_str());
     DriveInfo info{};
     switch (facts_.driveType) {
     case DRIVE_REMOVABLE:
@@ -33,11 +33,11 @@ void CLogicalProp::Query() {
     facts_.geometry = {info.MediaType, info.Cylinders, info.TracksPerCylinder, info.SectorsPerTrack,
                        info.BytesPerSector};
     ULARGE_INTEGER freeBytes{};
-    facts_.freeBytes = GetDiskFreeSpaceExW(rootDir.c_str(), nullptr, nullptr, &freeBytes)
+    facts_.freeBytes = DiskGetDiskFreeSpaceEx(rootDir.c_str(), nullptr, nullptr, &freeBytes)
                            ? int64_t(freeBytes.QuadPart)
                            : -1;
     DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
-    if (GetDiskFreeSpaceW(rootDir.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters))
+    if (DiskGetDiskFreeSpace(rootDir.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters))
         facts_.sectorsPerCluster = sectorsPerCluster;
     NTFS_VOLUME_DATA_BUFFER ntfs{};
     static_assert(sizeof ntfs == 96);

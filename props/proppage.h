@@ -162,6 +162,7 @@ protected:
     LRESULT OnPageMessage(UINT msg, WPARAM wp, LPARAM lp, bool& handled) override;
 
 private:
+    bool QueryVolumeImageFile();
     void ShowRuns();
     std::wstring path_;
     std::wstring volume_;  // "C:"

@@ -184,22 +184,13 @@ void WriteProcessors(CReportWriter& out) {
 
 // ---- drives
 
-std::vector<std::wstring> LogicalDriveRoots() {
-    wchar_t buffer[768] = {};
-    const DWORD n = GetLogicalDriveStringsW(768, buffer);
-    std::vector<std::wstring> roots;
-    if (n == 0 || n >= 768) return roots;
-    for (const wchar_t* root = buffer; *root; root += wcslen(root) + 1) roots.emplace_back(root);
-    return roots;
-}
-
 void WriteLogicalDrives(CReportWriter& out, const std::vector<std::wstring>& roots) {
     out.Write(SectionHeading(L"Logical Drives:", 55));
     for (const std::wstring& root : roots) {
-        const UINT type = GetDriveTypeW(root.c_str());
+        const UINT type = DiskGetDriveType(root.c_str());
         std::wstring line = root + L" " + std::wstring(LogicalDriveTypeText(type));
         ULARGE_INTEGER available{}, total{}, free{};
-        if (type == DRIVE_FIXED && GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free)) {
+        if (type == DRIVE_FIXED && DiskGetDiskFreeSpaceEx(root.c_str(), &available, &total, &free)) {
             line += L"Total: " + FormatGigabytes(total.QuadPart) + L" GB\t";
             line += L"Free: " + FormatGigabytes(free.QuadPart) + L" GB\t";
             line += L"User Available: " + FormatGigabytes(available.QuadPart) + L" GB\t";
@@ -212,7 +203,7 @@ void WriteLogicalDrives(CReportWriter& out, const std::vector<std::wstring>& roo
 void WritePhysicalDevices(CReportWriter& out, const std::vector<std::wstring>& roots) {
     out.Write(SectionHeading(L"Physical Devices:", 56));
     for (const std::wstring& root : roots) {
-        const std::wstring_view text = PhysicalRootTypeText(GetDriveTypeW(root.c_str()));
+        const std::wstring_view text = PhysicalRootTypeText(DiskGetDriveType(root.c_str()));
         if (text.empty()) continue;
         std::wstring upper = root;
         CharUpperBuffW(upper.data(), DWORD(upper.size()));
@@ -336,7 +327,7 @@ void WriteReport(CReportWriter& out) {
     WriteVersion(out);
     WriteIntegrity(out);
     WriteProcessors(out);
-    const std::vector<std::wstring> roots = LogicalDriveRoots();
+    const std::vector<std::wstring> roots = DiskLogicalDriveRoots();  // volume images included
     WriteLogicalDrives(out, roots);
     WritePhysicalDevices(out, roots);
     WriteServices(out);

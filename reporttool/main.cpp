@@ -117,7 +117,7 @@ void SendReport(CReportWriter& console, const std::wstring& server, const std::w
     DeleteFileW(kTempFile);
 }
 
-// Hands the disk layer the image drives of the editor's settings.
+// Hands the disk layer the image drives and volume images of the editor's settings.
 void ApplyDiskSettings() {
     auto environment = [](const wchar_t* name) {
         wchar_t value[4096];
@@ -129,13 +129,17 @@ void ApplyDiskSettings() {
     DWORD size = sizeof list - sizeof(wchar_t);
     if (RegGetValueW(HKEY_CURRENT_USER, key, L"ImageDrives", RRF_RT_REG_SZ, nullptr, list, &size) != ERROR_SUCCESS)
         list[0] = 0;
+    wchar_t volumes[4096] = {};
+    size = sizeof volumes - sizeof(wchar_t);
+    if (RegGetValueW(HKEY_CURRENT_USER, key, L"VolumeImages", RRF_RT_REG_SZ, nullptr, volumes, &size) != ERROR_SUCCESS)
+        volumes[0] = 0;
     DWORD inPlace = 0;
     size = sizeof inPlace;
     if (RegGetValueW(HKEY_CURRENT_USER, key, L"ImageDrivesInPlace", RRF_RT_REG_DWORD, nullptr, &inPlace, &size) !=
         ERROR_SUCCESS)
         inPlace = 0;
     SetDiskConfig(DiskConfigFromSettings(environment(L"KIV_IMAGE_DRIVES"), environment(L"KIV_IMAGE_DRIVES_IN_PLACE"),
-                                         list, inPlace));
+                                         list, inPlace, environment(L"KIV_VOLUME_IMAGES"), volumes));
 }
 
 int Run(int argc, wchar_t** argv) {

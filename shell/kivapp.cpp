@@ -108,7 +108,9 @@ void CKivApp::ApplyDiskSettings() {
     };
     SetDiskConfig(DiskConfigFromSettings(environment(L"KIV_IMAGE_DRIVES"), environment(L"KIV_IMAGE_DRIVES_IN_PLACE"),
                                          Profile().GetString(L"settings", L"ImageDrives"),
-                                         Profile().GetInt(L"settings", L"ImageDrivesInPlace", 0)));
+                                         Profile().GetInt(L"settings", L"ImageDrivesInPlace", 0),
+                                         environment(L"KIV_VOLUME_IMAGES"),
+                                         Profile().GetString(L"settings", L"VolumeImages")));
 }
 
 void CKivApp::WriteMachineValues() {

@@ -121,16 +121,15 @@ void CLeftView::Build() {
 }
 
 void CLeftView::AddLogicalDrives() {
-    wchar_t roots[512] = {};
-    const DWORD n = GetLogicalDriveStringsW(511, roots);
-    if (n == 0 || n > 511) return;
+    // Volume images are listed with the machine's drives.
+    const std::vector<std::wstring> roots = DiskLogicalDriveRoots();
     // Two walks in the system's order: every drive under "Logical Drives", then
     // the removable, CD and unknown ones under "Physical Devices".
     for (int pass = 0; pass < 2; ++pass) {
-        for (const wchar_t* root = roots; *root; root += wcslen(root) + 1) {
+        for (const std::wstring& root : roots) {
             DriveKind kind{};
-            if (!DriveKindOf(GetDriveTypeW(root), kind) || (pass == 1 && !kind.physical)) continue;
-            std::wstring text = std::wstring(root, 2);
+            if (!DriveKindOf(DiskGetDriveType(root.c_str()), kind) || (pass == 1 && !kind.physical)) continue;
+            std::wstring text = root.substr(0, 2);
             CharUpperBuffW(text.data(), 2);
             Insert(categories_[pass == 0 ? kLogical : kPhysical], text + kind.text, kind.image, kind.image);
         }

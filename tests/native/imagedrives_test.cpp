@@ -49,4 +49,47 @@ TEST(ImageDrives, GeometryCoversTheImage) {
     }
 }
 
+TEST(VolumeImages, SettingList) {
+    const auto volumes = ParseVolumeImageList(
+        L" k = D:\\v\\ntfs.img ; L:=\\\\.\\PHYSICALDRIVE2|1\r\nM=D:\\disk.img|5;K=D:\\again.img;"
+        L"=x.img;KL=x.img;1=x.img;N=;O=x.img|;P=x.img|y;Q");
+    ASSERT_EQ(volumes.size(), 3u);
+    EXPECT_EQ(volumes[0].letter, L'K');
+    EXPECT_EQ(volumes[0].source, L"D:\\v\\ntfs.img");
+    EXPECT_EQ(volumes[0].partition, 0u);
+    EXPECT_EQ(volumes[1].letter, L'L');
+    EXPECT_EQ(volumes[1].source, L"\\\\.\\PHYSICALDRIVE2");
+    EXPECT_EQ(volumes[1].partition, 1u);
+    EXPECT_EQ(volumes[2].letter, L'M');
+    EXPECT_EQ(volumes[2].partition, 5u);
+    EXPECT_EQ(VolumeForLetter(volumes, L'K')->source, L"D:\\v\\ntfs.img");  // the first entry of a letter holds
+    EXPECT_EQ(VolumeForLetter(volumes, L'Z'), nullptr);
+}
+
+TEST(VolumeImages, LettersOfDevicePathsAndRoots) {
+    struct Case {
+        const wchar_t* path;
+        wchar_t device, root;  // 0: none
+    } cases[] = {
+        {L"\\\\.\\k:", L'K', 0},   {L"\\\\.\\C:", L'C', 0}, {L"\\\\.\\C:\\", 0, 0}, {L"\\\\.\\PhysicalDrive0", 0, 0},
+        {L"\\\\?\\C:", 0, 0},      {L"k:\\", 0, L'K'},      {L"K:", 0, L'K'},       {L"K:/", 0, L'K'},
+        {L"K:\\dir", 0, 0},        {L"1:\\", 0, 0},         {L"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.path)));
+        EXPECT_EQ(VolumeDeviceLetter(c.path).value_or(0), c.device);
+        EXPECT_EQ(RootLetter(c.path).value_or(0), c.root);
+    }
+}
+
+TEST(VolumeImages, EnvironmentOverTheProfile) {
+    DiskConfig config = DiskConfigFromSettings(L"", L"", L"a.img", 1, L"", L"K=p.img");
+    ASSERT_EQ(config.volumes.size(), 1u);
+    EXPECT_EQ(config.volumes[0].source, L"p.img");
+    EXPECT_TRUE(config.imagesInPlace);
+    config = DiskConfigFromSettings(L"", L"", L"", 0, L"L=e.img", L"K=p.img");
+    ASSERT_EQ(config.volumes.size(), 1u);
+    EXPECT_EQ(config.volumes[0].letter, L'L');
+}
+
 }  // namespace

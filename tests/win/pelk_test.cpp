@@ -5,6 +5,7 @@
 #include "reporttoolrun.h"
 #include "test_support.h"
 #include "uploadpackets.h"
+#include "volumefixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,28 @@ TEST_F(PelkTest, ImageDrivesGiveTheDriveAndPartitionLines) {
     EXPECT_EQ(drives, expected);
     // Drive 0 answers its identification, so the integrity section passes.
     EXPECT_NE(Find(lines, "Program Integrity Test: - OK"), std::string::npos);
+}
+
+TEST_F(PelkTest, VolumeImagesAreListedWithTheLogicalDrives) {
+    SetEnvironmentVariableW(L"KIV_VOLUME_IMAGES", (L"K=" + VolumeFixture("ntfs.img")).c_str());
+    const std::vector<std::string> lines = Lines(RunPelk(L"", work).output);
+    SetEnvironmentVariableW(L"KIV_VOLUME_IMAGES", nullptr);
+    const size_t section = Find(lines, "Logical Drives:");
+    ASSERT_NE(section, std::string::npos);
+    const size_t end = Find(lines, "Logical Drives Test: - OK", section);
+    ASSERT_NE(end, std::string::npos);
+    std::string line;
+    for (size_t i = section; i < end; ++i)
+        if (lines[i].rfind("K:\\ ", 0) == 0) line = lines[i];
+    ASSERT_FALSE(line.empty());
+    // A fixed drive, with its sizes.
+    EXPECT_NE(line.find("  Hard Drive\t"), std::string::npos) << line;
+    EXPECT_NE(line.find("Total: "), std::string::npos) << line;
+    EXPECT_NE(line.find("Free: "), std::string::npos) << line;
+    // Not a physical device.
+    const size_t physical = Find(lines, "Physical Devices:");
+    ASSERT_NE(physical, std::string::npos);
+    for (size_t i = physical; i < lines.size(); ++i) EXPECT_NE(lines[i].rfind("K:", 0), 0u) << lines[i];
 }
 
 TEST_F(PelkTest, IntegrityShowsTheEditorsReleaseAndFileVersion) {

@@ -1,11 +1,13 @@
-// The property pages inside the real application, on image drives, the
-// machine's drive C: and files: the lines, the partition bar, the pictures,
+// The property pages inside the real application, on image drives, volume
+// images, the machine's drive C: and files: the lines, the partition bar, the pictures,
 // "Edit", "Cancel" and "Go There".
 #include "disk.h"
 #include "hexctl.h"
+#include "parttypes.h"
 #include "proppage.h"
 #include "editorview.h"
 #include "shellfixture.h"
+#include "volumefixtures.h"
 
 #include <commctrl.h>
 
@@ -243,4 +245,127 @@ TEST_F(PropsTest, GoThereOpensTheVolumeWithTheRunSelected) {
     EXPECT_EQ(selection.end, 5ull * spc * bps - 1);  // the request's end is exclusive
 }
 
+// The system's label cut at character `at`, then the number and the suffix.
+std::string Over(const std::string& label, size_t at, int64_t number, const std::string& suffix = {}) {
+    return label.substr(0, at) + std::to_string(number) + suffix;
+}
+
+class VolumePropsTest : public PropsTest {
+protected:
+    void SetUp() override {
+        PropsTest::SetUp();
+        DiskConfig config;
+        config.images = {{VolumeFixture("disk.img"), 512}};
+        config.imagesInPlace = true;
+        config.volumes = ParseVolumeImageList(L"K=" + VolumeFixture("ntfs.img") + L";J=" + VolumeFixture("fat32.img") +
+                                              L";M=\\\\.\\PHYSICALDRIVE0|1");
+        SetDiskConfig(config);
+    }
+};
+
+TEST_F(VolumePropsTest, LogicalDrivePageOfAnNtfsVolumeImage) {
+    const NtfsInfo info = ReadNtfsInfo();
+    ASSERT_GT(info.totalClusters, 0);
+    struct Case {
+        const wchar_t* page;
+        const char* title;
+        int64_t startSector;
+    } cases[] = {
+        {L"\\\\.\\PROPERTIES: K:\\-1\\-1\\\\\\.\\K:", "Logical Drive K:", 0},
+        {L"\\\\.\\PROPERTIES: M:\\-1\\-1\\\\\\.\\M:", "Logical Drive M:", 2048},  // partition 1 of the image drive
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto* page = OpenPage<CLogicalProp>(c.page);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->Title(), c.title);
+        EXPECT_EQ(page->Facts().driveType, uint32_t(DRIVE_FIXED));
+        EXPECT_EQ(page->PictureId(), kHardDiskPicture);
+        const std::vector<std::string>& lines = page->Lines();
+        ASSERT_EQ(lines.size(), 15u);
+        for (const std::string& line : lines) std::printf("%s\n", line.c_str());  // the page's text, for the record
+        EXPECT_EQ(lines[0], Over("Drive lenght :                                ", 36, 16 << 20, " bytes"));
+        EXPECT_EQ(lines[1], Over("Disk free space :                                ", 34,
+                                 info.freeClusters * info.clusterSize, " bytes"));
+        EXPECT_EQ(lines[2], "Hiden sectors :                    " + std::to_string(c.startSector));
+        EXPECT_EQ(lines[4], "Partition type :                    " + std::string(PartitionPropertyLabel(0x07)));
+        EXPECT_EQ(lines[5], Over("Start Sector :                                       ", 20, c.startSector));
+        EXPECT_EQ(lines[6], Over("End Sector :                                       ", 20, c.startSector + 32768));
+        EXPECT_EQ(lines[7], "Sectors per cluster :            " + std::to_string(info.clusterSize / 512));
+        EXPECT_EQ(lines[8], "Bytes per cluster :               " + std::to_string(info.clusterSize));
+        EXPECT_EQ(lines[9], Over("MFT start cluster :                                      ", 34, info.mftLcn));
+        EXPECT_EQ(lines[10], Over("MFT length :                                      ", 36, info.mftLength, " bytes"));
+        EXPECT_EQ(lines[11], Over("MFT zone start cluster :                                      ", 30, info.zoneStart));
+        EXPECT_EQ(lines[12], Over("MFT zone end cluster :                                     ", 30, info.zoneEnd));
+        EXPECT_EQ(lines[13], Over("MFT mirror start cluster :                                      ", 31, info.mft2Lcn));
+        EXPECT_EQ(lines[14], "Clusters per file record :      0");  // a 1 KiB record in 4 KiB clusters
+    }
+}
+
+TEST_F(VolumePropsTest, AFat32VolumeImageShowsNoNtfsLines) {
+    auto* page = OpenPage<CLogicalProp>(L"\\\\.\\PROPERTIES: J:\\-1\\-1\\\\\\.\\J:");
+    ASSERT_NE(page, nullptr);
+    const FatCounts counts = ReadFatCounts(32);
+    ASSERT_EQ(page->Lines().size(), 9u);
+    for (const std::string& line : page->Lines()) std::printf("%s\n", line.c_str());
+    EXPECT_EQ(page->Lines()[4], "Partition type :                    " + std::string(PartitionPropertyLabel(0x0C)));
+    const int64_t cluster = int64_t(page->Facts().sectorsPerCluster) * 512;
+    EXPECT_EQ(page->Lines()[1],
+              Over("Disk free space :                                ", 34, (counts.total - counts.used) * cluster, " bytes"));
+}
+
+TEST_F(VolumePropsTest, FilesInsideTheVolumeShowTheirRunsAndGoThereSelectsOne) {
+    const FixtureRun run = ReadRunsBinRun();
+    ASSERT_GE(run.count, 1);
+    auto* page = OpenPage<CFileProp>(L"\\\\.\\PROPERTIES:runs.bin\\0\\-1\\K:\\runs.bin");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->Opened());
+    EXPECT_TRUE(page->Ntfs());
+    ASSERT_EQ(page->Lines().size(), 5u);
+    for (const std::string& line : page->Lines()) std::printf("%s\n", line.c_str());
+    EXPECT_EQ(page->Lines()[0], "File Name :              K:\\runs.bin");
+    EXPECT_EQ(page->Lines()[4], "File Lenght :            20000 bytes");
+    EXPECT_FALSE(page->Lines()[3].substr(23).empty());  // the last write time
+    ASSERT_EQ(page->Runs().size(), 1u);
+    EXPECT_EQ(page->Runs()[0].vcn, run.vcn);
+    EXPECT_EQ(page->Runs()[0].lcn, run.lcn);
+    EXPECT_EQ(page->Runs()[0].count, run.count);
+    ASSERT_EQ(SendMessageW(page->RunList(), LVM_GETITEMCOUNT, 0, 0), 1);
+
+    const size_t before = Doc().EntryCount();
+    SendMessageW(page->RunList(), LVM_SETSELECTIONMARK, 0, 0);
+    page->GoThere();
+    PumpMessages();
+    ASSERT_EQ(Doc().EntryCount(), before + 1);
+    EXPECT_EQ(Doc().GetEntryName(), L"DISK: K:");
+    auto* editor = dynamic_cast<CPlaceholderView*>(Frame().GetActiveView());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->hex(), nullptr);
+    uint64_t size = 0;
+    SendMessageW(editor->hex(), HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
+    EXPECT_EQ(size, 16u << 20);
+    HexSelection selection{};
+    SendMessageW(editor->hex(), HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    EXPECT_EQ(selection.start, uint64_t(run.lcn) * 4096);
+    EXPECT_EQ(selection.end, uint64_t(run.lcn + run.count) * 4096 - 1);
+
+    auto* empty = OpenPage<CFileProp>(L"\\\\.\\PROPERTIES:empty.bin\\0\\-1\\K:\\empty.bin");
+    ASSERT_NE(empty, nullptr);
+    ASSERT_TRUE(empty->Opened());
+    EXPECT_EQ(empty->Lines()[4], "File Lenght :            0 bytes");
+    EXPECT_TRUE(empty->Runs().empty());
+
+    std::vector<std::wstring> boxes;
+    SetMessageBoxHook([&](HWND, const std::wstring& text, const std::wstring&, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    });
+    auto* missing = OpenPage<CFileProp>(L"\\\\.\\PROPERTIES:missing.bin\\0\\-1\\K:\\missing.bin");
+    SetMessageBoxHook(nullptr);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_FALSE(missing->Opened());
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
 }  // namespace
+

@@ -2,8 +2,10 @@
 // images stand in for drives), processes and recent files, and what
 // selecting an item opens.
 #include "disk.h"
+#include "hexctl.h"
 #include "resource.h"
 #include "shellfixture.h"
+#include "volumefixtures.h"
 
 #include <winioctl.h>
 
@@ -184,6 +186,28 @@ TEST_F(TreeTest, PartitionsShowTheSystemsNumbers) {
     EXPECT_EQ(Children(Tree(), drive), (std::vector<std::wstring>{L"Partition 1 NTFS", L"Partition 5 Linux Extended2"}));
     EXPECT_EQ(Child(Tree(), Category(2), L"Hard Drive 2"), nullptr);  // probing stops at the first gap
     for (const std::wstring& text : Children(Tree(), Category(1))) EXPECT_EQ(text[1], L':') << Narrow(text);
+}
+
+TEST_F(TreeTest, VolumeImagesAreListedAsFixedLogicalDrives) {
+    SetEnvironmentVariableW(L"KIV_VOLUME_IMAGES", (L"k=" + VolumeFixture("ntfs.img")).c_str());
+    StartWithDrives(Image({{0x07, 64, 512}}, false));
+    SetEnvironmentVariableW(L"KIV_VOLUME_IMAGES", nullptr);
+    const std::vector<std::wstring> logical = Children(Tree(), Category(1));
+    EXPECT_NE(std::find(logical.begin(), logical.end(), L"K:  Hard Drive"), logical.end());
+    for (size_t i = 1; i < logical.size(); ++i) EXPECT_LT(logical[i - 1][0], logical[i][0]);  // in letter order
+    EXPECT_EQ(Child(Tree(), Category(2), L"K:"), nullptr);  // fixed drives are no physical devices
+
+    TreeView_SelectItem(Tree(), Child(Tree(), Category(1), L"K:"));
+    PumpMessages();
+    ASSERT_NE(Doc().Current(), nullptr);
+    EXPECT_EQ(Doc().GetEntryName(), L"DISK: K:");
+    EXPECT_EQ(Doc().GetEntryPath(), L"\\\\.\\K:");
+    auto* editor = dynamic_cast<CPlaceholderView*>(Frame().GetActiveView());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->hex(), nullptr);
+    uint64_t size = 0;
+    SendMessageW(editor->hex(), HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
+    EXPECT_EQ(size, 16u << 20);
 }
 
 TEST_F(TreeTest, SelectingAPartitionOpensIt) {
