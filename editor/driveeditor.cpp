@@ -48,7 +48,7 @@ void CDriveEditor::FirstUpdate() {
         } else {
             DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
             const std::wstring root = path_.substr(4) + L"\\";
-            if (GetDiskFreeSpaceW(root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters))
+            if (DiskGetDiskFreeSpace(root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters))
                 bytesPerSector_ = bytesPerSector;
         }
     }

@@ -1,14 +1,20 @@
 // The editor views in the running application: the control and the panel,
 // the panel's values in the four radixes, the position record, the change
 // prompts, and the enabling of the small commands.
+#include "childprocess.h"
 #include "disk.h"
 #include "editors.h"
 #include "fwids.h"
 #include "commands.h"
 #include "mbrimage.h"
+#include "saving.h"
 #include "shellfixture.h"
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,6 +30,45 @@ RECT ChildRect(HWND child) {
     MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
     return r;
 }
+
+std::string ReadAll(const std::wstring& path) {
+    std::ifstream in(Narrow(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Answers the next Save As dialog with a file name, from a timer of this
+// thread (the dialog's modal loop runs it).
+class SaveAsAnswer {
+public:
+    explicit SaveAsAnswer(std::wstring path) {
+        answer_ = std::move(path);
+        timer_ = SetTimer(nullptr, 0, 100, &Tick);
+    }
+    ~SaveAsAnswer() { KillTimer(nullptr, timer_); }
+
+private:
+    static BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
+        wchar_t name[16] = {};
+        GetClassNameW(window, name, 16);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        if (pid == GetCurrentProcessId() && IsWindowVisible(window) && std::wstring(name) == L"#32770") {
+            *reinterpret_cast<HWND*>(found) = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        HWND dialog = nullptr;
+        EnumWindows(&FindDialog, reinterpret_cast<LPARAM>(&dialog));
+        if (!dialog) return;
+        // The name field: the combo box cmb13, or the edit edt1 of older dialogs.
+        if (!SetDlgItemTextW(dialog, 0x47C, answer_.c_str())) SetDlgItemTextW(dialog, 0x480, answer_.c_str());
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    }
+    static inline std::wstring answer_;
+    UINT_PTR timer_ = 0;
+};
 
 uint64_t StoredValue(const std::wstring& section, const std::wstring& name) {
     auto bytes = CFwApp::Get()->Profile().GetBinary(section, name);
@@ -300,4 +345,165 @@ TEST_F(DriveEditorTest, WholeDriveRestoresItsPlaceAndNamesTheDrive) {
     uint64_t restored = 0;
     SendMessageW(editor->hex(), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&restored));
     EXPECT_EQ(restored, top);
+}
+
+// ---- saving through the editors
+
+void Write(HWND hex, uint64_t offset, const std::string& bytes) {
+    HexDataBlock block{bytes.size(), HexSourceKind::Memory, 0, offset, const_cast<char*>(bytes.data())};
+    ASSERT_EQ(SendMessageW(hex, HXM_WRITE, 0, reinterpret_cast<LPARAM>(&block)), 0);
+}
+
+TEST_F(EditorTest, SaveWritesInsertsDeletesAndOverwritesAndKeepsTheView) {
+    std::string expected = Pattern(5000);
+    CFileEditor* editor = OpenFile(L"saved.bin", expected);
+    ASSERT_NE(editor, nullptr);
+    HWND hex = editor->hex();
+    Write(hex, 100, "OVER");
+    expected.replace(100, 4, "OVER");
+    std::string inserted = "INSERTED";
+    HexDataBlock insert{inserted.size(), HexSourceKind::Memory, 0, 2000, inserted.data()};
+    ASSERT_EQ(SendMessageW(hex, HXM_INSERT, 1, reinterpret_cast<LPARAM>(&insert)), 0);
+    expected.insert(2000, inserted);
+    SetSelection(hex, 3000, 3099);
+    ASSERT_EQ(SendMessageW(hex, HXM_DELETE, 1, 0), 0);
+    expected.erase(3000, 100);
+    SetSelection(hex, 40, 50);
+    uint64_t top = 0;
+    SendMessageW(hex, HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&top));
+    ASSERT_TRUE(Enabled(ID_FILE_SAVE));
+
+    MessageBoxRecorder boxes;
+    Command(ID_FILE_SAVE);
+    EXPECT_TRUE(boxes.texts.empty()) << Narrow(boxes.texts.empty() ? L"" : boxes.texts[0]);
+    EXPECT_TRUE(ReadAll(file) == expected);
+    EXPECT_FALSE(Enabled(ID_FILE_SAVE));  // unmodified now
+    HexSelection selection{};
+    SendMessageW(hex, HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    EXPECT_EQ(selection.start, 40u);
+    EXPECT_EQ(selection.end, 50u);
+    uint64_t after = 0;
+    SendMessageW(hex, HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&after));
+    EXPECT_EQ(after, top);
+    // The prompt's Yes saves too, and a saved file closes without asking.
+    Command(ID_FILE_CLOSE);
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(EditorTest, ASaveThatFailsOnCloseKeepsTheTabAndTheFile) {
+    const std::string original = Pattern(256 * 1024);
+    CFileEditor* editor = OpenFile(L"kept.bin", original);
+    ASSERT_NE(editor, nullptr);
+    std::string inserted = "X";
+    HexDataBlock insert{1, HexSourceKind::Memory, 0, 0, inserted.data()};
+    ASSERT_EQ(SendMessageW(editor->hex(), HXM_INSERT, 1, reinterpret_cast<LPARAM>(&insert)), 0);
+    SetSaveWriteFaultForTests(original.size() / 2, ERROR_DISK_FULL);
+    {
+        MessageBoxRecorder boxes(IDYES);
+        Command(ID_FILE_CLOSE);
+        ASSERT_GE(boxes.texts.size(), 2u);  // the prompt, then the failure
+        EXPECT_EQ(boxes.texts[0], FileChangePrompt(file));
+    }
+    SetSaveWriteFaultForTests(0, 0);
+    EXPECT_EQ(Doc().EntryCount(), 1u);  // nothing was lost: the tab stays
+    EXPECT_TRUE(ReadAll(file) == original);
+    EXPECT_NE(SendMessageW(editor->hex(), HXM_ISMODIFIED, 0, 0), 0);
+    EXPECT_EQ(FilesIn(dir.path()).size(), 1u);  // no temporary file left behind
+}
+
+TEST_F(EditorTest, SaveAsMovesTheTabCaptionAndRecentListToTheNewFile) {
+    const std::string original = Pattern(1000);
+    CFileEditor* editor = OpenFile(L"first.bin", original);
+    ASSERT_NE(editor, nullptr);
+    Write(editor->hex(), 10, "NEW");
+    const std::wstring target = dir.path() + L"\\second.bin";
+    {
+        SaveAsAnswer answer(target);
+        MessageBoxRecorder boxes;
+        Command(ID_FILE_SAVE_AS);
+    }
+    std::string expected = original;
+    expected.replace(10, 3, "NEW");
+    EXPECT_TRUE(ReadAll(target) == expected);
+    EXPECT_TRUE(ReadAll(file) == original);
+    EXPECT_EQ(editor->sourcePath(), target);
+    ExpectTabs({L"FILE: second.bin"}, 0);
+    EXPECT_EQ(Caption(Frame().hwnd()), L"FILE: second.bin - Kiv");
+    const auto& recent = Frame().LeftView().Recent().Paths();
+    EXPECT_NE(std::find(recent.begin(), recent.end(), target), recent.end());
+    EXPECT_EQ(SendMessageW(editor->hex(), HXM_ISMODIFIED, 0, 0), 0);
+}
+
+TEST_F(EditorTest, ASecondTabOnTheSameFileKeepsItsViewWhenTheFirstSaves) {
+    const std::string original = Pattern(4096);
+    CFileEditor* first = OpenFile(L"shared.bin", original);
+    ASSERT_NE(first, nullptr);
+    Open(dir.path() + L"\\.\\shared.bin");  // another spelling: a second entry
+    auto* second = Active<CFileEditor>();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    Open(file);
+    ASSERT_EQ(Active<CFileEditor>(), first);
+    std::string inserted = "ABC";
+    HexDataBlock insert{3, HexSourceKind::Memory, 0, 0, inserted.data()};
+    ASSERT_EQ(SendMessageW(first->hex(), HXM_INSERT, 1, reinterpret_cast<LPARAM>(&insert)), 0);
+    MessageBoxRecorder boxes;
+    Command(ID_FILE_SAVE);
+    EXPECT_TRUE(ReadAll(file) == "ABC" + original);
+    std::string shown(original.size(), '\0');
+    HexDataBlock read{shown.size(), HexSourceKind::Memory, 0, 0, shown.data()};
+    ASSERT_EQ(SendMessageW(second->hex(), HXM_READ, 0, reinterpret_cast<LPARAM>(&read)), 0);
+    EXPECT_EQ(read.count, original.size());
+    EXPECT_TRUE(shown == original);
+}
+
+TEST_F(EditorTest, MemoryEditorWritesIntoTheChildProcess) {
+    ChildProcess child;
+    ASSERT_TRUE(child.started);
+    const std::wstring pid = std::to_wstring(child.info.dwProcessId);
+    Open(L"\\\\.\\PID: " + pid + L"/kiv_save_child.exe\\" + pid + L"\\-1\\kiv_save_child.exe");
+    auto* editor = Active<CRamEditor>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->panel(), nullptr);
+    ASSERT_GT(editor->moduleSize(), 0u);
+    std::vector<uint8_t> image(size_t(editor->moduleSize()));
+    HexDataBlock read{image.size(), HexSourceKind::Memory, 0, 0, image.data()};
+    ASSERT_EQ(SendMessageW(editor->hex(), HXM_READ, 0, reinterpret_cast<LPARAM>(&read)), 0);
+    const std::string marker = "KIV-WRITABLE-DATA";
+    const auto at = std::search(image.begin(), image.end(), marker.begin(), marker.end());
+    ASSERT_NE(at, image.end());
+    const uint64_t offset = uint64_t(at - image.begin());
+    Write(editor->hex(), offset, "kiv-w");
+    {
+        MessageBoxRecorder boxes;
+        Command(ID_FILE_SAVE);
+        EXPECT_TRUE(boxes.texts.empty()) << Narrow(boxes.texts.empty() ? L"" : boxes.texts[0]);
+    }
+    HANDLE process = OpenProcess(PROCESS_VM_READ, FALSE, child.info.dwProcessId);
+    ASSERT_NE(process, nullptr);
+    char back[6] = {};
+    SIZE_T got = 0;
+    ASSERT_TRUE(ReadProcessMemory(process, reinterpret_cast<void*>(editor->moduleBase() + offset), back, 5, &got));
+    CloseHandle(process);
+    EXPECT_STREQ(back, "kiv-w");
+    EXPECT_EQ(SendMessageW(editor->hex(), HXM_ISMODIFIED, 0, 0), 0);
+
+    Write(editor->hex(), offset, "Z");
+    MessageBoxRecorder boxes(IDNO);
+    Command(ID_FILE_CLOSE);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], MemoryChangePrompt(child.info.dwProcessId));
+}
+
+TEST_F(EditorTest, AProcessThatCannotBeReadShowsAnEmptyEditorAndSaysWhy) {
+    MessageBoxRecorder boxes;
+    Open(L"\\\\.\\PID: 999999/gone.exe\\999999\\-1\\gone.exe");
+    auto* editor = Active<CRamEditor>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(boxes.texts.size(), 1u);
+    uint64_t size = 1;
+    SendMessageW(editor->hex(), HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
+    EXPECT_EQ(size, 0u);
+    SendMessageW(editor->hex(), WM_CHAR, 'A', 0);  // takes no typing: nothing could be written back
+    EXPECT_EQ(SendMessageW(editor->hex(), HXM_ISMODIFIED, 0, 0), 0);
 }

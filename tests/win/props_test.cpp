@@ -338,7 +338,7 @@ TEST_F(VolumePropsTest, FilesInsideTheVolumeShowTheirRunsAndGoThereSelectsOne) {
     PumpMessages();
     ASSERT_EQ(Doc().EntryCount(), before + 1);
     EXPECT_EQ(Doc().GetEntryName(), L"DISK: K:");
-    auto* editor = dynamic_cast<CPlaceholderView*>(Frame().GetActiveView());
+    auto* editor = dynamic_cast<CEditorView*>(Frame().GetActiveView());
     ASSERT_NE(editor, nullptr);
     ASSERT_NE(editor->hex(), nullptr);
     uint64_t size = 0;

@@ -2,6 +2,7 @@
 // an atomic replace or in place, failures that must leave the original
 // whole, other controls keeping their view, image drives, and the memory of a
 // child process.
+#include "childprocess.h"
 #include "disk.h"
 #include "hexctl.h"
 #include "hexhost.h"
@@ -32,18 +33,6 @@ std::string ReadAll(const std::wstring& path) {
     CloseHandle(file);
     bytes.resize(got);
     return bytes;
-}
-
-std::vector<std::wstring> FilesIn(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return names;
 }
 
 // Bytes that differ from one position to the next, so that misplaced blocks show.
@@ -493,35 +482,6 @@ TEST_F(SavingTest, AnImageDrivePartitionSavesOnlyTheChangedSectors) {
 }
 
 // ---- process memory
-
-class ChildProcess {
-public:
-    ChildProcess() {
-        wchar_t self[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, self, MAX_PATH);
-        std::wstring exe = self;
-        exe = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"kiv_save_child.exe";
-        const std::string eventName = "KivSaveChildReady" + std::to_string(GetCurrentProcessId());
-        HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, eventName.c_str());
-        std::wstring command = L"\"" + exe + L"\" " + std::wstring(eventName.begin(), eventName.end());
-        STARTUPINFOW startup{sizeof startup};
-        if (CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                           &startup, &info)) {
-            CloseHandle(info.hThread);
-            HANDLE both[2] = {ready, info.hProcess};
-            started = WaitForMultipleObjects(2, both, FALSE, 30000) == WAIT_OBJECT_0;
-        }
-        CloseHandle(ready);
-    }
-    ~ChildProcess() {
-        if (!info.hProcess) return;
-        TerminateProcess(info.hProcess, 0);
-        WaitForSingleObject(info.hProcess, 10000);
-        CloseHandle(info.hProcess);
-    }
-    PROCESS_INFORMATION info{};
-    bool started = false;
-};
 
 size_t Find(const std::vector<uint8_t>& bytes, const std::string& marker) {
     const auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());

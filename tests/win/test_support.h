@@ -52,3 +52,6 @@ private:
 };
 
 std::string Narrow(const std::wstring& text);
+
+// The names of the files (not folders) in a folder.
+std::vector<std::wstring> FilesIn(const std::wstring& folder);

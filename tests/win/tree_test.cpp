@@ -2,6 +2,7 @@
 // images stand in for drives), processes and recent files, and what
 // selecting an item opens.
 #include "disk.h"
+#include "editorview.h"
 #include "hexctl.h"
 #include "resource.h"
 #include "shellfixture.h"
@@ -202,7 +203,7 @@ TEST_F(TreeTest, VolumeImagesAreListedAsFixedLogicalDrives) {
     ASSERT_NE(Doc().Current(), nullptr);
     EXPECT_EQ(Doc().GetEntryName(), L"DISK: K:");
     EXPECT_EQ(Doc().GetEntryPath(), L"\\\\.\\K:");
-    auto* editor = dynamic_cast<CPlaceholderView*>(Frame().GetActiveView());
+    auto* editor = dynamic_cast<CEditorView*>(Frame().GetActiveView());
     ASSERT_NE(editor, nullptr);
     ASSERT_NE(editor->hex(), nullptr);
     uint64_t size = 0;
