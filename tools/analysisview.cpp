@@ -8,6 +8,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -16,26 +17,102 @@ constexpr COLORREF kBarColour = RGB(50, 120, 150);
 constexpr COLORREF kValueColour = RGB(30, 80, 140);
 constexpr COLORREF kLabelColour = RGB(0, 0, 0);
 
-// Counts the job's range block by block. Only posts to the view: the view
-// joins this thread, so a sent message could wait forever.
+// Reads one block at position. A plain file is read through the handle's
+// file pointer: under Wine a read at an explicit offset costs about five
+// times a plain read of a cached file. The caller keeps two threads from
+// doing this at once.
+SectorRead ReadBlock(AnalysisJob* job, uint64_t position, uint8_t* buffer) {
+    const uint32_t want = AnalysisReadSize(job->range, position);
+    if (job->sectors) return ReadSectorAligned(job->device, job->sectorSize, position, buffer, want);
+    if (job->device.IsImage()) return ReadAt(job->device, buffer, position, want);
+    LARGE_INTEGER at;
+    at.QuadPart = LONGLONG(position);
+    DWORD got = 0;
+    if (!SetFilePointerEx(job->device.handle(), at, nullptr, FILE_BEGIN)) return {0, GetLastError()};
+    if (!ReadFile(job->device.handle(), buffer, want, &got, nullptr)) return {got, GetLastError()};
+    return {got, 0};
+}
+
+// The blocks of one count, shared by the worker and its helper: each thread
+// takes the next block, reads it (one read at a time, through the one
+// handle) and counts it into its own counters while the other reads. A read
+// of a cached file costs about as much as its count, so the two overlap on
+// two cores. The lock spins: a read takes a fraction of a millisecond, and
+// a wait on a kernel object is a round trip to the Wine server.
+class CBlockQueue {
+public:
+    explicit CBlockQueue(AnalysisJob* job) : job_(job), next_(job->range.start) {}
+
+    // Counts blocks until the range is done or the stop flag is set; after
+    // each block, report(position of that block) when report is set.
+    template <typename Report>
+    void Count(Report report) {
+        const AnalysisRange& range = job_->range;
+        const uint64_t end = range.start + range.length;
+        std::vector<uint8_t> buffer(range.block ? range.block : 1);
+        uint64_t counters[256] = {};
+        for (unsigned blocks = 1; !job_->stop.load(std::memory_order_relaxed); ++blocks) {
+            Lock();
+            const uint64_t position = next_;
+            if (position >= end) {
+                Unlock();
+                break;
+            }
+            next_ += range.block;
+            const SectorRead read = ReadBlock(job_, position, buffer.data());
+            Unlock();
+            // A short or failed read counts what came back; the count goes on.
+            if (read.bytes) CountBytes(buffer.data(), read.bytes, counters);
+            // Published every 16 blocks: an atomic add per counter per block
+            // would cost a tenth of the count.
+            if (blocks % 16 == 0) Publish(counters);
+            report(position);
+        }
+        Publish(counters);
+    }
+
+private:
+    void Publish(uint64_t counters[256]) {
+        for (int i = 0; i < 256; ++i) {
+            if (counters[i]) job_->counters[i].fetch_add(counters[i], std::memory_order_relaxed);
+            counters[i] = 0;
+        }
+    }
+    void Lock() {
+        for (unsigned spins = 0; lock_.test_and_set(std::memory_order_acquire); ++spins) {
+            if (spins < 2048)
+                YieldProcessor();
+            else
+                std::this_thread::yield();
+        }
+    }
+    void Unlock() { lock_.clear(std::memory_order_release); }
+
+    AnalysisJob* job_;
+    std::atomic_flag lock_ = ATOMIC_FLAG_INIT;
+    uint64_t next_;  // guarded by lock_
+};
+
+// Counts the job's range with a helper thread. Only posts to the view: the
+// view joins this thread (which joins its helper first), so a sent message
+// could wait forever.
 void CountJob(AnalysisJob* job) {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
     const AnalysisRange& range = job->range;
-    std::vector<uint8_t> buffer(range.block ? range.block : 1);
-    uint64_t counters[256] = {};
-    const uint64_t end = range.start + range.length;
-    ULONGLONG lastReport = 0;
-    for (uint64_t position = range.start; position < end; position += range.block) {
-        const uint32_t want = AnalysisReadSize(range, position);
-        // A short or failed read counts what came back; the count goes on.
-        const SectorRead read = job->sectors
-                                    ? ReadSectorAligned(job->device, job->sectorSize, position, buffer.data(), want)
-                                    : ReadAt(job->device, buffer.data(), position, want);
-        if (read.bytes) {
-            CountBytes(buffer.data(), read.bytes, counters);
-            for (int i = 0; i < 256; ++i) job->counters[i].store(counters[i], std::memory_order_relaxed);
+    CBlockQueue queue(job);
+    std::thread helper;
+    if (range.length > range.block) {
+        try {
+            helper = std::thread([&queue] {
+                SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+                queue.Count([](uint64_t) {});
+            });
+        } catch (const std::system_error&) {
+            // No second thread: this one counts every block.
         }
-        if (job->stop.load()) return;
+    }
+    ULONGLONG lastReport = 0;
+    queue.Count([&](uint64_t position) {
         // Reported at most every 30 ms: a message per block wakes the
         // interface thread (through the Wine server) and repaints the chart
         // for every 64 KiB counted.
@@ -44,7 +121,9 @@ void CountJob(AnalysisJob* job) {
             lastReport = now;
             PostMessageW(job->view, WM_ANALYSIS_BLOCK, WPARAM((position - range.start) / range.block), 0);
         }
-    }
+    });
+    if (helper.joinable()) helper.join();
+    if (job->stop.load()) return;
     PostMessageW(job->view, WM_ANALYSIS_DONE, 0, reinterpret_cast<LPARAM>(job));
 }
 
