@@ -33,10 +33,15 @@ LRESULT CView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_FW_INITIALUPDATE:
         OnInitialUpdate();
         return 0;
-    case WM_MOUSEACTIVATE:
-        // A click in a view makes it the frame's active view.
+    case WM_MOUSEACTIVATE: {
+        // A click in a view makes it the frame's active view. The default
+        // handling asks the parents first, and views inside views (an editor
+        // inside the tab view) are among them: the view that was clicked
+        // takes the place after them.
+        const LRESULT result = Default(msg, wp, lp);
         if (CFrameWnd* frame = GetParentFrame()) frame->SetActiveView(this);
-        break;
+        return result;
+    }
     case WM_DESTROY:
         if (CFrameWnd* frame = GetParentFrame(); frame && frame->GetActiveView() == this)
             frame->SetActiveView(nullptr, false);

@@ -173,6 +173,18 @@ TEST_F(EditorTest, PanelShowsSelectionHoverAndPageInEachRadix) {
     EXPECT_EQ(panel.Text(CInfoPanel::PageOffset), PanelSigned(int64_t(top), PanelRadix::Octal));
 }
 
+TEST_F(EditorTest, AClickInTheHexViewMakesTheEditorTheActiveView) {
+    CFileEditor* editor = OpenFile(L"click.bin", Pattern(64));
+    ASSERT_NE(editor, nullptr);
+    Frame().SetActiveView(&Frame().LeftView(), false);
+    // The control's default handling hands the click to its parents: the
+    // editor, the tabs and the tab view, a view too.
+    SendMessageW(editor->hex(), WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(Frame().hwnd()),
+                 MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    EXPECT_EQ(Frame().GetActiveView(), editor);
+    EXPECT_TRUE(Enabled(ID_FILE_SAVE_AS));  // its commands reach it
+}
+
 TEST_F(EditorTest, RadixBeforeAnyNotificationShowsZeros) {
     CInfoPanel panel;
     HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 400, 200, nullptr, nullptr, nullptr, nullptr);
