@@ -519,3 +519,28 @@ TEST_F(EditorTest, AProcessThatCannotBeReadShowsAnEmptyEditorAndSaysWhy) {
     SendMessageW(editor->hex(), WM_CHAR, 'A', 0);  // takes no typing: nothing could be written back
     EXPECT_EQ(SendMessageW(editor->hex(), HXM_ISMODIFIED, 0, 0), 0);
 }
+
+TEST_F(DriveEditorTest, SavingAPartitionWritesOnlyItsChangedSectorAfterAskingByName) {
+    const std::string before = ReadAll(drive);
+    Open(L"\\\\.\\HDD: 1 PART: 2\\0\\2\\\\\\.\\PhysicalDrive0");
+    auto* editor = Active<CDriveEditor>();
+    ASSERT_NE(editor, nullptr);
+    const uint64_t offset = 2048u * 512 + 700;  // inside the partition's second sector
+    Write(editor->hex(), offset, "SAVED");
+    {
+        MessageBoxRecorder no(IDNO);  // the confirmation's No writes nothing
+        Command(ID_FILE_SAVE);
+        ASSERT_EQ(no.texts.size(), 1u);
+        EXPECT_NE(no.texts[0].find(L"Partition 2 in Drive 1"), std::wstring::npos) << Narrow(no.texts[0]);
+    }
+    EXPECT_TRUE(ReadAll(drive) == before);
+    MessageBoxRecorder yes(IDYES);
+    Command(ID_FILE_SAVE);
+    std::string expected = before;
+    expected.replace(size_t(offset), 5, "SAVED");
+    const std::string after = ReadAll(drive);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_TRUE(after == expected);
+    EXPECT_EQ(SendMessageW(editor->hex(), HXM_ISMODIFIED, 0, 0), 0);
+    EXPECT_EQ(editor->partitionRange().mode, 3u);  // still marked after the reopen
+}
