@@ -7,6 +7,9 @@
 #include "commands.h"
 #include "editors.h"
 #include "fwids.h"
+#include "saving.h"
+
+#include <algorithm>
 
 #include <windowsx.h>
 
@@ -190,6 +193,16 @@ void CEditorView::MapSmallCommands() {
     MapCommand(ID_FILE_SAVE, [this] { Save(); });
     MapUpdate(ID_FILE_SAVE, [this](CCmdUI& ui) { ui.Enable(Modified()); });
     MapCommand(ID_FILE_SAVE_AS, [this] { SaveAs(); });
+    MapTableCommand(ID_SELECTION_SAVE_AS_FILE, [this] { SaveSelectionAsFile(); });
+}
+
+void CEditorView::SaveSelectionAsFile() {
+    const HexSelection selection = Selection();
+    if (selection.mode != 3) return;
+    const uint64_t start = std::min(selection.start, selection.end);
+    const uint64_t count = std::max(selection.start, selection.end) - start + 1;
+    const std::wstring chosen = AskSaveAsPath(hwnd(), L"");
+    if (!chosen.empty()) SaveDataAs(hwnd(), hex_, chosen, start, count);
 }
 
 void CEditorView::MapFontCommands() {

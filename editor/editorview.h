@@ -89,6 +89,8 @@ private:
     void MapSmallCommands();
     void MapFontCommands();
     void EnableOnRange(UINT id, std::function<void()> handler);
+    // "Save &As File": the selected bytes to a new file.
+    void SaveSelectionAsFile();
 
     EditorVariant variant_;
     HWND hex_ = nullptr;

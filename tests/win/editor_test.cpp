@@ -544,3 +544,22 @@ TEST_F(DriveEditorTest, SavingAPartitionWritesOnlyItsChangedSectorAfterAskingByN
     EXPECT_EQ(SendMessageW(editor->hex(), HXM_ISMODIFIED, 0, 0), 0);
     EXPECT_EQ(editor->partitionRange().mode, 3u);  // still marked after the reopen
 }
+
+TEST_F(EditorTest, SaveAsFileWritesTheSelectedBytesToANewFile) {
+    const std::string original = Pattern(3000);
+    CFileEditor* editor = OpenFile(L"whole.bin", original);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(Enabled(ID_SELECTION_SAVE_AS_FILE));  // only with a range
+    SetSelection(editor->hex(), 1999, 1000);            // backwards
+    ASSERT_TRUE(Enabled(ID_SELECTION_SAVE_AS_FILE));
+    const std::wstring target = dir.path() + L"\\part.bin";
+    {
+        SaveAsAnswer answer(target);
+        MessageBoxRecorder boxes;
+        Command(ID_SELECTION_SAVE_AS_FILE);
+        EXPECT_TRUE(boxes.texts.empty());
+    }
+    EXPECT_TRUE(ReadAll(target) == original.substr(1000, 1000));
+    EXPECT_TRUE(ReadAll(file) == original);
+    EXPECT_EQ(editor->sourcePath(), file);  // the editor stays on its file
+}
