@@ -194,6 +194,7 @@ void CEditorView::MapSmallCommands() {
     MapUpdate(ID_FILE_SAVE, [this](CCmdUI& ui) { ui.Enable(Modified()); });
     MapCommand(ID_FILE_SAVE_AS, [this] { SaveAs(); });
     MapTableCommand(ID_SELECTION_SAVE_AS_FILE, [this] { SaveSelectionAsFile(); });
+    MapCopyFormats();
 }
 
 void CEditorView::SaveSelectionAsFile() {

@@ -7,6 +7,7 @@
 
 #include "commandtable.h"
 #include "contentview.h"
+#include "copyformats.h"
 #include "hexctl.h"
 #include "infopanel.h"
 
@@ -91,6 +92,9 @@ private:
     void EnableOnRange(UINT id, std::function<void()> handler);
     // "Save &As File": the selected bytes to a new file.
     void SaveSelectionAsFile();
+    void MapCopyFormats();
+    // A copy format of the selection on the system clipboard.
+    void CopyAs(CopyFormat format);
 
     EditorVariant variant_;
     HWND hex_ = nullptr;

@@ -563,3 +563,38 @@ TEST_F(EditorTest, SaveAsFileWritesTheSelectedBytesToANewFile) {
     EXPECT_TRUE(ReadAll(file) == original);
     EXPECT_EQ(editor->sourcePath(), file);  // the editor stays on its file
 }
+
+std::string ClipboardText() {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char* chars = static_cast<const char*>(GlobalLock(data))) text = chars;
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+TEST_F(EditorTest, CopyFormatsPutTheSelectionOnTheClipboardAsText) {
+    CFileEditor* editor = OpenFile(L"formats.bin", std::string("\x01\xAB\x00\x7F\xFF\x41\x00\x42", 8));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(Enabled(ID_COPY_CPP));
+    struct Case {
+        UINT command;
+        uint64_t start, end;
+        const char* text;
+    } cases[] = {
+        {ID_COPY_CPP, 0, 1, "unsigned char data[2] = { 0x01, 0xAB };"},
+        {ID_COPY_VALUES, 2, 4, "000 127 255 "},
+        {ID_COPY_TEXT, 5, 7, "A"},
+    };
+    for (const Case& c : cases) {
+        SetSelection(editor->hex(), c.start, c.end);
+        ASSERT_TRUE(Enabled(c.command));
+        Command(c.command);
+        EXPECT_EQ(ClipboardText(), c.text) << c.command;
+    }
+    // The renderings of the display wait for the control to tell its line width.
+    SetSelection(editor->hex(), 0, 7);
+    EXPECT_FALSE(Enabled(ID_COPY_DISPLAY));
+}
