@@ -47,7 +47,7 @@ void CDriveEditor::FirstUpdate() {
             bytesPerSector_ = ntfs.BytesPerSector;
         } else {
             DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
-            const std::wstring root = path_.substr(4) + L"\\";
+            const std::wstring root = (path_.size() > 4 ? path_.substr(4) : path_) + L"\\";
             if (DiskGetDiskFreeSpace(root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters))
                 bytesPerSector_ = bytesPerSector;
         }

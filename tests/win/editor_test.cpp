@@ -421,6 +421,7 @@ TEST_F(EditorTest, ASaveThatFailsOnCloseKeepsTheTabAndTheFile) {
     EXPECT_TRUE(ReadAll(file) == original);
     EXPECT_NE(SendMessageW(editor->hex(), HXM_ISMODIFIED, 0, 0), 0);
     EXPECT_EQ(FilesIn(dir.path()).size(), 1u);  // no temporary file left behind
+    SendMessageW(editor->hex(), HXM_UNDO, 0, 0);  // the program may end without asking
 }
 
 TEST_F(EditorTest, SaveAsMovesTheTabCaptionAndRecentListToTheNewFile) {
