@@ -48,12 +48,18 @@ public:
     void SaveAs() override;
     uint64_t moduleBase() const { return base_; }
     uint64_t moduleSize() const { return size_; }
+    // Why nothing is shown, when the module could not be read (else empty).
+    const std::wstring& unreadable() const { return unreadable_; }
 
 protected:
     void FirstUpdate() override;
     std::wstring ChangePrompt() const override;
 
 private:
+    void ShowUnreadable(DWORD error);
+
+    std::wstring unreadable_;
+    HWND message_ = nullptr;
     uint64_t base_ = 0;
     uint64_t size_ = 0;
 };

@@ -513,7 +513,9 @@ TEST_F(EditorTest, AProcessThatCannotBeReadShowsAnEmptyEditorAndSaysWhy) {
     Open(L"\\\\.\\PID: 999999/gone.exe\\999999\\-1\\gone.exe");
     auto* editor = Active<CRamEditor>();
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(boxes.texts.size(), 1u);
+    EXPECT_TRUE(boxes.texts.empty());  // the view says it, no box stops the user
+    EXPECT_EQ(editor->unreadable().rfind(L"The memory of gone.exe could not be read: ", 0), 0u)
+        << Narrow(editor->unreadable());
     uint64_t size = 1;
     SendMessageW(editor->hex(), HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
     EXPECT_EQ(size, 0u);
