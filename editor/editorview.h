@@ -42,6 +42,7 @@ public:
     // Asks about unsaved changes; false when the view must stay (a save the
     // user asked for failed).
     bool CanClose() override;
+    void CloseCancelled() override { asked_ = false; }
     // Writes the changes back to the source; true when all of it was written.
     virtual bool Save() = 0;
     virtual void SaveAs() = 0;

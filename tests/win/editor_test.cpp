@@ -601,3 +601,29 @@ TEST_F(EditorTest, CopyFormatsPutTheSelectionOnTheClipboardAsText) {
     SetSelection(editor->hex(), 0, 7);
     EXPECT_FALSE(Enabled(ID_COPY_DISPLAY));
 }
+
+TEST_F(EditorTest, AnExitStoppedByAFailedSaveAsksTheOtherEditorsAgainLater) {
+    CFileEditor* first = OpenFile(L"discarded.bin", Pattern(100));
+    ASSERT_NE(first, nullptr);
+    const std::wstring firstFile = file;
+    Write(first->hex(), 0, "A");
+    CFileEditor* second = OpenFile(L"failing.bin", Pattern(100));
+    ASSERT_NE(second, nullptr);
+    Write(second->hex(), 0, "B");
+    SetSaveWriteFaultForTests(0, ERROR_ACCESS_DENIED);
+    {
+        // No for the first, Yes for the second, whose save fails: the program stays.
+        MessageBoxRecorder boxes(IDYES);
+        boxes.answers = {IDNO, IDYES, IDOK};
+        Doc().Exit();
+        PumpMessages();
+    }
+    SetSaveWriteFaultForTests(0, 0);
+    ASSERT_EQ(Doc().EntryCount(), 2u);
+    MessageBoxRecorder again(IDNO);
+    Open(firstFile);
+    Command(ID_FILE_CLOSE);
+    ASSERT_EQ(again.texts.size(), 1u);  // the first editor asks again: its changes are still there
+    EXPECT_EQ(again.texts[0], FileChangePrompt(firstFile));
+    SendMessageW(second->hex(), HXM_UNDO, 0, 0);
+}
