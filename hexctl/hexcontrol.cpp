@@ -193,6 +193,8 @@ LRESULT CHexControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         return OnFind(reinterpret_cast<HWND>(wp), reinterpret_cast<const HexSearch*>(lp));
     case HXM_FINDNEXT:
         return OnFindNext(reinterpret_cast<HWND>(wp));
+    case HXM_REPLACEALL:
+        return OnReplaceAll(reinterpret_cast<HWND>(wp), reinterpret_cast<HexDataBlock*>(lp));
     case HXM_PROGRESS:
         return search_ && search_->report ? SendMessageW(search_->report, HXN_PROGRESS, wp, lp) : 0;
     case HXM_RESERVED1:

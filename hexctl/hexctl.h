@@ -123,6 +123,19 @@ constexpr unsigned HXM_FIND = 3024;
 // Continues behind the last match. wParam: the report window. Without a
 // search, posts HXN_SEARCHDONE at once.
 constexpr unsigned HXM_FINDNEXT = 3025;
+// Replace All: puts the block's bytes in place of the match last reported by
+// HXN_FOUND (if the search has one) and of every further match up to the
+// search's range end, as ONE edit that one HXM_UNDO takes back, reading the
+// rest of the range once. wParam: the report window. lParam: HexDataBlock*
+// {count, kind = Memory, data}; on success its offset becomes the offset of
+// the last replacement in the edited data. Reports HXN_PROGRESS (sent; a
+// nonzero answer stops the search and the matches found until then are
+// replaced) and then posts HXN_SEARCHDONE as HXM_FINDNEXT does, with the
+// count of all matches of the search; the search ends. Result 0 (also with
+// nothing to replace); 87 without a block, its data or a search, or for a
+// length change of a fixed-length source; 8 when the edit cannot be held
+// (then nothing is replaced). Repaints.
+constexpr unsigned HXM_REPLACEALL = 3028;
 // Passed on to the running search's report window; result its answer.
 constexpr unsigned HXM_PROGRESS = 3027;
 constexpr unsigned HXM_RESERVED1 = 4024;  // no operation, result 0
