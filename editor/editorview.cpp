@@ -6,6 +6,7 @@
 #include "app.h"
 #include "commands.h"
 #include "editors.h"
+#include "finddialogs.h"
 #include "fwids.h"
 #include "saving.h"
 
@@ -195,6 +196,7 @@ void CEditorView::MapSmallCommands() {
     MapCommand(ID_FILE_SAVE_AS, [this] { SaveAs(); });
     MapTableCommand(ID_SELECTION_SAVE_AS_FILE, [this] { SaveSelectionAsFile(); });
     MapCopyFormats();
+    MapFindCommands();
 }
 
 void CEditorView::SaveSelectionAsFile() {

@@ -10,6 +10,7 @@
 #include "copyformats.h"
 #include "hexctl.h"
 #include "infopanel.h"
+#include "patterns.h"
 
 #include <functional>
 #include <memory>
@@ -25,6 +26,12 @@ struct EditorServices {
     // caption and the recent list follow.
     std::function<void(CContentView& view, const std::wstring& path)> fileRenamed;
 };
+
+struct FindOptions;
+struct ReplaceOptions;
+struct SearchOutcome;
+struct HexSearch;
+enum class ProgressMode;
 
 class CEditorView : public CContentView {
 public:
@@ -94,6 +101,22 @@ private:
     // "Save &As File": the selected bytes to a new file.
     void SaveSelectionAsFile();
     void MapCopyFormats();
+
+    // ---- find and replace (findcommands.cpp)
+    void MapFindCommands();
+    void Find(SearchType type);
+    void FindNext();
+    void Replace(SearchType type);
+    // The dialog's view of the data: size, top, selection and the selected
+    // bytes when they are few.
+    void PrepareSearch(FindOptions& options, SearchType type) const;
+    // The control's request for the dialog's answer; false when there is
+    // nothing to search (a "Selection" of one byte).
+    bool BuildRequest(const FindOptions& options, HexSearch& request);
+    SearchOutcome RunSearch(ProgressMode mode, HexSearch* request = nullptr, HexDataBlock* replacement = nullptr);
+    // Selects count bytes from start and scrolls there.
+    void SelectRange(uint64_t start, uint64_t count);
+    void ForgetPattern();
     // A copy format of the selection on the system clipboard.
     void CopyAs(CopyFormat format);
 
@@ -102,6 +125,10 @@ private:
     std::unique_ptr<CInfoPanel> panel_;
     bool initialised_ = false;
     bool asked_ = false;  // the change prompt was answered
+    uint64_t findLength_ = 0;  // the pattern Find Next repeats (0: none)
+    std::vector<uint8_t> findPattern_;
+    std::wstring searchSource_;
+    std::unique_ptr<ReplaceOptions> replaceOptions_;
 };
 
 // The editor for an entry of kind FileEditor, DriveEditor or RamEditor.

@@ -8,7 +8,7 @@
 #include "commands.h"
 #include "mbrimage.h"
 #include "saving.h"
-#include "shellfixture.h"
+#include "editorfixture.h"
 
 #include <algorithm>
 #include <fstream>
@@ -18,22 +18,11 @@
 
 namespace {
 
-std::string Pattern(size_t size) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i) bytes[i] = char(i * 7 + 1);
-    return bytes;
-}
-
 RECT ChildRect(HWND child) {
     RECT r{};
     GetWindowRect(child, &r);
     MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
     return r;
-}
-
-std::string ReadAll(const std::wstring& path) {
-    std::ifstream in(Narrow(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Answers the next Save As dialog with a file name, from a timer of this
@@ -78,40 +67,6 @@ uint64_t StoredValue(const std::wstring& section, const std::wstring& name) {
 }
 
 }  // namespace
-
-class EditorTest : public ShellTest {
-protected:
-    static void SetUpTestSuite() { CKivApp::startupTip = false; }
-    void SetUp() override {
-        ShellTest::SetUp();
-        ASSERT_TRUE(started);
-    }
-
-    template <typename Editor = CEditorView>
-    Editor* Active() {
-        return dynamic_cast<Editor*>(Frame().GetActiveView());
-    }
-
-    CFileEditor* OpenFile(const std::wstring& name, const std::string& bytes) {
-        file = dir.WriteFile(name, bytes);
-        Open(file);
-        return Active<CFileEditor>();
-    }
-
-    // Whether the routing enables a command (nothing takes it: disabled).
-    bool Enabled(UINT id) {
-        CCmdUI ui(id);
-        return Frame().RouteCommand(id, &ui) && ui.enabled();
-    }
-
-    void SetSelection(HWND hex, uint64_t start, uint64_t end) {
-        HexSelection selection{3, 0, start, end};
-        SendMessageW(hex, HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&selection));
-        PumpMessages();
-    }
-
-    std::wstring file;
-};
 
 TEST_F(EditorTest, FileEditorLaysOutTheControlAndThePanel) {
     CFileEditor* editor = OpenFile(L"layout.bin", Pattern(300));
@@ -287,27 +242,11 @@ TEST_F(EditorTest, SmallCommandsFollowTheSelectionAndTheFont) {
     Command(ID_FONT_IBM);
     EXPECT_FALSE(Enabled(ID_FONT_IBM));
     EXPECT_TRUE(Enabled(ID_FONT_ANSI));
-    // Commands whose dialogs have not landed are not taken by anyone.
-    EXPECT_FALSE(Enabled(ID_FIND_TEXT));
+    // Find Next has nothing to repeat before a search.
+    EXPECT_TRUE(Enabled(ID_FIND_TEXT));
+    EXPECT_FALSE(Enabled(ID_FIND_NEXT));
 }
 
-class DriveEditorTest : public EditorTest {
-protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        // Drive 0: partition 1 at sector 64, partition 2 at sector 2048.
-        std::string image;
-        WriteMbrTable(image, 0, {{0x06, 64, 960}, {0x07, 2048, 4096}});
-        image.resize(4 * 1024 * 1024, '\0');
-        drive = dir.WriteFile(L"drive.img", image);
-        SetDiskConfig(DiskConfig{{{drive, 512}}, true});
-    }
-    void TearDown() override {
-        SetDiskConfig({});
-        EditorTest::TearDown();
-    }
-    std::wstring drive;
-};
 
 TEST_F(DriveEditorTest, PartitionIsMarkedScrolledToAndKeyedByItsDrive) {
     Open(L"\\\\.\\HDD: 1 PART: 2\\0\\2\\\\\\.\\PhysicalDrive0");
