@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# A partition of an image drive, end to end: opened from the device tree with
+# the keyboard, a text replaced everywhere with Replace All, saved after the
+# confirmation; the image differs from before only in the replaced bytes.
+# Usage: replace_partition.sh KIV.EXE   (needs DISPLAY, a Wine prefix and xdotool)
+set -euo pipefail
+kiv=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Drive 0: partition 1 at sector 64, partition 2 at sector 2048; the text in
+# two sectors of partition 2.
+python3 - "$work/drive.img" <<'PY'
+import struct, sys
+img = bytearray(4 * 1024 * 1024)
+def entry(kind, start, count):
+    return struct.pack('<B3sB3sII', 0, b'\0\0\0', kind, b'\0\0\0', start, count)
+img[446:462] = entry(0x06, 64, 960)
+img[462:478] = entry(0x07, 2048, 4096)
+img[510:512] = b'\x55\xaa'
+for sector in (2050, 3000):
+    img[sector * 512 + 10:sector * 512 + 18] = b'KIVMARK!'
+open(sys.argv[1], 'wb').write(img)
+PY
+cp "$work/drive.img" "$work/before.img"
+
+wine reg delete 'HKCU\Software\Tovin\Kiv' /f >/dev/null 2>&1 || true
+wine reg add 'HKCU\Software\Tovin\Kiv\Tip' /v StartUp /t REG_DWORD /d 1 /f >/dev/null 2>&1
+KIV_IMAGE_DRIVES="$(winepath -w "$work/drive.img")" KIV_IMAGE_DRIVES_IN_PLACE=1 wine "$kiv" &
+pid=$!
+shot() { [ -n "${E2E_SHOT:-}" ] && import -window root "${E2E_SHOT%.png}-$1.png" 2>/dev/null || true; }
+fail() {
+  echo "e2e replace_partition: $*" >&2
+  shot failed
+  kill "$pid" 2>/dev/null || true
+  exit 1
+}
+wait_window() {  # NAME-REGEX: the id of the first window with that name
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -1) || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+win=$(wait_window '^Kiv$') || fail "the main window did not appear"
+sleep 2
+
+# The tree takes the keyboard when its empty part is clicked (below the last
+# item, in a fresh profile's layout); an item opened moves the focus to its editor.
+tree() {
+  xdotool mousemove --window "$win" "${E2E_TREE_X:-50}" "${E2E_TREE_Y:-600}" click 1
+  sleep 0.3
+  xdotool windowfocus "$win" 2>/dev/null || true
+}
+# A loaded machine may still be filling the tree: each step is tried again.
+opened() {  # NAME-REGEX: whether a window of that name appears within seconds
+  for _ in $(seq 15); do
+    xdotool search --name "$1" >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  return 1
+}
+for try in $(seq 10); do
+  tree
+  xdotool key Home H  # the first hard drive: the image
+  opened '^HDD: 1 - Kiv$' && break
+  [ "$try" = 10 ] && fail "the drive did not open from the tree"
+done
+for try in $(seq 10); do
+  tree
+  xdotool key Right Down  # expanded; its first partition opens
+  opened 'PART: 1 - Kiv$' && break
+  [ "$try" = 10 ] && fail "partition 1 did not open from the tree"
+done
+for try in $(seq 10); do
+  tree
+  xdotool key Down
+  opened 'PART: 2 - Kiv$' && break
+  [ "$try" = 10 ] && fail "partition 2 did not open from the tree"
+done
+sleep 1
+
+xdotool windowfocus "$win" 2>/dev/null || true
+xdotool key ctrl+r
+dialog=$(wait_window '^Find and Replace Text$') || fail "Replace did not open its dialog"
+xdotool type --delay 50 'KIVMARK!'
+xdotool key Tab
+xdotool type --delay 50 'kivmark!'
+xdotool key Return
+sleep 1
+# The dialog opens again on the first match, with Replace All enabled.
+dialog=$(wait_window '^Find and Replace Text$') || fail "no match was found"
+shot replace
+xdotool mousemove --window "$dialog" "${E2E_REPLACE_ALL_X:-267}" "${E2E_REPLACE_ALL_Y:-308}" click 1
+box=$(wait_window '^Tovin Software Kiv$') || fail "no count of matches"
+shot count
+xdotool key Return
+sleep 0.5
+xdotool windowfocus "$win" 2>/dev/null || true
+xdotool key ctrl+s
+sleep 1.5
+shot confirm
+xdotool key y  # Yes to the confirmation naming the partition (No is its default)
+sleep 2
+xdotool windowfocus "$win" 2>/dev/null || true
+xdotool key alt+F4
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.2
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end after its window was closed"
+
+python3 - "$work/before.img" "$work/drive.img" <<'PY' || fail "the image is not as expected"
+import sys
+before, after = (open(p, 'rb').read() for p in sys.argv[1:3])
+expected = bytearray(before)
+for sector in (2050, 3000):
+    expected[sector * 512 + 10:sector * 512 + 18] = b'kivmark!'
+if len(after) != len(before):
+    sys.exit(f'the size changed: {len(after)}')
+changed = sorted({i // 512 for i in range(len(after)) if after[i] != before[i]})
+if after != bytes(expected):
+    sys.exit(f'changed sectors {changed}, expected [2050, 3000] with the new text')
+PY
+echo "e2e replace_partition: only the replaced bytes changed"
