@@ -99,10 +99,16 @@ xdotool key Return
 sleep 0.5
 xdotool windowfocus "$win" 2>/dev/null || true
 xdotool key ctrl+s
-sleep 1.5
+confirm=$(wait_window '^Save$') || fail "saving a partition did not ask first"
+sleep 0.5
 shot confirm
+xdotool windowfocus "$confirm" 2>/dev/null || true
 xdotool key y  # Yes to the confirmation naming the partition (No is its default)
-sleep 2
+for _ in $(seq 50); do
+  xdotool search --name '^Save$' >/dev/null 2>&1 || break
+  sleep 0.2
+done
+sleep 1
 xdotool windowfocus "$win" 2>/dev/null || true
 xdotool key alt+F4
 for _ in $(seq 100); do
