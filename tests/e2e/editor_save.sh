@@ -5,29 +5,17 @@
 # Usage: editor_save.sh KIV.EXE   (needs DISPLAY, a Wine prefix and xdotool)
 set -euo pipefail
 kiv=$1
+name=editor_save
+. "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for _ in $(seq 64); do printf '0123456789abcdef'; done > "$work/typed.bin"
 
-# A fresh profile without the Tip of the Day at start-up.
-wine reg delete 'HKCU\Software\Tovin\Kiv' /f >/dev/null 2>&1 || true
-wine reg add 'HKCU\Software\Tovin\Kiv\Tip' /v StartUp /t REG_DWORD /d 1 /f >/dev/null 2>&1
+fresh_profile skip_tip
 
 wine "$kiv" "$(winepath -w "$work/typed.bin")" &
 pid=$!
-fail() {
-  echo "e2e editor_save: $*" >&2
-  [ -n "${E2E_SHOT:-}" ] && import -window root "${E2E_SHOT%.png}-failed.png" 2>/dev/null || true
-  kill "$pid" 2>/dev/null || true
-  exit 1
-}
-win=""
-for _ in $(seq 150); do
-  win=$(xdotool search --name '^FILE: typed.bin - Kiv$' 2>/dev/null | head -1) || true
-  [ -n "$win" ] && break
-  sleep 0.2
-done
-[ -n "$win" ] || fail "the main window did not appear"
+win=$(wait_window '^FILE: typed.bin - Kiv$' 150) || fail "the main window did not appear"
 sleep 2  # the first paint
 
 # The first byte of the hex column: below the tab row, right of the tree and
@@ -39,16 +27,10 @@ xdotool type --delay 80 '4142'
 sleep 0.3
 xdotool key --delay 80 ctrl+s
 sleep 1
-[ -n "${E2E_SHOT:-}" ] && import -window root "$E2E_SHOT"
+shot saved
 # Alt+F4 closes the window as the user does (windowclose would only destroy
 # the X window, which the program never hears of).
-xdotool windowfocus "$win" 2>/dev/null || true
-xdotool key alt+F4
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end after its window was closed"
+quit_program
 
 expected="AB23456789abcdef"
 actual=$(head -c 16 "$work/typed.bin")

@@ -6,15 +6,11 @@
 # Usage: package_start.sh KIV.EXE   (needs DISPLAY, a Wine prefix and xdotool)
 set -euo pipefail
 kiv=$1
+name=package_start
+. "$(dirname "$0")/lib.sh"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "e2e package_start: $*" >&2
-  [ -n "${E2E_SHOT:-}" ] && import -window root "${E2E_SHOT%.png}-failed.png" 2>/dev/null || true
-  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
-  exit 1
-}
 KIV_PACKAGE_FROM=$(dirname "$kiv") "$root/scripts/package" "$work/out" >/dev/null || fail "scripts/package failed"
 zip=$(ls "$work/out"/Kiv-*.zip) || fail "no zip was made"
 mkdir "$work/unpacked"
@@ -25,27 +21,15 @@ for f in kiv.exe pelk.exe kiv.chm tips.txt; do
 done
 
 # A first start: no profile, so the Tip of the Day comes up.
-wine reg delete 'HKCU\Software\Tovin\Kiv' /f >/dev/null 2>&1 || true
+fresh_profile
 cd "$folder"
 wine ./kiv.exe &
 pid=$!
-tip=""
-for _ in $(seq 100); do
-  tip=$(xdotool search --name '^Tip of the Day$' 2>/dev/null | head -1) || true
-  [ -n "$tip" ] && break
-  sleep 0.2
-done
-[ -n "$tip" ] || fail "the Tip of the Day did not appear"
-win=$(xdotool search --name '^Kiv$' 2>/dev/null | head -1) || fail "the main window did not appear"
-[ -n "${E2E_SHOT:-}" ] && import -window root "$E2E_SHOT"
+tip=$(wait_window '^Tip of the Day$') || fail "the Tip of the Day did not appear"
+win=$(wait_window '^Kiv$' 5) || fail "the main window did not appear"
+shot tip
 xdotool windowfocus "$tip" 2>/dev/null || true
 xdotool key Escape
 sleep 0.5
-xdotool windowfocus "$win" 2>/dev/null || true
-xdotool key alt+F4
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end after its window was closed"
+quit_program
 echo "e2e package_start: the packaged kiv.exe started from its folder"

@@ -5,6 +5,8 @@
 # Usage: replace_partition.sh KIV.EXE   (needs DISPLAY, a Wine prefix and xdotool)
 set -euo pipefail
 kiv=$1
+name=replace_partition
+. "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Drive 0: partition 1 at sector 64, partition 2 at sector 2048; the text in
@@ -23,60 +25,29 @@ open(sys.argv[1], 'wb').write(img)
 PY
 cp "$work/drive.img" "$work/before.img"
 
-wine reg delete 'HKCU\Software\Tovin\Kiv' /f >/dev/null 2>&1 || true
-wine reg add 'HKCU\Software\Tovin\Kiv\Tip' /v StartUp /t REG_DWORD /d 1 /f >/dev/null 2>&1
+fresh_profile skip_tip
 KIV_IMAGE_DRIVES="$(winepath -w "$work/drive.img")" KIV_IMAGE_DRIVES_IN_PLACE=1 wine "$kiv" &
 pid=$!
-shot() { [ -n "${E2E_SHOT:-}" ] && import -window root "${E2E_SHOT%.png}-$1.png" 2>/dev/null || true; }
-fail() {
-  echo "e2e replace_partition: $*" >&2
-  shot failed
-  kill "$pid" 2>/dev/null || true
-  exit 1
-}
-wait_window() {  # NAME-REGEX: the id of the first window with that name
-  local id=""
-  for _ in $(seq 100); do
-    id=$(xdotool search --name "$1" 2>/dev/null | head -1) || true
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.2
-  done
-  return 1
-}
 win=$(wait_window '^Kiv$') || fail "the main window did not appear"
 sleep 2
 
-# The tree takes the keyboard when its empty part is clicked (below the last
-# item, in a fresh profile's layout); an item opened moves the focus to its editor.
-tree() {
-  xdotool mousemove --window "$win" "${E2E_TREE_X:-50}" "${E2E_TREE_Y:-600}" click 1
-  sleep 0.3
-  xdotool windowfocus "$win" 2>/dev/null || true
-}
 # A loaded machine may still be filling the tree: each step is tried again.
-opened() {  # NAME-REGEX: whether a window of that name appears within seconds
-  for _ in $(seq 15); do
-    xdotool search --name "$1" >/dev/null 2>&1 && return 0
-    sleep 0.2
-  done
-  return 1
-}
 for try in $(seq 10); do
-  tree
+  focus_tree
   xdotool key Home H  # the first hard drive: the image
-  opened '^HDD: 1 - Kiv$' && break
+  wait_window '^HDD: 1 - Kiv$' 15 >/dev/null && break
   [ "$try" = 10 ] && fail "the drive did not open from the tree"
 done
 for try in $(seq 10); do
-  tree
+  focus_tree
   xdotool key Right Down  # expanded; its first partition opens
-  opened 'PART: 1 - Kiv$' && break
+  wait_window 'PART: 1 - Kiv$' 15 >/dev/null && break
   [ "$try" = 10 ] && fail "partition 1 did not open from the tree"
 done
 for try in $(seq 10); do
-  tree
+  focus_tree
   xdotool key Down
-  opened 'PART: 2 - Kiv$' && break
+  wait_window 'PART: 2 - Kiv$' 15 >/dev/null && break
   [ "$try" = 10 ] && fail "partition 2 did not open from the tree"
 done
 sleep 1
@@ -109,13 +80,7 @@ for _ in $(seq 50); do
   sleep 0.2
 done
 sleep 1
-xdotool windowfocus "$win" 2>/dev/null || true
-xdotool key alt+F4
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end after its window was closed"
+quit_program
 
 python3 - "$work/before.img" "$work/drive.img" <<'PY' || fail "the image is not as expected"
 import sys
