@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "mbrimage.h"
 #include "saving.h"
+#include "dialogscript.h"
 #include "editorfixture.h"
 
 #include <algorithm>
@@ -25,38 +26,18 @@ RECT ChildRect(HWND child) {
     return r;
 }
 
-// Answers the next Save As dialog with a file name, from a timer of this
-// thread (the dialog's modal loop runs it).
+// Answers the next Save As dialog with a file name: the name field is the
+// combo box cmb13, or the edit edt1 of older dialogs.
 class SaveAsAnswer {
 public:
-    explicit SaveAsAnswer(std::wstring path) {
-        answer_ = std::move(path);
-        timer_ = SetTimer(nullptr, 0, 100, &Tick);
-    }
-    ~SaveAsAnswer() { KillTimer(nullptr, timer_); }
+    explicit SaveAsAnswer(std::wstring path)
+        : script_({[path](HWND dialog) {
+              if (!SetDlgItemTextW(dialog, 0x47C, path.c_str())) SetDlgItemTextW(dialog, 0x480, path.c_str());
+              PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+          }}) {}
 
 private:
-    static BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
-        wchar_t name[16] = {};
-        GetClassNameW(window, name, 16);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(window, &pid);
-        if (pid == GetCurrentProcessId() && IsWindowVisible(window) && std::wstring(name) == L"#32770") {
-            *reinterpret_cast<HWND*>(found) = window;
-            return FALSE;
-        }
-        return TRUE;
-    }
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        HWND dialog = nullptr;
-        EnumWindows(&FindDialog, reinterpret_cast<LPARAM>(&dialog));
-        if (!dialog) return;
-        // The name field: the combo box cmb13, or the edit edt1 of older dialogs.
-        if (!SetDlgItemTextW(dialog, 0x47C, answer_.c_str())) SetDlgItemTextW(dialog, 0x480, answer_.c_str());
-        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    }
-    static inline std::wstring answer_;
-    UINT_PTR timer_ = 0;
+    DialogScript script_;
 };
 
 uint64_t StoredValue(const std::wstring& section, const std::wstring& name) {
