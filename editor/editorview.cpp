@@ -31,6 +31,8 @@ CEditorView::CEditorView(ContentKind kind, CDocEntry entry, EditorServices servi
       services_(std::move(services)), variant_(variant) {
     MapSmallCommands();
     MapFontCommands();
+    MapOperationCommands();
+    MapChecksumCommands();
 }
 
 CEditorView::~CEditorView() = default;

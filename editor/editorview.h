@@ -101,6 +101,10 @@ private:
     // "Save &As File": the selected bytes to a new file.
     void SaveSelectionAsFile();
     void MapCopyFormats();
+    // The Operations and Selection menus' data operations (operationcommands.cpp).
+    void MapOperationCommands();
+    // The Checksum menu (checksumcommands.cpp).
+    void MapChecksumCommands();
 
     // ---- find and replace (findcommands.cpp)
     void MapFindCommands();
