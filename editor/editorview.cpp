@@ -30,6 +30,7 @@ CEditorView::CEditorView(ContentKind kind, CDocEntry entry, EditorServices servi
       services_(std::move(services)), variant_(variant) {
     MapSmallCommands();
     MapFontCommands();
+    MapGotoCommands();
 }
 
 CEditorView::~CEditorView() = default;

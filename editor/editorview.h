@@ -94,6 +94,11 @@ private:
     // "Save &As File": the selected bytes to a new file.
     void SaveSelectionAsFile();
     void MapCopyFormats();
+    // Go to, selection, Move To and Exchange (gotocommands.cpp).
+    void MapGotoCommands();
+    void SelectAndShow(uint64_t start, uint64_t end);
+    void RunSectorDialog(bool selectSectors);
+    void MoveOrExchange(bool exchange);
     // A copy format of the selection on the system clipboard.
     void CopyAs(CopyFormat format);
 

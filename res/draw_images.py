@@ -77,6 +77,21 @@ def tree_icon(size, kind):
     return px
 
 
+def goto_icon(size):
+    """Go To Offset: a page of byte rows with an arrow pointing at one row."""
+    px = blank(size)
+    s = size / 16
+    def r(x0, y0, x1, y1, color):
+        rect(px, round(x0 * s), round(y0 * s), round(x1 * s), round(y1 * s), color)
+    r(5, 1, 15, 15, (60, 60, 60, 255)); r(6, 2, 14, 14, (250, 250, 250, 255))
+    for y in (4, 7, 10):
+        r(7, y, 13, y + 1, (150, 150, 150, 255))
+    r(7, 7, 13, 8, (250, 190, 40, 255))
+    green = (30, 150, 60, 255)
+    r(0, 7, 5, 8, green); r(3, 5, 4, 10, green); r(4, 6, 5, 9, green)
+    return px
+
+
 # Resource ids of the tree's icons, in the order of its image list.
 TREE_ICONS = [(148, 'computer'), (134, 'folder'), (140, 'folder-open'), (144, 'network'), (145, 'floppy'),
               (141, 'disk'), (142, 'cdrom'), (147, 'ram'), (164, 'file'), (183, 'process'), (184, 'module')]
@@ -1206,6 +1221,7 @@ def main():
     write_icon(out / 'kiv.ico', [program_icon(32), program_icon(16)])
     for resource, kind in TREE_ICONS:
         write_icon(out / f'tree{resource}.ico', [tree_icon(16, kind)])
+    write_icon(out / 'goto205.ico', [goto_icon(32), goto_icon(16)])
     write_bitmap(out / 'sample188.bmp', sample_picture())
     write_bitmap(out / 'bulb196.bmp', bulb_picture())
     for resource, draw in PAGE_PICTURES:
