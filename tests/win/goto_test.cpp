@@ -168,17 +168,19 @@ protected:
 };
 
 TEST_F(GotoTest, GoToOffsetSelectsTheByteOfEachOriginAndUnit) {
-    HWND hex = OpenFile(Pattern(0x1000));
+    HWND hex = OpenFile(Pattern(0x10000));
     ASSERT_NE(hex, nullptr);
-    // Each case starts with the same first visible offset.
-    const uint64_t top = 0x400;
+    // Each case starts with the same first visible offset, the start of a line.
+    uint64_t top = 0x400;
+    SendMessageW(hex, HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&top));
+    top = Top(hex);
     struct Case {
         const wchar_t* value;
         int origin, unit;
         uint64_t selected;
     } cases[] = {
         {L"10", IDC_ORIGIN_BEGINNING, IDC_UNIT_WORDS, 0x20},
-        {L"1", IDC_ORIGIN_END, IDC_UNIT_BYTES, 0xFFF},
+        {L"1", IDC_ORIGIN_END, IDC_UNIT_BYTES, 0xFFFF},
         {L"2", IDC_ORIGIN_DOWN, IDC_UNIT_QWORDS, top + 0x10},
         {L"4", IDC_ORIGIN_UP, IDC_UNIT_DWORDS, top - 0x10},
     };
@@ -382,10 +384,11 @@ protected:
 TEST_F(GotoDriveTest, GoToSectorTakesLogicalOrPhysicalAddresses) {
     HWND hex = editor->hex();
     const uint64_t track = uint64_t(geometry.SectorsPerTrack) * 512;
-    uint64_t top = track + 3 * 512;  // cylinder 0, track 1, sector 3
+    uint64_t top = track + 3 * 512 + 100;  // cylinder 0, track 1, sector 3
     SendMessageW(hex, HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&top));
     top = Top(hex);
-    ASSERT_EQ(top % 512, 0u);
+    ASSERT_GE(top, track + 3 * 512);
+    ASSERT_LT(top, track + 4 * 512);
     std::wstring shown[4];
     bool physicalFirst = false, logicalDisabled = false, physicalAfterLogical = true;
     MessageBoxRecorder boxes;
@@ -497,7 +500,11 @@ TEST_F(GotoTest, MftRecordScrollsToTheMasterFileTableOfAnNtfsVolume) {
     Select(editor->hex(), 5, 9);
     ASSERT_TRUE(Enabled(ID_GOTO_MFT_RECORD));
     Command(ID_GOTO_MFT_RECORD);
-    EXPECT_EQ(Top(editor->hex()), uint64_t(info.mftLcn * info.clusterSize));
+    // The top line holds the table's first byte.
+    const uint64_t mft = uint64_t(info.mftLcn * info.clusterSize);
+    const uint64_t top = Top(editor->hex());
+    EXPECT_LE(top, mft);
+    EXPECT_LT(mft - top, 64u);
     ExpectRange(editor->hex(), 5, 9);  // the selection stays
     SetDiskConfig({});
 }
