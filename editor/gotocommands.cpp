@@ -10,6 +10,7 @@
 #include "gotodialogs.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 

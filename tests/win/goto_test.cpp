@@ -9,6 +9,7 @@
 #include "editors.h"
 #include "gotoids.h"
 #include "mbrimage.h"
+#include "png.h"
 #include "shellfixture.h"
 #include "volumefixtures.h"
 
@@ -90,6 +91,13 @@ void Type(HWND dialog, int id, const std::wstring& chars) {
         SendMessageW(edit, EM_SETSEL, 0x7FFF, 0x7FFF);
         SendMessageW(edit, WM_CHAR, c, 0);
     }
+}
+
+// Leaves a picture of the dialog with the tests' artifacts.
+void Picture(HWND dialog, const wchar_t* name) {
+    CreateDirectoryW(L"artifacts", nullptr);
+    UpdateWindow(dialog);
+    EXPECT_TRUE(SaveWindowPng(dialog, std::wstring(L"artifacts\\") + name, true));
 }
 
 int g_beeps = 0;
@@ -196,6 +204,7 @@ TEST_F(GotoTest, GoToOffsetSelectsTheByteOfEachOriginAndUnit) {
                                                   ItemChecked(d, IDC_ORIGIN_BEGINNING) &&
                                                   ItemChecked(d, IDC_UNIT_BYTES) && ItemText(d, IDC_GOTO_VALUE).empty() &&
                                                   SendMessageW(d, WM_GETICON, ICON_BIG, 0) != 0;
+                                         if (c.unit == IDC_UNIT_WORDS) Picture(d, L"goto-offset.png");
                                          SetText(d, IDC_GOTO_VALUE, c.value);
                                          Click(d, c.origin);
                                          Click(d, c.unit);
@@ -247,6 +256,7 @@ TEST_F(GotoTest, SelectDataSelectsFromUpToTheByteBeforeTo) {
                                       from = ItemText(d, IDC_SELECT_FROM);
                                       to = ItemText(d, IDC_SELECT_TO);
                                       opened = ItemChecked(d, IDC_SYSTEM_HEX) && ItemChecked(d, IDC_UNIT_BYTES);
+                                      Picture(d, L"select-data.png");
                                       SetText(d, IDC_SELECT_FROM, L"10");
                                       SetText(d, IDC_SELECT_TO, L"10");  // an empty range
                                       Click(d, IDOK);
@@ -395,6 +405,7 @@ TEST_F(GotoDriveTest, GoToSectorTakesLogicalOrPhysicalAddresses) {
     RunCommand(ID_GOTO_SECTOR, {{Dialog(L"Go To Sector"), [&](HWND d) {
                                      // A physical drive offers the physical address, chosen.
                                      physicalFirst = ItemChecked(d, IDC_ADDRESS_PHYSICAL);
+                                     Picture(d, L"goto-sector.png");
                                      logicalDisabled = !ItemEnabled(d, IDC_SECTOR_LOGICAL) &&
                                                        !ItemEnabled(d, IDC_LABEL_LOGICAL) &&
                                                        ItemEnabled(d, IDC_SECTOR_TRACK);
@@ -453,6 +464,7 @@ TEST_F(GotoDriveTest, SelectSectorsShowsTheSelectionAndSelectsUpToTo) {
                                         to = ItemText(d, IDC_TO_LOGICAL);
                                         opened = ItemChecked(d, IDC_SYSTEM_HEX) && ItemChecked(d, IDC_ADDRESS_PHYSICAL) &&
                                                  SendMessageW(d, WM_GETICON, ICON_BIG, 0) != 0;
+                                        Picture(d, L"select-sectors.png");
                                         Click(d, IDC_ADDRESS_LOGICAL);
                                         SetText(d, IDC_FROM_LOGICAL, L"4");
                                         SetText(d, IDC_TO_LOGICAL, L"4");  // empty
@@ -506,6 +518,20 @@ TEST_F(GotoTest, MftRecordScrollsToTheMasterFileTableOfAnNtfsVolume) {
     EXPECT_LE(top, mft);
     EXPECT_LT(mft - top, 64u);
     ExpectRange(editor->hex(), 5, 9);  // the selection stays
+
+    // A fixed logical drive is addressed by logical sectors only.
+    bool logicalOnly = false;
+    RunCommand(ID_GOTO_SECTOR, {{Dialog(L"Go To Sector"), [&](HWND d) {
+                                     logicalOnly = ItemChecked(d, IDC_ADDRESS_LOGICAL) &&
+                                                   !ItemEnabled(d, IDC_ADDRESS_PHYSICAL) &&
+                                                   !ItemEnabled(d, IDC_SECTOR_CYLINDER) &&
+                                                   !ItemEnabled(d, IDC_LABEL_CYLINDER) &&
+                                                   ItemEnabled(d, IDC_SECTOR_LOGICAL);
+                                     SetText(d, IDC_SECTOR_LOGICAL, L"3");
+                                     Click(d, IDOK);
+                                 }}});
+    EXPECT_TRUE(logicalOnly);
+    ExpectRange(editor->hex(), 3 * 512, 3 * 512);
     SetDiskConfig({});
 }
 
@@ -565,6 +591,7 @@ TEST_F(GotoTest, ExchangeSwapsTheBlockWithTheBytesAtTheOffset) {
     std::wstring caption, text;
     RunCommand(ID_SELECTION_EXCHANGE, {{Dialog(L"Exchange Binary Data"), [&](HWND d) {
                                             text = ItemText(d, IDC_MOVE_TEXT);
+                                            Picture(d, L"exchange.png");
                                             Click(d, IDC_SYSTEM_DECIMAL);
                                             SetText(d, IDC_MOVE_OFFSET, L"8");
                                             Click(d, IDOK);
