@@ -69,6 +69,13 @@ void CDriveEditor::MarkPartition() const {
     Send(HXM_SETMARKS, 1, reinterpret_cast<LPARAM>(&mark));
 }
 
+uint64_t CDriveEditor::mftStart() const {
+    if (!ntfs_) return 0;
+    NTFS_VOLUME_DATA_BUFFER ntfs;
+    memcpy(&ntfs, ntfsData_, sizeof ntfs);
+    return uint64_t(ntfs.MftStartLcn.QuadPart) * ntfs.BytesPerCluster;
+}
+
 std::wstring CDriveEditor::ChangePrompt() const { return DriveChangePrompt(path_, index_); }
 
 void CDriveEditor::StoreOnDestroy() { StorePosition(DriveSourceKey(path_, index_)); }

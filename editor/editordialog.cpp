@@ -7,6 +7,8 @@
 
 namespace {
 
+void (*g_beepForTests)() = nullptr;
+
 constexpr int kPopupWidth = 300;
 constexpr int kPopupMargin = 6;
 
@@ -44,6 +46,8 @@ LRESULT CALLBACK HelpPopupProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace
+
+void SetNumberFieldBeepForTests(void (*beep)()) { g_beepForTests = beep; }
 
 HWND ShowHelpPopup(HWND owner, const std::wstring& text, POINT screen) {
     static const ATOM atom = [] {
@@ -127,7 +131,11 @@ void CEditorDialog::OnNumberFieldChanged(int id) {
         SetItemText(id, typed.text);
         SendMessageW(edit, EM_SETSEL, typed.caret, typed.caret);
     }
-    if (typed.beep) MessageBeep(MB_OK);
+    if (!typed.beep) return;
+    if (g_beepForTests)
+        g_beepForTests();
+    else
+        MessageBeep(MB_OK);
 }
 
 bool CEditorDialog::OnCommand(UINT id, UINT code, HWND) {

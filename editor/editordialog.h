@@ -17,6 +17,9 @@ constexpr wchar_t kNoHelpTopic[] = L"The assosiated help topic can not be not fo
 // The help pop-up's window class; its window text is the text shown.
 constexpr wchar_t kHelpPopupClass[] = L"KivHelpPopup";
 
+// Tests count the number fields' beeps through this (null: the system's beep).
+void SetNumberFieldBeepForTests(void (*beep)());
+
 // Shows a help text in a small pop-up at a screen point; it closes at the
 // next click or key. Returns the pop-up.
 HWND ShowHelpPopup(HWND owner, const std::wstring& text, POINT screen);

@@ -24,6 +24,8 @@ public:
     uint32_t bytesPerSector() const { return bytesPerSector_; }
     const HexSelection& partitionRange() const { return partition_; }
     bool ntfs() const { return ntfs_; }
+    // The first byte of the master file table (0 when the drive is not NTFS).
+    uint64_t mftStart() const;
     // What the confirmation and the messages call the device: "Drive 1",
     // "Partition 2 in Drive 1", "Drive C:".
     std::wstring DeviceName() const;

@@ -33,6 +33,7 @@ CEditorView::CEditorView(ContentKind kind, CDocEntry entry, EditorServices servi
     MapFontCommands();
     MapOperationCommands();
     MapChecksumCommands();
+    MapGotoCommands();
 }
 
 CEditorView::~CEditorView() = default;

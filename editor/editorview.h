@@ -121,6 +121,12 @@ private:
     // Selects count bytes from start and scrolls there.
     void SelectRange(uint64_t start, uint64_t count);
     void ForgetPattern();
+
+    // Go to, selection, Move To and Exchange (gotocommands.cpp).
+    void MapGotoCommands();
+    void SelectAndShow(uint64_t start, uint64_t end);
+    void RunSectorDialog(bool selectSectors);
+    void MoveOrExchange(bool exchange);
     // A copy format of the selection on the system clipboard.
     void CopyAs(CopyFormat format);
 
