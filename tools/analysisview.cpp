@@ -16,6 +16,26 @@ constexpr COLORREF kBarColour = RGB(50, 120, 150);
 constexpr COLORREF kValueColour = RGB(30, 80, 140);
 constexpr COLORREF kLabelColour = RGB(0, 0, 0);
 
+// A file's next block through the file position, moved only when the block
+// does not follow the last one: under Wine a read at an explicit offset costs
+// several times a plain one. next is where the file position stands.
+SectorRead ReadFileBlock(const CDiskDevice& device, void* buffer, uint64_t offset, uint32_t count, uint64_t& next) {
+    if (offset != next) {
+        LARGE_INTEGER to;
+        to.QuadPart = LONGLONG(offset);
+        if (!SetFilePointerEx(device.handle(), to, nullptr, FILE_BEGIN)) return {0, GetLastError()};
+        next = offset;
+    }
+    DWORD got = 0;
+    if (!ReadFile(device.handle(), buffer, count, &got, nullptr)) {
+        const DWORD error = GetLastError();
+        next = UINT64_MAX;  // unknown after a failure: moved again before the next read
+        return {got, error == ERROR_HANDLE_EOF ? 0 : error};
+    }
+    next += got;
+    return {got, 0};
+}
+
 // Counts the job's range block by block. Only posts to the view: the view
 // joins this thread, so a sent message could wait forever.
 void CountJob(AnalysisJob* job) {
@@ -25,12 +45,13 @@ void CountJob(AnalysisJob* job) {
     uint64_t counters[256] = {};
     const uint64_t end = range.start + range.length;
     ULONGLONG lastReport = 0;
+    uint64_t filePosition = UINT64_MAX;
     for (uint64_t position = range.start; position < end; position += range.block) {
         const uint32_t want = AnalysisReadSize(range, position);
         // A short or failed read counts what came back; the count goes on.
         const SectorRead read = job->sectors
                                     ? ReadSectorAligned(job->device, job->sectorSize, position, buffer.data(), want)
-                                    : ReadAt(job->device, buffer.data(), position, want);
+                                    : ReadFileBlock(job->device, buffer.data(), position, want, filePosition);
         if (read.bytes) {
             CountBytes(buffer.data(), read.bytes, counters);
             for (int i = 0; i < 256; ++i) job->counters[i].store(counters[i], std::memory_order_relaxed);
