@@ -14,6 +14,7 @@ protected:
     void FirstUpdate() override;
     std::wstring ChangePrompt() const override;
     void StoreOnDestroy() override;
+    std::optional<SourceKey> BookmarkKey() const override;
 };
 
 class CDriveEditor : public CEditorView {
@@ -32,6 +33,7 @@ protected:
     void FirstUpdate() override;
     std::wstring ChangePrompt() const override;
     void StoreOnDestroy() override;
+    std::optional<SourceKey> BookmarkKey() const override;
 
 private:
     void MarkPartition() const;

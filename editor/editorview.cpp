@@ -195,6 +195,7 @@ void CEditorView::MapSmallCommands() {
     MapCommand(ID_FILE_SAVE_AS, [this] { SaveAs(); });
     MapTableCommand(ID_SELECTION_SAVE_AS_FILE, [this] { SaveSelectionAsFile(); });
     MapCopyFormats();
+    MapBookmarkCommands();
 }
 
 void CEditorView::SaveSelectionAsFile() {
@@ -258,8 +259,14 @@ LRESULT CEditorView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_WINDOWPOSCHANGED: {
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
-        if (pos->flags & SWP_SHOWWINDOW) OnShown();
-        if (pos->flags & SWP_HIDEWINDOW) OnHidden();
+        if (pos->flags & SWP_SHOWWINDOW) {
+            OnBookmarksShown();
+            OnShown();
+        }
+        if (pos->flags & SWP_HIDEWINDOW) {
+            OnBookmarksHidden();
+            OnHidden();
+        }
         break;
     }
     case WM_COMMAND:

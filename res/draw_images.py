@@ -77,6 +77,23 @@ def tree_icon(size, kind):
     return px
 
 
+def bookmark_icon(size):
+    """The bookmark dialogs' icon: a red ribbon with a notched end hanging
+    from the top edge of a page."""
+    px = blank(size)
+    s = size / 32
+    def r(x0, y0, x1, y1, color):
+        rect(px, round(x0 * s), round(y0 * s), round(x1 * s), round(y1 * s), color)
+    r(4, 2, 28, 30, (90, 90, 90, 255)); r(5, 3, 27, 29, (250, 250, 250, 255))
+    for y in (10, 15, 20, 25):
+        r(8, y, 24, y + 1, (170, 170, 170, 255))
+    red, dark = (200, 40, 40, 255), (130, 20, 20, 255)
+    r(11, 0, 21, 22, dark); r(12, 0, 20, 21, red)
+    for i in range(5):  # the notch: a V cut into the ribbon's end
+        r(16 - i, 21 - i, 16 + i, 22 - i, (0, 0, 0, 0))
+    return px
+
+
 # Resource ids of the tree's icons, in the order of its image list.
 TREE_ICONS = [(148, 'computer'), (134, 'folder'), (140, 'folder-open'), (144, 'network'), (145, 'floppy'),
               (141, 'disk'), (142, 'cdrom'), (147, 'ram'), (164, 'file'), (183, 'process'), (184, 'module')]
@@ -1204,6 +1221,7 @@ def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
     write_icon(out / 'kiv.ico', [program_icon(32), program_icon(16)])
+    write_icon(out / 'bookmark210.ico', [bookmark_icon(32), bookmark_icon(16)])
     for resource, kind in TREE_ICONS:
         write_icon(out / f'tree{resource}.ico', [tree_icon(16, kind)])
     write_bitmap(out / 'sample188.bmp', sample_picture())
