@@ -78,11 +78,15 @@ void CEditorView::ShowBookmarks() const {
 }
 
 void CEditorView::OnBookmarksShown() {
+    if (bookmarksShown_) return;
+    bookmarksShown_ = true;
     LoadBookmarks();
     ShowBookmarks();
 }
 
 void CEditorView::OnBookmarksHidden() {
+    if (!bookmarksShown_) return;
+    bookmarksShown_ = false;
     StoreBookmarks();
     if (services_.withdrawBookmarks) services_.withdrawBookmarks(this);
 }

@@ -257,6 +257,16 @@ LRESULT CEditorView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CONTEXTMENU:
         OnContextMenu(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
         return 0;
+    case WM_SHOWWINDOW:
+        // A view shown while the frame is still hidden (an item named on the
+        // command line) gets only this message, no position change.
+        if (lp == 0) {
+            if (wp)
+                OnBookmarksShown();
+            else
+                OnBookmarksHidden();
+        }
+        break;
     case WM_WINDOWPOSCHANGED: {
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
         if (pos->flags & SWP_SHOWWINDOW) {

@@ -114,7 +114,8 @@ private:
     void CopyDump(CopyFormat format);
     // Hands a global block of ANSI text to the clipboard.
     void PutOnClipboard(HGLOBAL text);
-    // The bookmark commands, and the table loaded on show and stored on hide.
+    // The bookmark commands, and the table loaded on show and stored on hide
+    // (each once, however many of the show and hide messages report it).
     void MapBookmarkCommands();
     void AddBookmark();
     void EditBookmarks();
@@ -129,6 +130,7 @@ private:
     std::unique_ptr<CInfoPanel> panel_;
     CBookmarkTable bookmarks_;
     bool bookmarksLoaded_ = false;
+    bool bookmarksShown_ = false;  // the table is in the frame's menu and toolbar
     bool initialised_ = false;
     bool asked_ = false;  // the change prompt was answered
 };

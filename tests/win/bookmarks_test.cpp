@@ -405,3 +405,20 @@ TEST_F(BookmarksTest, TheMemoryEditorsBookmarksLiveOnlyWithItsView) {
     ASSERT_EQ(stored.Count(), 1u);
     EXPECT_EQ(stored[0].name, L"in the file");
 }
+
+TEST_F(BookmarksTest, AFileNamedOnTheCommandLineShowsItsStoredBookmarks) {
+    file = dir.WriteFile(L"started.bin", Pattern(4096));
+    Stop();
+    CBookmarkTable table;
+    ASSERT_EQ(table.Add(0x1A, L"from the registry"), BookmarkStatus::Ok);
+    WriteStored(L"file list", L"bk0.nm", REG_MULTI_SZ, EncodeBookmarkNames(table));
+    WriteStored(L"file list", L"bk0.of", REG_BINARY, EncodeBookmarkOffsets(table));
+    Start(file);
+    ASSERT_TRUE(started);
+    PumpMessages();
+    CEditorView* editor = Active();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->bookmarks().Count(), 1u);
+    EXPECT_EQ(MenuEntries(Frame()), std::vector<std::wstring>{L"from the registry"});
+    EXPECT_EQ(ToolbarEntries(Frame()), std::vector<int>{ID_BOOKMARK_FIRST});
+}
