@@ -13,8 +13,8 @@
 // Bookmark"; null when there is none.
 HMENU FindBookmarksPopup(HMENU menu);
 
-// Replaces the entries of both with one per name: a menu item (an "&" in a
-// name shows as itself) and a button with the name as its text.
+// Replaces the entries of both with one per name: a menu item and a button
+// with the name as its text (an "&" in a name shows as itself).
 void SetBookmarkEntries(HMENU popup, HWND toolbar, const std::vector<std::wstring>& names);
 
 // The first bookmark button's position on the toolbar.
