@@ -1,6 +1,7 @@
-// The copy formats built from the selected bytes ("Copy C++", "Copy Text",
-// "Copy Values"): read through the control in pieces into a text of the
-// exact size, then handed to the system clipboard as ANSI text.
+// The copy formats of a selection on the system clipboard as ANSI text: "Copy
+// C++", "Copy Text" and "Copy Values" read through the control in pieces into
+// a text of the exact size; "Copy Display", "Copy Middle Area" and "Copy Right
+// Area" rendered by the control into a buffer sized for its line layout.
 #include "editorview.h"
 
 #include "app.h"
@@ -20,6 +21,9 @@ void CEditorView::MapCopyFormats() {
     MapTableCommand(ID_COPY_CPP, [this] { CopyAs(CopyFormat::Cpp); });
     MapTableCommand(ID_COPY_TEXT, [this] { CopyAs(CopyFormat::Text); });
     MapTableCommand(ID_COPY_VALUES, [this] { CopyAs(CopyFormat::Values); });
+    MapTableCommand(ID_COPY_DISPLAY, [this] { CopyDump(CopyFormat::Display); });
+    MapTableCommand(ID_COPY_MIDDLE_AREA, [this] { CopyDump(CopyFormat::MiddleArea); });
+    MapTableCommand(ID_COPY_RIGHT_AREA, [this] { CopyDump(CopyFormat::RightArea); });
 }
 
 void CEditorView::CopyAs(CopyFormat format) {
@@ -57,7 +61,48 @@ void CEditorView::CopyAs(CopyFormat format) {
         ShowSystemError(error);
         return;
     }
+    PutOnClipboard(block);
+}
+
+void CEditorView::CopyDump(CopyFormat format) {
+    const HexSelection selection = Selection();
+    if (selection.mode != 3) return;
+    const uint64_t start = std::min(selection.start, selection.end);
+    const uint64_t count = std::max(selection.start, selection.end) - start + 1;
+    // The buffer fits the lines exactly as the control lays them out now:
+    // the control writes its whole text into it.
+    uint16_t bytesPerLine = 0, digits = 0;
+    Send(HXM_GETLINEBYTES, reinterpret_cast<WPARAM>(&digits), reinterpret_cast<LPARAM>(&bytesPerLine));
+    uint64_t size = 0;
+    HGLOBAL block = nullptr;
+    if (DumpBufferBytes(start, count, digits, bytesPerLine, size) != CopyStatus::Ok || size > SIZE_MAX ||
+        !(block = GlobalAlloc(GMEM_MOVEABLE, SIZE_T(size)))) {
+        FwMessageBox(hwnd(), L"You have select too big amount of data");
+        return;
+    }
+    char* out = static_cast<char*>(GlobalLock(block));
+    if (!out) {
+        ShowSystemError(GetLastError());
+        GlobalFree(block);
+        return;
+    }
+    out[0] = 0;
+    HexDataBlock dump{count, HexSourceKind::Memory, 0, start, out};
+    const LRESULT error = Send(HXM_FORMATSEL, WPARAM(DumpFormatFlags(format)), reinterpret_cast<LPARAM>(&dump));
+    GlobalUnlock(block);
+    if (error != 0) {
+        GlobalFree(block);
+        if (error == ERROR_NOT_ENOUGH_MEMORY)
+            FwMessageBox(hwnd(), L"You have select too big amount of data");
+        else
+            ShowSystemError(DWORD(error));
+        return;
+    }
+    PutOnClipboard(block);
+}
+
+void CEditorView::PutOnClipboard(HGLOBAL text) {
     CClipboardSource source;
-    source.CacheGlobalData(CF_TEXT, block);
+    source.CacheGlobalData(CF_TEXT, text);
     if (const DWORD failed = source.SetClipboard(hwnd())) ShowSystemError(failed);
 }

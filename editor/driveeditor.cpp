@@ -78,7 +78,12 @@ uint64_t CDriveEditor::mftStart() const {
 
 std::wstring CDriveEditor::ChangePrompt() const { return DriveChangePrompt(path_, index_); }
 
-void CDriveEditor::StoreOnDestroy() { StorePosition(DriveSourceKey(path_, index_)); }
+void CDriveEditor::StoreOnDestroy() {
+    StorePosition(DriveSourceKey(path_, index_));
+    StoreBookmarks();
+}
+
+std::optional<SourceKey> CDriveEditor::BookmarkKey() const { return DriveSourceKey(path_, index_); }
 
 std::wstring CDriveEditor::DeviceName() const {
     if (!IsPhysicalDrivePath(path_)) return L"Drive " + path_.substr(path_.size() >= 4 ? 4 : path_.size());

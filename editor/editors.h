@@ -14,6 +14,7 @@ protected:
     void FirstUpdate() override;
     std::wstring ChangePrompt() const override;
     void StoreOnDestroy() override;
+    std::optional<SourceKey> BookmarkKey() const override;
 };
 
 class CDriveEditor : public CEditorView {
@@ -34,6 +35,7 @@ protected:
     void FirstUpdate() override;
     std::wstring ChangePrompt() const override;
     void StoreOnDestroy() override;
+    std::optional<SourceKey> BookmarkKey() const override;
 
 private:
     void MarkPartition() const;

@@ -200,6 +200,7 @@ void CEditorView::MapSmallCommands() {
     MapTableCommand(ID_SELECTION_SAVE_AS_FILE, [this] { SaveSelectionAsFile(); });
     MapCopyFormats();
     MapFindCommands();
+    MapBookmarkCommands();
 }
 
 void CEditorView::SaveSelectionAsFile() {
@@ -261,10 +262,26 @@ LRESULT CEditorView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CONTEXTMENU:
         OnContextMenu(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
         return 0;
+    case WM_SHOWWINDOW:
+        // A view shown while the frame is still hidden (an item named on the
+        // command line) gets only this message, no position change.
+        if (lp == 0) {
+            if (wp)
+                OnBookmarksShown();
+            else
+                OnBookmarksHidden();
+        }
+        break;
     case WM_WINDOWPOSCHANGED: {
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
-        if (pos->flags & SWP_SHOWWINDOW) OnShown();
-        if (pos->flags & SWP_HIDEWINDOW) OnHidden();
+        if (pos->flags & SWP_SHOWWINDOW) {
+            OnBookmarksShown();
+            OnShown();
+        }
+        if (pos->flags & SWP_HIDEWINDOW) {
+            OnBookmarksHidden();
+            OnHidden();
+        }
         break;
     }
     case WM_COMMAND:

@@ -104,8 +104,10 @@ constexpr unsigned HXM_WRITE = 2034;
 constexpr unsigned HXM_INSERT = 2035;
 // Writes dump text of a range. wParam: 2 hex column, 4 character column, 0
 // both. lParam: HexDataBlock* {count, offset, data = text buffer of at least
-// lines x (digits + 3 + 4 x bytes per line + 1) + 1 bytes}. Result 0; 8 out of
-// memory; the system's code when the range cannot be read (the text is empty).
+// lines x (digits + 3 + 4 x bytes per line + 1) + 1 bytes, the lines being
+// those the range touches and digits and bytes per line as HXM_GETLINEBYTES
+// answers}. Result 0; 8 out of memory; the system's code when the range
+// cannot be read (the text is empty).
 constexpr unsigned HXM_FORMATSEL = 2036;
 // Replaces a range. wParam: HexSelection* range. lParam: the replacement, a
 // HexDataBlock {count, kind = Memory, data} or, for a reference, a
@@ -189,6 +191,11 @@ constexpr unsigned HXM_CANPASTE = 7031;  // 1 when the shared clipboard holds da
 constexpr unsigned HXM_DELETE = 7032;
 // lParam: uint16_t* (out) bytes per page (rows x bytes per line). Result 0.
 constexpr unsigned HXM_GETPAGEBYTES = 8028;
+// The shape of a dump line, for sizing HXM_FORMATSEL's buffer. lParam:
+// uint16_t* (out) bytes per line. wParam: uint16_t* (out, optional) the
+// offset column's digits. Both as the control lays out its lines now. Result
+// 0; 87 without lParam.
+constexpr unsigned HXM_GETLINEBYTES = 8029;
 
 // ---- saving
 

@@ -517,9 +517,27 @@ TEST_F(EditorTest, CopyFormatsPutTheSelectionOnTheClipboardAsText) {
         Command(c.command);
         EXPECT_EQ(ClipboardText(), c.text) << c.command;
     }
-    // The renderings of the display wait for the control to tell its line width.
-    SetSelection(editor->hex(), 0, 7);
-    EXPECT_FALSE(Enabled(ID_COPY_DISPLAY));
+    // The renderings of the display: whole lines as the control lays them out,
+    // the places outside the selection blank.
+    uint16_t b = 0;
+    SendMessageW(editor->hex(), HXM_GETLINEBYTES, 0, reinterpret_cast<LPARAM>(&b));
+    ASSERT_GE(b, 8);
+    const std::string pad(3 * (b - 8u), ' '), charPad(b - 8u, ' ');
+    const std::string hex = std::string(15, ' ') + "41 00 42 " + pad, chars = "     A.B" + charPad;
+    const struct {
+        UINT command;
+        std::string text;
+    } dumps[] = {
+        {ID_COPY_DISPLAY, "0000  " + hex + " " + chars + "\n"},
+        {ID_COPY_MIDDLE_AREA, "0000  " + hex + " \n"},
+        {ID_COPY_RIGHT_AREA, "0000   " + chars + "\n"},
+    };
+    SetSelection(editor->hex(), 7, 5);  // backwards
+    for (const auto& c : dumps) {
+        ASSERT_TRUE(Enabled(c.command));
+        Command(c.command);
+        EXPECT_EQ(ClipboardText(), c.text) << c.command;
+    }
 }
 
 TEST_F(EditorTest, AnExitStoppedByAFailedSaveAsksTheOtherEditorsAgainLater) {
