@@ -66,11 +66,20 @@ shot replace
 xdotool mousemove --window "$dialog" "${E2E_REPLACE_ALL_X:-267}" "${E2E_REPLACE_ALL_Y:-308}" click 1
 box=$(wait_window '^Tovin Software Kiv$') || fail "no count of matches"
 shot count
+xdotool windowfocus "$box" 2>/dev/null || true
 xdotool key Return
-sleep 0.5
-xdotool windowfocus "$win" 2>/dev/null || true
-xdotool key ctrl+s
-confirm=$(wait_window '^Save$') || fail "saving a partition did not ask first"
+for _ in $(seq 50); do
+  xdotool search --name '^Tovin Software Kiv$' >/dev/null 2>&1 || break
+  sleep 0.2
+done
+# Ctrl+S once the editor has the keyboard again; a busy machine may need a second try.
+confirm=""
+for _ in $(seq 3); do
+  xdotool windowfocus "$win" 2>/dev/null || true
+  xdotool key ctrl+s
+  confirm=$(wait_window '^Save$' 50) && break
+done
+[ -n "$confirm" ] || fail "saving a partition did not ask first"
 sleep 0.5
 shot confirm
 xdotool windowfocus "$confirm" 2>/dev/null || true
