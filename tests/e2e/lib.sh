@@ -51,3 +51,46 @@ focus_tree() {
   sleep 0.3
   xdotool windowfocus "$win" 2>/dev/null || true
 }
+
+# drive_image FILE [PYTHON]: a 4 MiB image of drive 0 with partition 1 at
+# sector 64 (960 sectors) and partition 2 at sector 2048 (4096 sectors);
+# PYTHON, when given, then changes the bytearray `img` before it is written.
+drive_image() {
+  python3 - "$1" "${2:-}" <<'PY'
+import struct, sys
+img = bytearray(4 * 1024 * 1024)
+def entry(kind, start, count):
+    return struct.pack('<B3sB3sII', 0, b'\0\0\0', kind, b'\0\0\0', start, count)
+img[446:462] = entry(0x06, 64, 960)
+img[462:478] = entry(0x07, 2048, 4096)
+img[510:512] = b'\x55\xaa'
+exec(sys.argv[2])
+open(sys.argv[1], 'wb').write(img)
+PY
+}
+
+# Opens the image drive's partition 2 from the tree with the keyboard: the
+# drive, then its partitions in turn (each opens its own tab). A loaded
+# machine may still be filling the tree, so each step is tried again.
+open_partition2() {
+  local try
+  for try in $(seq 10); do
+    focus_tree
+    xdotool key Home H  # the first hard drive: the image
+    wait_window '^HDD: 1 - Kiv$' 15 >/dev/null && break
+    [ "$try" = 10 ] && fail "the drive did not open from the tree"
+  done
+  for try in $(seq 10); do
+    focus_tree
+    xdotool key Right Down  # expanded; its first partition opens
+    wait_window 'PART: 1 - Kiv$' 15 >/dev/null && break
+    [ "$try" = 10 ] && fail "partition 1 did not open from the tree"
+  done
+  for try in $(seq 10); do
+    focus_tree
+    xdotool key Down
+    wait_window 'PART: 2 - Kiv$' 15 >/dev/null && break
+    [ "$try" = 10 ] && fail "partition 2 did not open from the tree"
+  done
+  sleep 1
+}

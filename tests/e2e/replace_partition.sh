@@ -9,20 +9,11 @@ name=replace_partition
 . "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# Drive 0: partition 1 at sector 64, partition 2 at sector 2048; the text in
-# two sectors of partition 2.
-python3 - "$work/drive.img" <<'PY'
-import struct, sys
-img = bytearray(4 * 1024 * 1024)
-def entry(kind, start, count):
-    return struct.pack('<B3sB3sII', 0, b'\0\0\0', kind, b'\0\0\0', start, count)
-img[446:462] = entry(0x06, 64, 960)
-img[462:478] = entry(0x07, 2048, 4096)
-img[510:512] = b'\x55\xaa'
+# The text in two sectors of partition 2.
+drive_image "$work/drive.img" "
 for sector in (2050, 3000):
     img[sector * 512 + 10:sector * 512 + 18] = b'KIVMARK!'
-open(sys.argv[1], 'wb').write(img)
-PY
+"
 cp "$work/drive.img" "$work/before.img"
 
 fresh_profile skip_tip
@@ -31,26 +22,7 @@ pid=$!
 win=$(wait_window '^Kiv$') || fail "the main window did not appear"
 sleep 2
 
-# A loaded machine may still be filling the tree: each step is tried again.
-for try in $(seq 10); do
-  focus_tree
-  xdotool key Home H  # the first hard drive: the image
-  wait_window '^HDD: 1 - Kiv$' 15 >/dev/null && break
-  [ "$try" = 10 ] && fail "the drive did not open from the tree"
-done
-for try in $(seq 10); do
-  focus_tree
-  xdotool key Right Down  # expanded; its first partition opens
-  wait_window 'PART: 1 - Kiv$' 15 >/dev/null && break
-  [ "$try" = 10 ] && fail "partition 1 did not open from the tree"
-done
-for try in $(seq 10); do
-  focus_tree
-  xdotool key Down
-  wait_window 'PART: 2 - Kiv$' 15 >/dev/null && break
-  [ "$try" = 10 ] && fail "partition 2 did not open from the tree"
-done
-sleep 1
+open_partition2
 
 xdotool windowfocus "$win" 2>/dev/null || true
 xdotool key ctrl+r
