@@ -47,7 +47,7 @@ void CDriveEditor::FirstUpdate() {
             bytesPerSector_ = ntfs.BytesPerSector;
         } else {
             DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
-            const std::wstring root = path_.substr(4) + L"\\";
+            const std::wstring root = (path_.size() > 4 ? path_.substr(4) : path_) + L"\\";
             if (DiskGetDiskFreeSpace(root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters))
                 bytesPerSector_ = bytesPerSector;
         }
@@ -69,9 +69,21 @@ void CDriveEditor::MarkPartition() const {
     Send(HXM_SETMARKS, 1, reinterpret_cast<LPARAM>(&mark));
 }
 
+uint64_t CDriveEditor::mftStart() const {
+    if (!ntfs_) return 0;
+    NTFS_VOLUME_DATA_BUFFER ntfs;
+    memcpy(&ntfs, ntfsData_, sizeof ntfs);
+    return uint64_t(ntfs.MftStartLcn.QuadPart) * ntfs.BytesPerCluster;
+}
+
 std::wstring CDriveEditor::ChangePrompt() const { return DriveChangePrompt(path_, index_); }
 
-void CDriveEditor::StoreOnDestroy() { StorePosition(DriveSourceKey(path_, index_)); }
+void CDriveEditor::StoreOnDestroy() {
+    StorePosition(DriveSourceKey(path_, index_));
+    StoreBookmarks();
+}
+
+std::optional<SourceKey> CDriveEditor::BookmarkKey() const { return DriveSourceKey(path_, index_); }
 
 std::wstring CDriveEditor::DeviceName() const {
     if (!IsPhysicalDrivePath(path_)) return L"Drive " + path_.substr(path_.size() >= 4 ? 4 : path_.size());

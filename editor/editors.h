@@ -14,6 +14,7 @@ protected:
     void FirstUpdate() override;
     std::wstring ChangePrompt() const override;
     void StoreOnDestroy() override;
+    std::optional<SourceKey> BookmarkKey() const override;
 };
 
 class CDriveEditor : public CEditorView {
@@ -24,6 +25,8 @@ public:
     uint32_t bytesPerSector() const { return bytesPerSector_; }
     const HexSelection& partitionRange() const { return partition_; }
     bool ntfs() const { return ntfs_; }
+    // The first byte of the master file table (0 when the drive is not NTFS).
+    uint64_t mftStart() const;
     // What the confirmation and the messages call the device: "Drive 1",
     // "Partition 2 in Drive 1", "Drive C:".
     std::wstring DeviceName() const;
@@ -32,6 +35,7 @@ protected:
     void FirstUpdate() override;
     std::wstring ChangePrompt() const override;
     void StoreOnDestroy() override;
+    std::optional<SourceKey> BookmarkKey() const override;
 
 private:
     void MarkPartition() const;
@@ -48,12 +52,18 @@ public:
     void SaveAs() override;
     uint64_t moduleBase() const { return base_; }
     uint64_t moduleSize() const { return size_; }
+    // Why nothing is shown, when the module could not be read (else empty).
+    const std::wstring& unreadable() const { return unreadable_; }
 
 protected:
     void FirstUpdate() override;
     std::wstring ChangePrompt() const override;
 
 private:
+    void ShowUnreadable(DWORD error);
+
+    std::wstring unreadable_;
+    HWND message_ = nullptr;
     uint64_t base_ = 0;
     uint64_t size_ = 0;
 };

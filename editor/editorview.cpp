@@ -6,7 +6,11 @@
 #include "app.h"
 #include "commands.h"
 #include "editors.h"
+#include "finddialogs.h"
 #include "fwids.h"
+#include "saving.h"
+
+#include <algorithm>
 
 #include <windowsx.h>
 
@@ -27,6 +31,9 @@ CEditorView::CEditorView(ContentKind kind, CDocEntry entry, EditorServices servi
       services_(std::move(services)), variant_(variant) {
     MapSmallCommands();
     MapFontCommands();
+    MapOperationCommands();
+    MapChecksumCommands();
+    MapGotoCommands();
 }
 
 CEditorView::~CEditorView() = default;
@@ -190,6 +197,19 @@ void CEditorView::MapSmallCommands() {
     MapCommand(ID_FILE_SAVE, [this] { Save(); });
     MapUpdate(ID_FILE_SAVE, [this](CCmdUI& ui) { ui.Enable(Modified()); });
     MapCommand(ID_FILE_SAVE_AS, [this] { SaveAs(); });
+    MapTableCommand(ID_SELECTION_SAVE_AS_FILE, [this] { SaveSelectionAsFile(); });
+    MapCopyFormats();
+    MapFindCommands();
+    MapBookmarkCommands();
+}
+
+void CEditorView::SaveSelectionAsFile() {
+    const HexSelection selection = Selection();
+    if (selection.mode != 3) return;
+    const uint64_t start = std::min(selection.start, selection.end);
+    const uint64_t count = std::max(selection.start, selection.end) - start + 1;
+    const std::wstring chosen = AskSaveAsPath(hwnd(), L"");
+    if (!chosen.empty()) SaveDataAs(hwnd(), hex_, chosen, start, count);
 }
 
 void CEditorView::MapFontCommands() {
@@ -242,10 +262,26 @@ LRESULT CEditorView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CONTEXTMENU:
         OnContextMenu(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
         return 0;
+    case WM_SHOWWINDOW:
+        // A view shown while the frame is still hidden (an item named on the
+        // command line) gets only this message, no position change.
+        if (lp == 0) {
+            if (wp)
+                OnBookmarksShown();
+            else
+                OnBookmarksHidden();
+        }
+        break;
     case WM_WINDOWPOSCHANGED: {
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
-        if (pos->flags & SWP_SHOWWINDOW) OnShown();
-        if (pos->flags & SWP_HIDEWINDOW) OnHidden();
+        if (pos->flags & SWP_SHOWWINDOW) {
+            OnBookmarksShown();
+            OnShown();
+        }
+        if (pos->flags & SWP_HIDEWINDOW) {
+            OnBookmarksHidden();
+            OnHidden();
+        }
         break;
     }
     case WM_COMMAND:

@@ -30,7 +30,12 @@ void CFileEditor::FirstUpdate() {
 
 std::wstring CFileEditor::ChangePrompt() const { return FileChangePrompt(path_); }
 
-void CFileEditor::StoreOnDestroy() { StorePosition(FileSourceKey(index_)); }
+void CFileEditor::StoreOnDestroy() {
+    StorePosition(FileSourceKey(index_));
+    StoreBookmarks();
+}
+
+std::optional<SourceKey> CFileEditor::BookmarkKey() const { return FileSourceKey(index_); }
 
 bool CFileEditor::Save() {
     if (path_.empty()) {  // a new document gets its name first

@@ -22,9 +22,11 @@ void CRamEditor::FirstUpdate() {
     if (error == 0) error = ReadModuleImage(DWORD(index_), module, bytes);
     if (error != 0) {
         // Nothing was read: the control stays without data (it takes no
-        // typing then) and the message says why.
+        // typing then), and the view says why in place of the bytes (a box
+        // for every process that ended since the tree was built would only
+        // be in the way).
         index_ = 0;
-        ShowSystemError(error);
+        ShowUnreadable(error);
         return;
     }
     base_ = module.base;
@@ -40,6 +42,21 @@ void CRamEditor::FirstUpdate() {
         return;
     }
     ::ShowWindow(hex(), SW_SHOW);
+}
+
+void CRamEditor::ShowUnreadable(DWORD error) {
+    wchar_t* system = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, error, 0, reinterpret_cast<wchar_t*>(&system), 0, nullptr);
+    unreadable_ = L"The memory of " + path_ + L" could not be read: " +
+                  (system ? std::wstring(system) : L"error " + std::to_wstring(error));
+    if (system) LocalFree(system);
+    ::ShowWindow(hex(), SW_HIDE);
+    RECT r = ClientRect();
+    message_ = CreateWindowExW(0, L"STATIC", unreadable_.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 8, 8,
+                               std::max<int>(r.right - 16, 100), 48, hwnd(), nullptr, GetModuleHandleW(nullptr),
+                               nullptr);
+    if (message_) SendMessageW(message_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
 }
 
 std::wstring CRamEditor::ChangePrompt() const { return MemoryChangePrompt(uint32_t(index_)); }

@@ -33,10 +33,15 @@ LRESULT CView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_FW_INITIALUPDATE:
         OnInitialUpdate();
         return 0;
-    case WM_MOUSEACTIVATE:
-        // A click in a view makes it the frame's active view.
+    case WM_MOUSEACTIVATE: {
+        // A click in a view makes it the frame's active view. The default
+        // handling asks the parents first, and views inside views (an editor
+        // inside the tab view) are among them: the view that was clicked
+        // takes the place after them.
+        const LRESULT result = Default(msg, wp, lp);
         if (CFrameWnd* frame = GetParentFrame()) frame->SetActiveView(this);
-        break;
+        return result;
+    }
     case WM_DESTROY:
         if (CFrameWnd* frame = GetParentFrame(); frame && frame->GetActiveView() == this)
             frame->SetActiveView(nullptr, false);
@@ -177,7 +182,14 @@ bool CFrameWnd::RouteCommand(UINT id, CCmdUI* ui) {
 }
 
 bool CFrameWnd::TranslateAccelerators(const MSG& msg) {
-    if (accelTable_.empty() || !hwnd()) return false;
+    if (!hwnd()) return false;
+    // Alt with a letter typed in a child window: the system looks for a menu
+    // on that child and finds none, so the frame's menu bar takes it here.
+    if (msg.message == WM_SYSCHAR && msg.wParam != L' ' && msg.hwnd != hwnd() && IsChild(hwnd(), msg.hwnd)) {
+        SendMessageW(hwnd(), WM_SYSCOMMAND, SC_KEYMENU, LPARAM(msg.wParam));
+        return true;
+    }
+    if (accelTable_.empty()) return false;
     if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN && msg.message != WM_CHAR) return false;
     if (msg.hwnd != hwnd() && !IsChild(hwnd(), msg.hwnd)) return false;
     const bool control = GetKeyState(VK_CONTROL) < 0;

@@ -80,7 +80,8 @@ public:
     HACCEL Accelerators() const { return accelerators_; }
     // Turns a key of the accelerator table into its command, but only while
     // the command is enabled: a key whose command nobody takes goes on to the
-    // window that has the focus. True when the message was used.
+    // window that has the focus. Alt with a letter typed in a child window
+    // goes to the frame as the menu key it is. True when the message was used.
     bool TranslateAccelerators(const MSG& msg);
 
     // Caption: "document title - application title".

@@ -1,6 +1,8 @@
 // Registry-backed profile values.
 #include "profile.h"
 
+#include <iterator>
+
 #include <cstring>
 
 LONG CProfile::Query(const std::wstring& section, const std::wstring& entry, DWORD& type,
@@ -83,6 +85,30 @@ LONG CProfile::WriteBinary(const std::wstring& section, const std::wstring& entr
                            size_t size) const {
     if (size > MAXDWORD) return ERROR_INVALID_PARAMETER;
     return Set(section, entry, REG_BINARY, data, DWORD(size));
+}
+
+std::vector<std::wstring> CProfile::ValueNames(const std::wstring& section) const {
+    std::vector<std::wstring> names;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root_, SectionKey(section).c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return names;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[16384];  // the longest value name the registry allows
+        DWORD length = DWORD(std::size(name));
+        if (RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.emplace_back(name, length);
+    }
+    RegCloseKey(key);
+    return names;
+}
+
+LONG CProfile::DeleteValue(const std::wstring& section, const std::wstring& entry) const {
+    HKEY key = nullptr;
+    LONG rc = RegOpenKeyExW(root_, SectionKey(section).c_str(), 0, KEY_SET_VALUE, &key);
+    if (rc == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+    if (rc != ERROR_SUCCESS) return rc;
+    rc = RegDeleteValueW(key, entry.c_str());
+    RegCloseKey(key);
+    return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
 }
 
 LONG CProfile::DeleteSection(const std::wstring& section) const {

@@ -31,6 +31,10 @@ public:
                                    const std::wstring& value) const;
     [[nodiscard]] LONG WriteBinary(const std::wstring& section, const std::wstring& entry,
                                    const void* data, size_t size) const;
+    // The names of a section's values (none when it does not exist).
+    std::vector<std::wstring> ValueNames(const std::wstring& section) const;
+    // Removes one value; a value that is not there is no error.
+    [[nodiscard]] LONG DeleteValue(const std::wstring& section, const std::wstring& entry) const;
     // Removes a section with all its values and subkeys.
     [[nodiscard]] LONG DeleteSection(const std::wstring& section) const;
 

@@ -152,6 +152,11 @@ LRESULT CHexControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         if (!lp) return ERROR_INVALID_PARAMETER;
         *reinterpret_cast<uint16_t*>(lp) = uint16_t(layout_.BytesPerPage());
         return 0;
+    case HXM_GETLINEBYTES:
+        if (!lp) return ERROR_INVALID_PARAMETER;
+        *reinterpret_cast<uint16_t*>(lp) = uint16_t(layout_.bytesPerLine);
+        if (wp) *reinterpret_cast<uint16_t*>(wp) = uint16_t(layout_.offsetDigits);
+        return 0;
     case HXM_SETMARKS:
         return OnSetMarks(wp, reinterpret_cast<const HexSelection*>(lp));
     case HXM_SETCOLORS:
@@ -193,6 +198,8 @@ LRESULT CHexControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         return OnFind(reinterpret_cast<HWND>(wp), reinterpret_cast<const HexSearch*>(lp));
     case HXM_FINDNEXT:
         return OnFindNext(reinterpret_cast<HWND>(wp));
+    case HXM_REPLACEALL:
+        return OnReplaceAll(reinterpret_cast<HWND>(wp), reinterpret_cast<HexDataBlock*>(lp));
     case HXM_PROGRESS:
         return search_ && search_->report ? SendMessageW(search_->report, HXN_PROGRESS, wp, lp) : 0;
     case HXM_RESERVED1:

@@ -91,6 +91,7 @@ private:
     // ---- search (hexfind.cpp)
     LRESULT OnFind(HWND report, const HexSearch* request);
     LRESULT OnFindNext(HWND report);
+    LRESULT OnReplaceAll(HWND report, HexDataBlock* block);
     void RunSearchStep(bool next);
 
     // ---- keys, mouse and scrolling (hexinput.cpp; the rules are in hexnav.h)
@@ -147,6 +148,7 @@ private:
         std::vector<uint8_t> pattern;
         HWND report = nullptr;
         uint32_t readError = 0;  // the first read that failed, passed over
+        bool matched = false;    // the last step ended at a match (foundOffset_)
     };
     std::unique_ptr<SearchState> search_;
     uint64_t searchMatches_ = 0;  // kept apart from the state: posted pointers outlive it

@@ -104,8 +104,10 @@ constexpr unsigned HXM_WRITE = 2034;
 constexpr unsigned HXM_INSERT = 2035;
 // Writes dump text of a range. wParam: 2 hex column, 4 character column, 0
 // both. lParam: HexDataBlock* {count, offset, data = text buffer of at least
-// lines x (digits + 3 + 4 x bytes per line + 1) + 1 bytes}. Result 0; 8 out of
-// memory; the system's code when the range cannot be read (the text is empty).
+// lines x (digits + 3 + 4 x bytes per line + 1) + 1 bytes, the lines being
+// those the range touches and digits and bytes per line as HXM_GETLINEBYTES
+// answers}. Result 0; 8 out of memory; the system's code when the range
+// cannot be read (the text is empty).
 constexpr unsigned HXM_FORMATSEL = 2036;
 // Replaces a range. wParam: HexSelection* range. lParam: the replacement, a
 // HexDataBlock {count, kind = Memory, data} or, for a reference, a
@@ -123,6 +125,19 @@ constexpr unsigned HXM_FIND = 3024;
 // Continues behind the last match. wParam: the report window. Without a
 // search, posts HXN_SEARCHDONE at once.
 constexpr unsigned HXM_FINDNEXT = 3025;
+// Replace All: puts the block's bytes in place of the match last reported by
+// HXN_FOUND (if the search has one) and of every further match up to the
+// search's range end, as ONE edit that one HXM_UNDO takes back, reading the
+// rest of the range once. wParam: the report window. lParam: HexDataBlock*
+// {count, kind = Memory, data}; on success its offset becomes the offset of
+// the last replacement in the edited data. Reports HXN_PROGRESS (sent; a
+// nonzero answer stops the search and the matches found until then are
+// replaced) and then posts HXN_SEARCHDONE as HXM_FINDNEXT does, with the
+// count of all matches of the search; the search ends. Result 0 (also with
+// nothing to replace); 87 without a block, its data or a search, or for a
+// length change of a fixed-length source; 8 when the edit cannot be held
+// (then nothing is replaced). Repaints.
+constexpr unsigned HXM_REPLACEALL = 3028;
 // Passed on to the running search's report window; result its answer.
 constexpr unsigned HXM_PROGRESS = 3027;
 constexpr unsigned HXM_RESERVED1 = 4024;  // no operation, result 0
@@ -176,6 +191,11 @@ constexpr unsigned HXM_CANPASTE = 7031;  // 1 when the shared clipboard holds da
 constexpr unsigned HXM_DELETE = 7032;
 // lParam: uint16_t* (out) bytes per page (rows x bytes per line). Result 0.
 constexpr unsigned HXM_GETPAGEBYTES = 8028;
+// The shape of a dump line, for sizing HXM_FORMATSEL's buffer. lParam:
+// uint16_t* (out) bytes per line. wParam: uint16_t* (out, optional) the
+// offset column's digits. Both as the control lays out its lines now. Result
+// 0; 87 without lParam.
+constexpr unsigned HXM_GETLINEBYTES = 8029;
 
 // ---- saving
 

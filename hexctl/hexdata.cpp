@@ -67,6 +67,46 @@ HexSourceRef CHexData::Snapshot(uint64_t offset, uint64_t count) const {
     return std::make_shared<CHexSpanSource>(kind(), source_ ? source_->name() : std::wstring(), std::move(runs));
 }
 
+int CHexData::ReplaceEach(const std::vector<uint64_t>& offsets, uint64_t patternLength, const uint8_t* data,
+                          uint64_t length) {
+    if (!IsOpen() || offsets.empty() || patternLength == 0 || length == 0 || !data) return EINVAL;
+    const uint64_t first = offsets.front();
+    const uint64_t last = offsets.back();
+    if (last > size() || patternLength > size() - last) return EINVAL;
+    if (length > SIZE_MAX) return ENOMEM;
+    try {
+        // The whole range from the first match to the end of the last becomes
+        // one run over a span: the untouched stretches as they are now, and
+        // the replacement between them.
+        auto replacement = std::make_shared<CHexMemorySource>(HexSourceKind::Memory, std::wstring(),
+                                                              std::vector<uint8_t>(data, data + size_t(length)));
+        std::vector<CHexSpanSource::Run> runs;
+        runs.reserve(offsets.size() * 2);
+        uint64_t at = first;
+        for (const uint64_t offset : offsets) {
+            if (offset < at) return EINVAL;
+            pieces_.ForEach(at, offset - at, [&](const HexPieceRun& run, uint64_t within, uint64_t take) {
+                runs.push_back({run.source == 0 ? source_ : log_[run.source - 1].bytes, run.sourceOffset + within, take});
+                return true;
+            });
+            runs.push_back({replacement, 0, length});
+            at = offset + patternLength;
+        }
+        const HexSourceKind spanKind = kind() == HexSourceKind::Memory ? HexSourceKind::Heap : kind();
+        auto span = std::make_shared<CHexSpanSource>(spanKind, source_->name(), std::move(runs));
+        HexEdit edit{};
+        edit.operation = HexEditOp::Replace;
+        edit.offset = first;
+        edit.count = at - first;
+        edit.newLength = span->size();
+        edit.sourceKind = spanKind;
+        edit.sectorSize = sectorSize();
+        return Apply(edit, std::move(span));
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+}
+
 void CHexData::ApplyRecord(HexEditRecord& record, uint32_t source) {
     HexPieceRun run{record.newLength, record.sourceOffset, source};
     record.removed.clear();

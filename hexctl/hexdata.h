@@ -58,6 +58,14 @@ public:
     // the records that could be redone.
     [[nodiscard]] int Apply(const HexEdit& edit, HexSourceRef bytes = nullptr);
 
+    // Puts the same new bytes in place of patternLength bytes at each offset
+    // (ascending, not overlapping, inside the data) as ONE edit that one Undo
+    // takes back; its cost grows with the number of offsets, not with the
+    // data between them. Returns 0, EINVAL, ENOSPC (a length change of a
+    // fixed-length source) or ENOMEM; on failure nothing changes.
+    [[nodiscard]] int ReplaceEach(const std::vector<uint64_t>& offsets, uint64_t patternLength, const uint8_t* data,
+                                  uint64_t length);
+
     // The ranges of the edited data whose bytes do not come from the opened
     // source at the same offset, merged and in order (virtual copies are
     // followed to the sources they were cut from). Throws std::bad_alloc.

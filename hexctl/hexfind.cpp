@@ -65,6 +65,7 @@ void CHexControl::RunSearchStep(bool next) {
             [&](uint64_t percent) { return SendMessageW(report, HXN_PROGRESS, WPARAM(percent), 0) != 0; },
             &s.readError);
     }
+    s.matched = match.has_value();
     if (match) {
         ++searchMatches_;
         foundOffset_ = *match;
@@ -74,4 +75,41 @@ void CHexControl::RunSearchStep(bool next) {
     // A search that passed over unreadable bytes says so: "not found" may not be the whole truth.
     PostMessageW(report, HXN_SEARCHDONE, countParam, LPARAM(s.readError));
     if (next) search_.reset();
+}
+
+LRESULT CHexControl::OnReplaceAll(HWND report, HexDataBlock* block) {
+    if (!search_ || !block || !block->data || block->count == 0) {
+        PostMessageW(report, HXN_SEARCHDONE, reinterpret_cast<WPARAM>(&searchMatches_), 0);
+        return ERROR_INVALID_PARAMETER;
+    }
+    SearchState& s = *search_;
+    s.report = report;
+    const uint64_t length = s.pattern.size();
+    std::vector<uint64_t> matches;
+    LRESULT result = 0;
+    try {
+        if (s.matched) matches.push_back(foundOffset_);
+        std::vector<uint64_t> rest = SearchRest(
+            data_, *s.scanner, s.from, s.to, s.position,
+            [&](uint64_t percent) { return SendMessageW(report, HXN_PROGRESS, WPARAM(percent), 0) != 0; },
+            &s.readError);
+        matches.insert(matches.end(), rest.begin(), rest.end());
+    } catch (const std::bad_alloc&) {
+        result = ERROR_NOT_ENOUGH_MEMORY;
+    }
+    if (result == 0 && !matches.empty()) {
+        const int error = data_.ReplaceEach(matches, length, static_cast<const uint8_t*>(block->data), block->count);
+        if (error == 0) {
+            searchMatches_ += matches.size() - (s.matched ? 1 : 0);
+            // Every replacement before the last moved it by the change in length.
+            const uint64_t shift = (matches.size() - 1) * (block->count - length);
+            block->offset = matches.back() + shift;
+            Relayout();  // the size may have changed: scroll range and page
+        } else {
+            result = error == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INVALID_PARAMETER;
+        }
+    }
+    PostMessageW(report, HXN_SEARCHDONE, reinterpret_cast<WPARAM>(&searchMatches_), LPARAM(s.readError));
+    search_.reset();
+    return result;
 }

@@ -336,3 +336,37 @@ std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& 
     }
     return std::nullopt;
 }
+
+std::vector<uint64_t> SearchRest(const CHexData& data, const CPatternScanner& scanner, uint64_t from, uint64_t to,
+                                 uint64_t& position, const std::function<bool(uint64_t)>& progress,
+                                 uint32_t* readError, bool* cancelled) {
+    std::vector<uint64_t> matches;
+    const uint64_t sector = data.sectorSize() ? data.sectorSize() : 512;
+    const uint64_t blockSize = 1000 * sector;
+    const uint64_t length = scanner.length();
+    if (length == 0 || position > to || to - position < length) return matches;
+    std::vector<uint8_t> block(static_cast<size_t>(blockSize));
+    const uint64_t span = to > from ? to - from : 1;
+    for (uint64_t blockStart = position / sector * sector; blockStart + length < to;
+         blockStart += blockSize - sector) {
+        const uint64_t done = position > from ? position - from : 0;
+        const uint64_t percent = done > UINT64_MAX / 100 ? done / (span / 100 ? span / 100 : 1) : done * 100 / span;
+        if (progress(percent)) {
+            if (cancelled) *cancelled = true;
+            return matches;
+        }
+        const HexReadResult got = data.Read(blockStart, block.data(), blockSize);
+        if (!got.ok() && readError && !*readError) *readError = got.error;
+        const size_t inRange = size_t(std::min<uint64_t>(got.bytes, to - blockStart));
+        // Blocks overlap by a sector: a match there was found in the block before.
+        size_t at = size_t(position > blockStart ? position - blockStart : 0);
+        while ((at = scanner.Find(block.data(), inRange, at)) != SIZE_MAX) {
+            matches.push_back(blockStart + at);
+            at += size_t(length);
+            position = blockStart + at;
+        }
+        if (position < blockStart + blockSize - sector) position = blockStart + blockSize - sector;
+        if (got.bytes == 0 && blockStart + blockSize - sector >= data.size()) break;
+    }
+    return matches;
+}

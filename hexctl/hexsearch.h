@@ -54,3 +54,12 @@ private:
 std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& scanner, uint64_t from, uint64_t to,
                                    uint64_t& position, const std::function<bool(uint64_t percent)>& progress,
                                    uint32_t* readError = nullptr);
+
+// The rest of a search in one pass: every match from position to the range's
+// end, as successive SearchSteps would find them (each behind the previous
+// one, none overlapping), reading each block once. position ends behind the
+// last match. A cancel by progress keeps the matches found until then and
+// sets *cancelled. Throws std::bad_alloc when the offsets cannot be held.
+std::vector<uint64_t> SearchRest(const CHexData& data, const CPatternScanner& scanner, uint64_t from, uint64_t to,
+                                 uint64_t& position, const std::function<bool(uint64_t percent)>& progress,
+                                 uint32_t* readError = nullptr, bool* cancelled = nullptr);

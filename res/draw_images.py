@@ -77,6 +77,43 @@ def tree_icon(size, kind):
     return px
 
 
+def dialog_icon(size, kind):
+    """The editors' dialog icons: find (a lens over a page), go to (an arrow
+    into a page) and bookmark (a ribbon over a page)."""
+    px = blank(size)
+    s = size / 16
+    ink, paper, blue, red = (40, 40, 60, 255), (250, 250, 250, 255), (50, 90, 190, 255), (200, 40, 40, 255)
+    rect(px, round(2 * s), round(1 * s), round(12 * s), round(15 * s), ink)
+    rect(px, round(3 * s), round(2 * s), round(11 * s), round(14 * s), paper)
+    for row in range(4):
+        y = round((4 + 2 * row) * s)
+        rect(px, round(4 * s), y, round(10 * s), y + max(1, round(s)), (170, 180, 200, 255))
+    if kind == 'find':
+        cx, cy, r = 9 * s, 8 * s, 3.5 * s
+        for y in range(size):
+            for x in range(size):
+                d = ((x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2) ** 0.5
+                if r - 1.2 * s <= d <= r:
+                    px[y][x] = blue
+        for k in range(round(4 * s)):
+            x, y = round(11 * s) + k, round(10 * s) + k
+            rect(px, x, y, min(size, x + max(2, round(2 * s))), min(size, y + max(1, round(s))), ink)
+    elif kind == 'goto':
+        y = round(8 * s)
+        rect(px, round(5 * s), y - max(1, round(s)), round(13 * s), y + max(1, round(s)), blue)
+        for k in range(round(3 * s)):
+            rect(px, round(13 * s) - k, y - k - 1, round(14 * s) - k, y + k + 1, blue)
+    else:
+        rect(px, round(8 * s), 0, round(12 * s), round(10 * s), red)
+        for k in range(round(2 * s)):
+            rect(px, round(9 * s) + k, round(9 * s) - k, round(11 * s) - k, round(10 * s), paper)
+    return px
+
+
+# The dialogs' icons by resource id.
+DIALOG_ICONS = [(203, 'find'), (205, 'goto'), (210, 'bookmark')]
+
+
 # Resource ids of the tree's icons, in the order of its image list.
 TREE_ICONS = [(148, 'computer'), (134, 'folder'), (140, 'folder-open'), (144, 'network'), (145, 'floppy'),
               (141, 'disk'), (142, 'cdrom'), (147, 'ram'), (164, 'file'), (183, 'process'), (184, 'module')]
@@ -1206,6 +1243,8 @@ def main():
     write_icon(out / 'kiv.ico', [program_icon(32), program_icon(16)])
     for resource, kind in TREE_ICONS:
         write_icon(out / f'tree{resource}.ico', [tree_icon(16, kind)])
+    for resource, kind in DIALOG_ICONS:
+        write_icon(out / f'dialog{resource}.ico', [dialog_icon(32, kind), dialog_icon(16, kind)])
     write_bitmap(out / 'sample188.bmp', sample_picture())
     write_bitmap(out / 'bulb196.bmp', bulb_picture())
     for resource, draw in PAGE_PICTURES:

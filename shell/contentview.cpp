@@ -6,6 +6,7 @@
 #include "editorview.h"
 #include "kivapp.h"
 #include "kivdoc.h"
+#include "mainfrm.h"
 #include "menubar.h"
 #include "proppage.h"
 #include "splitfile.h"
@@ -24,6 +25,12 @@ EditorServices MakeEditorServices(CKivApp* app) {
     };
     services.fileRenamed = [app](CContentView& view, const std::wstring& path) {
         if (CKivDoc* doc = app ? app->Document() : nullptr) doc->RenameEntry(view, path);
+    };
+    services.showBookmarks = [app](const void* owner, const std::vector<std::wstring>& names) {
+        if (CMainFrame* frame = app ? app->Frame() : nullptr) frame->ShowBookmarks(owner, names);
+    };
+    services.withdrawBookmarks = [app](const void* owner) {
+        if (CMainFrame* frame = app ? app->Frame() : nullptr) frame->WithdrawBookmarks(owner);
     };
     return services;
 }

@@ -15,6 +15,9 @@ public:
     // Asked before the view is closed (Close, Close All, Exit); false keeps
     // it open (an editor whose changes could not be saved).
     virtual bool CanClose() { return true; }
+    // A close it agreed to did not happen (another view refused): it asks
+    // again next time.
+    virtual void CloseCancelled() {}
     // The entry now names another item (an editor saved under a new name).
     void SetEntry(CDocEntry entry) { entry_ = std::move(entry); }
 

@@ -233,8 +233,16 @@ void CKivDoc::DeleteContents() {
 
 void CKivDoc::Exit() {
     std::vector<CView*> views = Views();
-    for (CView* view : views)
-        if (auto* content = dynamic_cast<CContentView*>(view); content && !content->CanClose()) return;
+    std::vector<CContentView*> agreed;
+    for (CView* view : views) {
+        auto* content = dynamic_cast<CContentView*>(view);
+        if (!content) continue;
+        if (!content->CanClose()) {
+            for (CContentView* other : agreed) other->CloseCancelled();
+            return;
+        }
+        agreed.push_back(content);
+    }
     for (CView* view : views) {
         if (!dynamic_cast<CContentView*>(view)) continue;
         view->ShowWindow(SW_HIDE);

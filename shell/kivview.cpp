@@ -72,8 +72,10 @@ void CEntryTabs::Remove(int index) {
 
 void CEntryTabs::Select(int index) {
     if (CContentView* focused = View(Focused())) focused->ShowWindow(SW_HIDE);
-    if (index >= 0) ShowView(View(index));
+    // The tab is selected before its view comes up: a relayout meanwhile (the
+    // bars changing height) shows the selected tab's view, not the old one.
     SendMessageW(hwnd(), TCM_SETCURSEL, WPARAM(index), 0);
+    if (index >= 0) ShowView(View(index));
 }
 
 LRESULT CEntryTabs::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {

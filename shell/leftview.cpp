@@ -281,8 +281,14 @@ void CLeftView::DeleteRecent(HTREEITEM item) {
 void CLeftView::SaveRecent() const {
     const CProfile* profile = CFwApp::Get() ? &CFwApp::Get()->Profile() : nullptr;
     if (!profile || profile->BaseKey().empty()) return;
-    // The section is rewritten whole, numbered from 1 in list order.
-    if (profile->DeleteSection(kRecentSection) != ERROR_SUCCESS) return;
+    // The list's values are rewritten, numbered from 1 in list order. The
+    // editors keep their position and bookmark values in the same section:
+    // those stay, or no file would keep its place or bookmarks past an exit.
+    for (const std::wstring& name : profile->ValueNames(kRecentSection)) {
+        const bool listValue = name.size() > 4 && _wcsnicmp(name.c_str(), L"file", 4) == 0 &&
+                               name.find_first_not_of(L"0123456789", 4) == std::wstring::npos;
+        if (listValue && profile->DeleteValue(kRecentSection, name) != ERROR_SUCCESS) return;
+    }
     int number = 1;
     for (const std::wstring& path : recent_.Paths())
         if (profile->WriteString(kRecentSection, L"file" + std::to_wstring(number++), path) != ERROR_SUCCESS) return;

@@ -5,6 +5,7 @@
 
 #include "app.h"
 #include "barimages.h"
+#include "bookmarkentries.h"
 #include "commands.h"
 #include "contentview.h"
 #include "editorview.h"
@@ -181,11 +182,13 @@ bool CMainFrame::CreateBars() {
         DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_TRANSPARENT | CCS_NODIVIDER |
                       CCS_NORESIZE | CCS_NOPARENTALIGN;
         if (id == IDR_MAINFRAME) style |= TBSTYLE_TOOLTIPS;
+        if (id == IDR_BOOKMARKS_BAR) style |= TBSTYLE_LIST;  // bookmark buttons show their names
         HWND bar = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"", style, 0, 0, 0, 0, rebar_,
                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), module, nullptr);
         if (!bar) return false;
         toolbars_[i] = bar;
         SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+        if (id == IDR_BOOKMARKS_BAR) SendMessageW(bar, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
         SendMessageW(bar, TB_SETPARENT, reinterpret_cast<WPARAM>(hwnd()), 0);
         SendMessageW(bar, TB_SETBITMAPSIZE, 0, MAKELONG(resource.width, resource.height));
         SendMessageW(bar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images->normal));
@@ -216,6 +219,32 @@ bool CMainFrame::CreateBars() {
     for (size_t i = 0; i < kToolbarIds.size(); ++i)
         if (!AddBand(toolbars_[i], kToolbarIds[i], RBBS_GRIPPERALWAYS | RBBS_FIXEDBMP)) return false;
     return true;
+}
+
+void CMainFrame::FitBand(UINT id) {
+    const int index = int(SendMessageW(rebar_, RB_IDTOINDEX, id, 0));
+    if (index < 0) return;
+    SIZE size{};
+    SendMessageW(Toolbar(id), TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&size));
+    REBARBANDINFOW band{};
+    band.cbSize = sizeof band;
+    band.fMask = RBBIM_CHILDSIZE | RBBIM_SIZE | RBBIM_IDEALSIZE;
+    band.cxMinChild = UINT(size.cx);
+    band.cyMinChild = UINT(size.cy);
+    band.cx = UINT(size.cx);
+    band.cxIdeal = UINT(size.cx);
+    SendMessageW(rebar_, RB_SETBANDINFOW, WPARAM(index), reinterpret_cast<LPARAM>(&band));
+}
+
+void CMainFrame::ShowBookmarks(const void* owner, const std::vector<std::wstring>& names) {
+    bookmarkOwner_ = owner;
+    SetBookmarkEntries(FindBookmarksPopup(menuBar_.Menu()), Toolbar(IDR_BOOKMARKS_BAR), names);
+    FitBand(IDR_BOOKMARKS_BAR);
+}
+
+void CMainFrame::WithdrawBookmarks(const void* owner) {
+    if (owner != bookmarkOwner_) return;
+    ShowBookmarks(nullptr, {});
 }
 
 int CMainFrame::RebarHeight() const {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 struct HexSelection;
 
@@ -35,6 +36,12 @@ public:
     bool TreeVisible() const { return treeVisible_; }
     int TreeColumnWidth() const { return treeVisible_ ? column0_ : 0; }
 
+    // The shown editor's bookmarks as the Bookmarks menu's entries and the
+    // bookmarks toolbar's buttons; a withdrawal by another owner than the
+    // last to show changes nothing.
+    void ShowBookmarks(const void* owner, const std::vector<std::wstring>& names);
+    void WithdrawBookmarks(const void* owner);
+
     void ActivateFrame(int showCommand) override;
     void OnIdleUpdate() override;
 
@@ -49,6 +56,8 @@ protected:
 private:
     bool CreateBars();
     bool AddBand(HWND child, UINT id, UINT style);
+    // A band follows its toolbar's width after buttons came or went.
+    void FitBand(UINT id);
     void ToggleBar(UINT id);
     void UpdateToolbarButtons();
     void LoadBarState();
@@ -89,4 +98,5 @@ private:
     int column0_ = 100;  // the splitter's first column, as the user drags it
     bool firstActivation_ = true;
     bool dragging_ = false;
+    const void* bookmarkOwner_ = nullptr;
 };

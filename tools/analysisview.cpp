@@ -18,18 +18,27 @@ constexpr COLORREF kValueColour = RGB(30, 80, 140);
 constexpr COLORREF kLabelColour = RGB(0, 0, 0);
 
 // Reads one block at position. A plain file is read through the handle's
-// file pointer: under Wine a read at an explicit offset costs about five
-// times a plain read of a cached file. The caller keeps two threads from
-// doing this at once.
-SectorRead ReadBlock(AnalysisJob* job, uint64_t position, uint8_t* buffer) {
+// file pointer, moved only when the block does not follow the last one:
+// under Wine a read at an explicit offset costs several times a plain read
+// of a cached file. filePosition is where the pointer stands. The caller
+// keeps two threads from doing this at once.
+SectorRead ReadBlock(AnalysisJob* job, uint64_t position, uint8_t* buffer, uint64_t& filePosition) {
     const uint32_t want = AnalysisReadSize(job->range, position);
     if (job->sectors) return ReadSectorAligned(job->device, job->sectorSize, position, buffer, want);
     if (job->device.IsImage()) return ReadAt(job->device, buffer, position, want);
-    LARGE_INTEGER at;
-    at.QuadPart = LONGLONG(position);
+    if (position != filePosition) {
+        LARGE_INTEGER to;
+        to.QuadPart = LONGLONG(position);
+        if (!SetFilePointerEx(job->device.handle(), to, nullptr, FILE_BEGIN)) return {0, GetLastError()};
+        filePosition = position;
+    }
     DWORD got = 0;
-    if (!SetFilePointerEx(job->device.handle(), at, nullptr, FILE_BEGIN)) return {0, GetLastError()};
-    if (!ReadFile(job->device.handle(), buffer, want, &got, nullptr)) return {got, GetLastError()};
+    if (!ReadFile(job->device.handle(), buffer, want, &got, nullptr)) {
+        const DWORD error = GetLastError();
+        filePosition = UINT64_MAX;  // unknown after a failure: moved again before the next read
+        return {got, error == ERROR_HANDLE_EOF ? 0 : error};
+    }
+    filePosition += got;
     return {got, 0};
 }
 
@@ -59,7 +68,7 @@ public:
                 break;
             }
             next_ += range.block;
-            const SectorRead read = ReadBlock(job_, position, buffer.data());
+            const SectorRead read = ReadBlock(job_, position, buffer.data(), filePosition_);
             Unlock();
             // A short or failed read counts what came back; the count goes on.
             if (read.bytes) CountBytes(buffer.data(), read.bytes, counters);
@@ -90,7 +99,8 @@ private:
 
     AnalysisJob* job_;
     std::atomic_flag lock_ = ATOMIC_FLAG_INIT;
-    uint64_t next_;  // guarded by lock_
+    uint64_t next_;                    // guarded by lock_
+    uint64_t filePosition_ = UINT64_MAX;  // guarded by lock_
 };
 
 // Counts the job's range with a helper thread. Only posts to the view: the

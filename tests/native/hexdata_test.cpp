@@ -296,4 +296,51 @@ TEST_F(HexDataTest, RandomEditsUndosAndRedosMatchAVector) {
     EXPECT_EQ(replay.Pieces().Runs().size(), data.Pieces().Runs().size());
 }
 
+// Replace All's edit: every match replaced, the result that of replacing each
+// in turn, taken back by one undo; a save writes only the replaced ranges.
+TEST_F(HexDataTest, ReplaceEachIsOneEditThatOneUndoTakesBack) {
+    OpenFile(200);
+    const uint8_t first[3] = {9, 9, 9};
+    ASSERT_EQ(data.Apply(Edit(HexEditOp::Overwrite, 50, 3, first)), 0);  // an earlier edit inside a gap
+    const std::vector<uint8_t> before = Contents(data);
+    const std::vector<uint64_t> offsets = {10, 20, 60, 196};
+    for (const std::vector<uint8_t>& replacement : {std::vector<uint8_t>{0xEE}, std::vector<uint8_t>{1, 2, 3, 4, 5, 6}}) {
+        std::vector<uint8_t> expected = before;
+        for (auto it = offsets.rbegin(); it != offsets.rend(); ++it) {
+            expected.erase(expected.begin() + long(*it), expected.begin() + long(*it) + 4);
+            expected.insert(expected.begin() + long(*it), replacement.begin(), replacement.end());
+        }
+        ASSERT_EQ(data.ReplaceEach(offsets, 4, replacement.data(), replacement.size()), 0);
+        EXPECT_EQ(Contents(data), expected);
+        ASSERT_NE(data.Undo(), nullptr);
+        EXPECT_EQ(Contents(data), before);
+        EXPECT_EQ(data.EditPosition(), 1u);
+        ASSERT_NE(data.Redo(), nullptr);
+        EXPECT_EQ(Contents(data), expected);
+        ASSERT_NE(data.Undo(), nullptr);
+    }
+    // Equal lengths: only the matches (and the earlier edit) differ from the file.
+    const uint8_t same[4] = {7, 7, 7, 7};
+    ASSERT_EQ(data.ReplaceEach(offsets, 4, same, 4), 0);
+    const std::vector<HexChange> changes = data.Changes();
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;
+    for (const HexChange& c : changes) ranges.push_back({c.offset, c.length});
+    const std::vector<std::pair<uint64_t, uint64_t>> expectedRanges = {{10, 4}, {20, 4}, {50, 3}, {60, 4}, {196, 4}};
+    EXPECT_EQ(ranges, expectedRanges);
+    // Refused: offsets out of order or past the end; nothing changes.
+    const std::vector<uint8_t> now = Contents(data);
+    EXPECT_EQ(data.ReplaceEach({20, 10}, 4, same, 4), EINVAL);
+    EXPECT_EQ(data.ReplaceEach({198}, 4, same, 4), EINVAL);
+    EXPECT_EQ(Contents(data), now);
+}
+
+TEST_F(HexDataTest, ReplaceEachOnADeviceKeepsTheLength) {
+    data.Open(MakeSource(Bytes(1024, 0), HexSourceKind::Disk, L"\\\\.\\PhysicalDrive1"));
+    const uint8_t longer[5] = {1, 2, 3, 4, 5};
+    EXPECT_EQ(data.ReplaceEach({0, 512}, 4, longer, 5), ENOSPC);
+    EXPECT_FALSE(data.IsModified());
+    EXPECT_EQ(data.ReplaceEach({0, 512}, 5, longer, 5), 0);
+    EXPECT_EQ(data.size(), 1024u);
+}
+
 }  // namespace

@@ -127,4 +127,47 @@ TEST_F(SearchStepTest, CancelAndShortRanges) {
     EXPECT_EQ(SearchStep(data, scanner, 5, 8, position, record), std::nullopt);  // 7..8 would leave the range
 }
 
+// The one-pass rest of a search finds exactly what successive steps find,
+// across block borders, in overlapping runs and at the range's end.
+TEST_F(SearchStepTest, SearchRestFindsWhatSuccessiveStepsFind) {
+    std::mt19937 rng(11);
+    std::vector<uint8_t> bytes(3 * 512000 + 777, 'c');
+    // Scattered short stretches of a and b (each step reads a whole block,
+    // so the successive steps of the model must stay few), and runs of a
+    // across both block borders.
+    for (int i = 0; i < 300; ++i) {
+        const size_t at = rng() % (bytes.size() - 8);
+        for (size_t k = 0, n = 1 + rng() % 7; k < n; ++k) bytes[at + k] = uint8_t("ab"[rng() % 2]);
+    }
+    for (uint64_t border : {511488u, 1022976u})
+        for (uint64_t k = border - 7; k < border + 40; ++k) bytes[size_t(k)] = 'a';
+    Open(bytes);
+    for (const std::string needle : {"aa", "ab", "bab"}) {
+        CPatternScanner scanner(reinterpret_cast<const uint8_t*>(needle.data()), needle.size(), 1,
+                                HexFoldTables::Default());
+        for (const auto& [from, to] : {std::pair<uint64_t, uint64_t>{0, data.size()}, {511000, 1023500}}) {
+            std::vector<uint64_t> steps;
+            uint64_t position = from;
+            while (auto m = SearchStep(data, scanner, from, to, position, record)) steps.push_back(*m);
+            // Start behind a first match, as Replace All does after a Find.
+            position = from;
+            const auto first = SearchStep(data, scanner, from, to, position, record);
+            ASSERT_TRUE(first);
+            std::vector<uint64_t> rest = SearchRest(data, scanner, from, to, position, record);
+            rest.insert(rest.begin(), *first);
+            EXPECT_EQ(rest, steps) << needle << " from " << from;
+        }
+    }
+    // A cancel keeps what was found before it.
+    CPatternScanner scanner(reinterpret_cast<const uint8_t*>("ab"), 2, 1, HexFoldTables::Default());
+    uint64_t position = 0;
+    bool cancelled = false;
+    int calls = 0;
+    const auto some = SearchRest(data, scanner, 0, data.size(), position, [&](uint64_t) { return ++calls > 1; },
+                                 nullptr, &cancelled);
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(some.empty());
+    EXPECT_LT(some.back(), 512000u);
+}
+
 }  // namespace

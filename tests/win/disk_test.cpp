@@ -4,6 +4,7 @@
 #include "hexctl.h"
 #include "hexwinsource.h"
 #include "test_support.h"
+#include "mbrimage.h"
 
 #include <gtest/gtest.h>
 
@@ -12,36 +13,13 @@
 
 namespace {
 
-// One partition-table slot: type, first sector (relative as stored), sector count.
-struct Slot {
-    uint8_t type = 0;
-    uint32_t lba = 0;
-    uint32_t sectors = 0;
-    uint8_t boot = 0;
-};
-
-void WriteTable(std::string& image, uint64_t sectorOffset, const std::vector<Slot>& slots, uint32_t signature = 0) {
-    const size_t base = size_t(sectorOffset) * 512;
-    if (image.size() < base + 512) image.resize(base + 512, '\0');
-    for (size_t i = 0; i < slots.size(); ++i) {
-        char* e = &image[base + 446 + 16 * i];
-        e[0] = char(slots[i].boot);
-        e[4] = char(slots[i].type);
-        memcpy(e + 8, &slots[i].lba, 4);
-        memcpy(e + 12, &slots[i].sectors, 4);
-    }
-    if (sectorOffset == 0) memcpy(&image[440], &signature, 4);
-    image[base + 510] = char(0x55);
-    image[base + 511] = char(0xAA);
-}
-
 class DiskImageTest : public testing::Test {
 protected:
     void SetUp() override {
         // Drive 0: NTFS primary in slot 1, an extended partition in slot 2 with one logical.
         std::string image;
-        WriteTable(image, 0, {{0x07, 64, 512, 0x80}, {0x0F, 1024, 2048}}, 0x12345678);
-        WriteTable(image, 1024, {{0x83, 32, 1000}});
+        WriteMbrTable(image, 0, {{0x07, 64, 512, 0x80}, {0x0F, 1024, 2048}}, 0x12345678);
+        WriteMbrTable(image, 1024, {{0x83, 32, 1000}});
         image.resize(4 * 1024 * 1024, '\0');
         image[64 * 512 + 3] = 'N';  // a byte to read back through the drive
         first = dir.WriteFile(L"first.img", image);

@@ -8,7 +8,8 @@
 #include "commands.h"
 #include "mbrimage.h"
 #include "saving.h"
-#include "shellfixture.h"
+#include "dialogscript.h"
+#include "editorfixture.h"
 
 #include <algorithm>
 #include <fstream>
@@ -18,12 +19,6 @@
 
 namespace {
 
-std::string Pattern(size_t size) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i) bytes[i] = char(i * 7 + 1);
-    return bytes;
-}
-
 RECT ChildRect(HWND child) {
     RECT r{};
     GetWindowRect(child, &r);
@@ -31,43 +26,18 @@ RECT ChildRect(HWND child) {
     return r;
 }
 
-std::string ReadAll(const std::wstring& path) {
-    std::ifstream in(Narrow(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Answers the next Save As dialog with a file name, from a timer of this
-// thread (the dialog's modal loop runs it).
+// Answers the next Save As dialog with a file name: the name field is the
+// combo box cmb13, or the edit edt1 of older dialogs.
 class SaveAsAnswer {
 public:
-    explicit SaveAsAnswer(std::wstring path) {
-        answer_ = std::move(path);
-        timer_ = SetTimer(nullptr, 0, 100, &Tick);
-    }
-    ~SaveAsAnswer() { KillTimer(nullptr, timer_); }
+    explicit SaveAsAnswer(std::wstring path)
+        : script_({[path](HWND dialog) {
+              if (!SetDlgItemTextW(dialog, 0x47C, path.c_str())) SetDlgItemTextW(dialog, 0x480, path.c_str());
+              PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+          }}) {}
 
 private:
-    static BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
-        wchar_t name[16] = {};
-        GetClassNameW(window, name, 16);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(window, &pid);
-        if (pid == GetCurrentProcessId() && IsWindowVisible(window) && std::wstring(name) == L"#32770") {
-            *reinterpret_cast<HWND*>(found) = window;
-            return FALSE;
-        }
-        return TRUE;
-    }
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        HWND dialog = nullptr;
-        EnumWindows(&FindDialog, reinterpret_cast<LPARAM>(&dialog));
-        if (!dialog) return;
-        // The name field: the combo box cmb13, or the edit edt1 of older dialogs.
-        if (!SetDlgItemTextW(dialog, 0x47C, answer_.c_str())) SetDlgItemTextW(dialog, 0x480, answer_.c_str());
-        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    }
-    static inline std::wstring answer_;
-    UINT_PTR timer_ = 0;
+    DialogScript script_;
 };
 
 uint64_t StoredValue(const std::wstring& section, const std::wstring& name) {
@@ -78,40 +48,6 @@ uint64_t StoredValue(const std::wstring& section, const std::wstring& name) {
 }
 
 }  // namespace
-
-class EditorTest : public ShellTest {
-protected:
-    static void SetUpTestSuite() { CKivApp::startupTip = false; }
-    void SetUp() override {
-        ShellTest::SetUp();
-        ASSERT_TRUE(started);
-    }
-
-    template <typename Editor = CEditorView>
-    Editor* Active() {
-        return dynamic_cast<Editor*>(Frame().GetActiveView());
-    }
-
-    CFileEditor* OpenFile(const std::wstring& name, const std::string& bytes) {
-        file = dir.WriteFile(name, bytes);
-        Open(file);
-        return Active<CFileEditor>();
-    }
-
-    // Whether the routing enables a command (nothing takes it: disabled).
-    bool Enabled(UINT id) {
-        CCmdUI ui(id);
-        return Frame().RouteCommand(id, &ui) && ui.enabled();
-    }
-
-    void SetSelection(HWND hex, uint64_t start, uint64_t end) {
-        HexSelection selection{3, 0, start, end};
-        SendMessageW(hex, HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&selection));
-        PumpMessages();
-    }
-
-    std::wstring file;
-};
 
 TEST_F(EditorTest, FileEditorLaysOutTheControlAndThePanel) {
     CFileEditor* editor = OpenFile(L"layout.bin", Pattern(300));
@@ -171,6 +107,18 @@ TEST_F(EditorTest, PanelShowsSelectionHoverAndPageInEachRadix) {
     EXPECT_EQ(panel.Text(CInfoPanel::MouseDword), std::to_wstring(0x56781234));
     SendMessageW(GetDlgItem(editor->hwnd(), 122), BM_CLICK, 0, 0);
     EXPECT_EQ(panel.Text(CInfoPanel::PageOffset), PanelSigned(int64_t(top), PanelRadix::Octal));
+}
+
+TEST_F(EditorTest, AClickInTheHexViewMakesTheEditorTheActiveView) {
+    CFileEditor* editor = OpenFile(L"click.bin", Pattern(64));
+    ASSERT_NE(editor, nullptr);
+    Frame().SetActiveView(&Frame().LeftView(), false);
+    // The control's default handling hands the click to its parents: the
+    // editor, the tabs and the tab view, a view too.
+    SendMessageW(editor->hex(), WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(Frame().hwnd()),
+                 MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    EXPECT_EQ(Frame().GetActiveView(), editor);
+    EXPECT_TRUE(Enabled(ID_FILE_SAVE_AS));  // its commands reach it
 }
 
 TEST_F(EditorTest, RadixBeforeAnyNotificationShowsZeros) {
@@ -275,27 +223,11 @@ TEST_F(EditorTest, SmallCommandsFollowTheSelectionAndTheFont) {
     Command(ID_FONT_IBM);
     EXPECT_FALSE(Enabled(ID_FONT_IBM));
     EXPECT_TRUE(Enabled(ID_FONT_ANSI));
-    // Commands whose dialogs have not landed are not taken by anyone.
-    EXPECT_FALSE(Enabled(ID_FIND_TEXT));
+    // Find Next has nothing to repeat before a search.
+    EXPECT_TRUE(Enabled(ID_FIND_TEXT));
+    EXPECT_FALSE(Enabled(ID_FIND_NEXT));
 }
 
-class DriveEditorTest : public EditorTest {
-protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        // Drive 0: partition 1 at sector 64, partition 2 at sector 2048.
-        std::string image;
-        WriteMbrTable(image, 0, {{0x06, 64, 960}, {0x07, 2048, 4096}});
-        image.resize(4 * 1024 * 1024, '\0');
-        drive = dir.WriteFile(L"drive.img", image);
-        SetDiskConfig(DiskConfig{{{drive, 512}}, true});
-    }
-    void TearDown() override {
-        SetDiskConfig({});
-        EditorTest::TearDown();
-    }
-    std::wstring drive;
-};
 
 TEST_F(DriveEditorTest, PartitionIsMarkedScrolledToAndKeyedByItsDrive) {
     Open(L"\\\\.\\HDD: 1 PART: 2\\0\\2\\\\\\.\\PhysicalDrive0");
@@ -409,6 +341,7 @@ TEST_F(EditorTest, ASaveThatFailsOnCloseKeepsTheTabAndTheFile) {
     EXPECT_TRUE(ReadAll(file) == original);
     EXPECT_NE(SendMessageW(editor->hex(), HXM_ISMODIFIED, 0, 0), 0);
     EXPECT_EQ(FilesIn(dir.path()).size(), 1u);  // no temporary file left behind
+    SendMessageW(editor->hex(), HXM_UNDO, 0, 0);  // the program may end without asking
 }
 
 TEST_F(EditorTest, SaveAsMovesTheTabCaptionAndRecentListToTheNewFile) {
@@ -500,10 +433,135 @@ TEST_F(EditorTest, AProcessThatCannotBeReadShowsAnEmptyEditorAndSaysWhy) {
     Open(L"\\\\.\\PID: 999999/gone.exe\\999999\\-1\\gone.exe");
     auto* editor = Active<CRamEditor>();
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(boxes.texts.size(), 1u);
+    EXPECT_TRUE(boxes.texts.empty());  // the view says it, no box stops the user
+    EXPECT_EQ(editor->unreadable().rfind(L"The memory of gone.exe could not be read: ", 0), 0u)
+        << Narrow(editor->unreadable());
     uint64_t size = 1;
     SendMessageW(editor->hex(), HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
     EXPECT_EQ(size, 0u);
     SendMessageW(editor->hex(), WM_CHAR, 'A', 0);  // takes no typing: nothing could be written back
     EXPECT_EQ(SendMessageW(editor->hex(), HXM_ISMODIFIED, 0, 0), 0);
+}
+
+TEST_F(DriveEditorTest, SavingAPartitionWritesOnlyItsChangedSectorAfterAskingByName) {
+    const std::string before = ReadAll(drive);
+    Open(L"\\\\.\\HDD: 1 PART: 2\\0\\2\\\\\\.\\PhysicalDrive0");
+    auto* editor = Active<CDriveEditor>();
+    ASSERT_NE(editor, nullptr);
+    const uint64_t offset = 2048u * 512 + 700;  // inside the partition's second sector
+    Write(editor->hex(), offset, "SAVED");
+    {
+        MessageBoxRecorder no(IDNO);  // the confirmation's No writes nothing
+        Command(ID_FILE_SAVE);
+        ASSERT_EQ(no.texts.size(), 1u);
+        EXPECT_NE(no.texts[0].find(L"Partition 2 in Drive 1"), std::wstring::npos) << Narrow(no.texts[0]);
+    }
+    EXPECT_TRUE(ReadAll(drive) == before);
+    MessageBoxRecorder yes(IDYES);
+    Command(ID_FILE_SAVE);
+    std::string expected = before;
+    expected.replace(size_t(offset), 5, "SAVED");
+    const std::string after = ReadAll(drive);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_TRUE(after == expected);
+    EXPECT_EQ(SendMessageW(editor->hex(), HXM_ISMODIFIED, 0, 0), 0);
+    EXPECT_EQ(editor->partitionRange().mode, 3u);  // still marked after the reopen
+}
+
+TEST_F(EditorTest, SaveAsFileWritesTheSelectedBytesToANewFile) {
+    const std::string original = Pattern(3000);
+    CFileEditor* editor = OpenFile(L"whole.bin", original);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(Enabled(ID_SELECTION_SAVE_AS_FILE));  // only with a range
+    SetSelection(editor->hex(), 1999, 1000);            // backwards
+    ASSERT_TRUE(Enabled(ID_SELECTION_SAVE_AS_FILE));
+    const std::wstring target = dir.path() + L"\\part.bin";
+    {
+        SaveAsAnswer answer(target);
+        MessageBoxRecorder boxes;
+        Command(ID_SELECTION_SAVE_AS_FILE);
+        EXPECT_TRUE(boxes.texts.empty());
+    }
+    EXPECT_TRUE(ReadAll(target) == original.substr(1000, 1000));
+    EXPECT_TRUE(ReadAll(file) == original);
+    EXPECT_EQ(editor->sourcePath(), file);  // the editor stays on its file
+}
+
+std::string ClipboardText() {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char* chars = static_cast<const char*>(GlobalLock(data))) text = chars;
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+TEST_F(EditorTest, CopyFormatsPutTheSelectionOnTheClipboardAsText) {
+    CFileEditor* editor = OpenFile(L"formats.bin", std::string("\x01\xAB\x00\x7F\xFF\x41\x00\x42", 8));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(Enabled(ID_COPY_CPP));
+    struct Case {
+        UINT command;
+        uint64_t start, end;
+        const char* text;
+    } cases[] = {
+        {ID_COPY_CPP, 0, 1, "unsigned char data[2] = { 0x01, 0xAB };"},
+        {ID_COPY_VALUES, 2, 4, "000 127 255 "},
+        {ID_COPY_TEXT, 5, 7, "A"},
+    };
+    for (const Case& c : cases) {
+        SetSelection(editor->hex(), c.start, c.end);
+        ASSERT_TRUE(Enabled(c.command));
+        Command(c.command);
+        EXPECT_EQ(ClipboardText(), c.text) << c.command;
+    }
+    // The renderings of the display: whole lines as the control lays them out,
+    // the places outside the selection blank.
+    uint16_t b = 0;
+    SendMessageW(editor->hex(), HXM_GETLINEBYTES, 0, reinterpret_cast<LPARAM>(&b));
+    ASSERT_GE(b, 8);
+    const std::string pad(3 * (b - 8u), ' '), charPad(b - 8u, ' ');
+    const std::string hex = std::string(15, ' ') + "41 00 42 " + pad, chars = "     A.B" + charPad;
+    const struct {
+        UINT command;
+        std::string text;
+    } dumps[] = {
+        {ID_COPY_DISPLAY, "0000  " + hex + " " + chars + "\n"},
+        {ID_COPY_MIDDLE_AREA, "0000  " + hex + " \n"},
+        {ID_COPY_RIGHT_AREA, "0000   " + chars + "\n"},
+    };
+    SetSelection(editor->hex(), 7, 5);  // backwards
+    for (const auto& c : dumps) {
+        ASSERT_TRUE(Enabled(c.command));
+        Command(c.command);
+        EXPECT_EQ(ClipboardText(), c.text) << c.command;
+    }
+}
+
+TEST_F(EditorTest, AnExitStoppedByAFailedSaveAsksTheOtherEditorsAgainLater) {
+    CFileEditor* first = OpenFile(L"discarded.bin", Pattern(100));
+    ASSERT_NE(first, nullptr);
+    const std::wstring firstFile = file;
+    Write(first->hex(), 0, "A");
+    CFileEditor* second = OpenFile(L"failing.bin", Pattern(100));
+    ASSERT_NE(second, nullptr);
+    Write(second->hex(), 0, "B");
+    SetSaveWriteFaultForTests(0, ERROR_ACCESS_DENIED);
+    {
+        // No for the first, Yes for the second, whose save fails: the program stays.
+        MessageBoxRecorder boxes(IDYES);
+        boxes.answers = {IDNO, IDYES, IDOK};
+        Doc().Exit();
+        PumpMessages();
+    }
+    SetSaveWriteFaultForTests(0, 0);
+    ASSERT_EQ(Doc().EntryCount(), 2u);
+    MessageBoxRecorder again(IDNO);
+    Open(firstFile);
+    Command(ID_FILE_CLOSE);
+    ASSERT_EQ(again.texts.size(), 1u);  // the first editor asks again: its changes are still there
+    EXPECT_EQ(again.texts[0], FileChangePrompt(firstFile));
+    SendMessageW(second->hex(), HXM_UNDO, 0, 0);
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,39 @@ TEST_F(HexWindowTest, PageBytesFollowTheSizeAndResizeKeepsTheEndInView) {
     const uint64_t top = Top() / uint64_t(b);
     EXPECT_LE(top, lastLine);
     EXPECT_GT(top + uint64_t(rows), lastLine);  // the last byte is still on the page
+}
+
+TEST_F(HexWindowTest, LineBytesSizeTheDumpTextExactly) {
+    OpenFile(1000);
+    uint16_t b = 0, digits = 0;
+    EXPECT_EQ(Send(HXM_GETLINEBYTES, reinterpret_cast<WPARAM>(&digits), &b), 0);
+    EXPECT_EQ(b, BytesPerLine());
+    EXPECT_EQ(digits, 4);
+    EXPECT_EQ(Send(HXM_GETLINEBYTES, 0, nullptr), ERROR_INVALID_PARAMETER);
+    uint16_t alone = 0;
+    EXPECT_EQ(Send(HXM_GETLINEBYTES, 0, &alone), 0);  // the digits are optional
+    EXPECT_EQ(alone, b);
+
+    // A narrower window lays out fewer bytes per line; the formula holds, with
+    // a range that starts before the end of one line and runs into the line
+    // after the next.
+    for (int width : {800, 420}) {
+        MoveWindow(hex, 0, 0, width, 500, TRUE);
+        PumpMessages();
+        Send(HXM_GETLINEBYTES, reinterpret_cast<WPARAM>(&digits), &b);
+        ASSERT_EQ(b, BytesPerLine()) << width;
+        const uint64_t lines = 3, size = lines * (uint64_t(digits) + 3 + 4 * uint64_t(b) + 1) + 1;
+        for (WPARAM flags : {0, 2, 4}) {
+            std::string text(size + 16, '#');
+            HexDataBlock block{uint64_t(b) + 2, HexSourceKind::Memory, 0, uint64_t(b) - 1, text.data()};
+            ASSERT_EQ(Send(HXM_FORMATSEL, flags, &block), 0);
+            // The whole display fills it exactly; one column alone needs less.
+            if (flags == 0)
+                EXPECT_EQ(strlen(text.c_str()) + 1, size) << width;
+            else
+                EXPECT_LT(strlen(text.c_str()) + 1, size) << width << " flags " << flags;
+        }
+    }
 }
 
 TEST_F(HexWindowTest, ScrollBarPageUpAndNotification) {

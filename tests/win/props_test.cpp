@@ -8,6 +8,7 @@
 #include "editorview.h"
 #include "shellfixture.h"
 #include "volumefixtures.h"
+#include "mbrimage.h"
 
 #include <commctrl.h>
 
@@ -17,28 +18,6 @@
 
 namespace {
 
-struct Slot {
-    uint8_t type = 0;
-    uint32_t lba = 0;
-    uint32_t sectors = 0;
-    uint8_t boot = 0;
-};
-
-void WriteTable(std::string& image, uint64_t sectorOffset, const std::vector<Slot>& slots, uint32_t signature = 0) {
-    const size_t base = size_t(sectorOffset) * 512;
-    if (image.size() < base + 512) image.resize(base + 512, '\0');
-    for (size_t i = 0; i < slots.size(); ++i) {
-        char* e = &image[base + 446 + 16 * i];
-        e[0] = char(slots[i].boot);
-        e[4] = char(slots[i].type);
-        memcpy(e + 8, &slots[i].lba, 4);
-        memcpy(e + 12, &slots[i].sectors, 4);
-    }
-    if (sectorOffset == 0) memcpy(&image[440], &signature, 4);
-    image[base + 510] = char(0x55);
-    image[base + 511] = char(0xAA);
-}
-
 class PropsTest : public ShellTest {
 protected:
     void SetUp() override {
@@ -46,8 +25,8 @@ protected:
         ASSERT_TRUE(started);
         // Drive 0: a type 0x03 primary, an extended container holding one NTFS logical partition.
         std::string image;
-        WriteTable(image, 0, {{0x03, 64, 960, 0x80}, {0x0F, 1024, 3072}}, 0x12345678);
-        WriteTable(image, 1024, {{0x07, 32, 2000}});
+        WriteMbrTable(image, 0, {{0x03, 64, 960, 0x80}, {0x0F, 1024, 3072}}, 0x12345678);
+        WriteMbrTable(image, 1024, {{0x07, 32, 2000}});
         image.resize(4 * 1024 * 1024, '\0');
         drive = dir.WriteFile(L"drive.img", image);
         SetDiskConfig(DiskConfig{{{drive, 512}}, true});

@@ -21,6 +21,7 @@ MessageBoxRecorder::MessageBoxRecorder(int answer) {
         texts.push_back(text);
         captions.push_back(caption);
         types.push_back(type);
+        if (texts.size() <= answers.size()) return answers[texts.size() - 1];
         return answer;
     });
 }

@@ -18,6 +18,8 @@ public:
     std::vector<std::wstring> texts;
     std::vector<std::wstring> captions;
     std::vector<UINT> types;
+    // Answers for the first boxes, in order; the others get the constructor's.
+    std::vector<int> answers;
 };
 
 // Closes the real message boxes that appear while it lives (from a thread

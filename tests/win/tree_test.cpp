@@ -269,6 +269,9 @@ TEST_F(TreeTest, RecentFilesIgnoreCaseAndRenumberAfterDeleteAndExit) {
     EXPECT_EQ(profile.GetString(L"file list", L"file1"), b);
     EXPECT_EQ(profile.GetString(L"file list", L"file2"), c);
     EXPECT_EQ(profile.GetString(L"file list", L"file3", L"none"), L"none");
+    // The editors' own values in the section outlive the exit (the files
+    // opened by path keep their place under index 0).
+    EXPECT_TRUE(profile.HasValue(L"file list", L"sr0.fvo"));
 }
 
 }  // namespace

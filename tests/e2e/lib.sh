@@ -1,0 +1,96 @@
+# Shared by the end-to-end journeys (sourced): a fresh profile, pictures on
+# request, failing with a picture, windows found by name, and ending the
+# program as a user does. The journey sets `name` first and `pid` once kiv runs.
+
+# A profile as on a first start; with skip_tip, the Tip of the Day stays away.
+fresh_profile() {
+  wine reg delete 'HKCU\Software\Tovin\Kiv' /f >/dev/null 2>&1 || true
+  if [ "${1:-}" = skip_tip ]; then
+    wine reg add 'HKCU\Software\Tovin\Kiv\Tip' /v StartUp /t REG_DWORD /d 1 /f >/dev/null 2>&1
+  fi
+}
+
+# shot NAME: a picture of the screen when E2E_SHOT names a file.
+shot() { [ -n "${E2E_SHOT:-}" ] && import -window root "${E2E_SHOT%.png}-$1.png" 2>/dev/null || true; }
+
+fail() {
+  echo "e2e $name: $*" >&2
+  shot failed
+  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
+  exit 1
+}
+
+# wait_window NAME-REGEX [TRIES]: prints the id of the first window of that
+# name, waiting up to TRIES x 0.2 s (100 unless told); fails quietly.
+wait_window() {
+  local id=""
+  for _ in $(seq "${2:-100}"); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -1) || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
+# Alt+F4 on the main window `win`, then waits for the program to end.
+quit_program() {
+  xdotool windowfocus "$win" 2>/dev/null || true
+  xdotool key alt+F4
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.2
+  done
+  fail "the program did not end after its window was closed"
+}
+
+# Gives the device tree of `win` the keyboard by clicking its empty part (below
+# the last item, in a fresh profile's layout). An item the tree opens moves
+# the focus to its view, so a journey calls this again before the next key.
+focus_tree() {
+  xdotool mousemove --window "$win" "${E2E_TREE_X:-50}" "${E2E_TREE_Y:-600}" click 1
+  sleep 0.3
+  xdotool windowfocus "$win" 2>/dev/null || true
+}
+
+# drive_image FILE [PYTHON]: a 4 MiB image of drive 0 with partition 1 at
+# sector 64 (960 sectors) and partition 2 at sector 2048 (4096 sectors);
+# PYTHON, when given, then changes the bytearray `img` before it is written.
+drive_image() {
+  python3 - "$1" "${2:-}" <<'PY'
+import struct, sys
+img = bytearray(4 * 1024 * 1024)
+def entry(kind, start, count):
+    return struct.pack('<B3sB3sII', 0, b'\0\0\0', kind, b'\0\0\0', start, count)
+img[446:462] = entry(0x06, 64, 960)
+img[462:478] = entry(0x07, 2048, 4096)
+img[510:512] = b'\x55\xaa'
+exec(sys.argv[2])
+open(sys.argv[1], 'wb').write(img)
+PY
+}
+
+# Opens the image drive's partition 2 from the tree with the keyboard: the
+# drive, then its partitions in turn (each opens its own tab). A loaded
+# machine may still be filling the tree, so each step is tried again.
+open_partition2() {
+  local try
+  for try in $(seq 10); do
+    focus_tree
+    xdotool key Home H  # the first hard drive: the image
+    wait_window '^HDD: 1 - Kiv$' 15 >/dev/null && break
+    [ "$try" = 10 ] && fail "the drive did not open from the tree"
+  done
+  for try in $(seq 10); do
+    focus_tree
+    xdotool key Right Down  # expanded; its first partition opens
+    wait_window 'PART: 1 - Kiv$' 15 >/dev/null && break
+    [ "$try" = 10 ] && fail "partition 1 did not open from the tree"
+  done
+  for try in $(seq 10); do
+    focus_tree
+    xdotool key Down
+    wait_window 'PART: 2 - Kiv$' 15 >/dev/null && break
+    [ "$try" = 10 ] && fail "partition 2 did not open from the tree"
+  done
+  sleep 1
+}
