@@ -93,6 +93,22 @@ TEST_F(AnalysisViewTest, AFileOfEachValueOnceEndsWithEqualBarsAndHoverValues) {
     EXPECT_TRUE(SaveWindowPng(app->Frame()->hwnd(), L"artifacts\\analysis.png", true));
 }
 
+TEST_F(AnalysisViewTest, AFileOfManyBlocksIsCountedExactly) {
+    // Blocks are shared out between two threads; every byte is counted once,
+    // the short last block too.
+    std::string bytes(40 * 65535 + 17, '\0');
+    uint64_t expected[256] = {};
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const uint8_t b = uint8_t((i * 7 + i / 65535) % 251);
+        bytes[i] = char(b);
+        ++expected[b];
+    }
+    CAnalysisView* view = Open(L"\\\\.\\ANALYSIS: FILE: many.bin\\-1\\-1\\" + dir.WriteFile(L"many.bin", bytes));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForCount(view));
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(view->Counter(i), expected[i]) << i;
+}
+
 TEST_F(AnalysisViewTest, AnEmptyFileEndsAtOnceWithoutBars) {
     CAnalysisView* view = Open(L"\\\\.\\ANALYSIS: FILE: empty.bin\\-1\\-1\\" + dir.WriteFile(L"empty.bin", ""));
     ASSERT_NE(view, nullptr);
