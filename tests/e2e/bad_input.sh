@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Bad input, end to end: offsets that are not valid in Go To Offset, an empty
-# search, an empty fill pattern, a piece folder that is no folder, a split of
-# a file that does not exist; each ends in the program's own message (read
-# from the screen with wintext), the program goes on, and the file open all
-# the while is unchanged on disk and closes without a prompt.
+# search, numbers that do not parse, an empty fill pattern, renaming and
+# deleting bookmarks with none chosen, a split of a file that does not exist,
+# unifying a file into itself, a missing file and a folder that does not
+# exist; each ends in the program's own message (read from the screen with
+# wintext), the program goes on, and the file open all the while is unchanged
+# on disk and closes without a prompt.
 # Usage: bad_input.sh KIV.EXE WINTEXT.EXE   (needs DISPLAY, a Wine prefix and xdotool)
 set -euo pipefail
 kiv=$1
@@ -14,29 +16,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 -c "import sys; sys.stdout.buffer.write(bytes(range(64)))" > "$work/keep.bin"
 cp "$work/keep.bin" "$work/before.bin"
-
-# expect_box TEXT: a message box of the program shows TEXT; it is closed with Return.
-expect_box() {
-  local box="" said=""
-  box=$(wait_window '^Kiv$' 50) || fail "no message box for: $1"
-  said=$(wine "$wintext" Kiv 2>/dev/null | tr -d '\r') || true
-  grep -qxF "$1" <<<"$said" || fail "the box says '$(tr '\n' '|' <<<"$said")', expected '$1'"
-  xdotool windowfocus "$box" 2>/dev/null || true
-  xdotool key Return
-  for _ in $(seq 25); do
-    xdotool search --name '^Kiv$' >/dev/null 2>&1 || return 0
-    sleep 0.2
-  done
-  fail "the box '$1' did not close"
-}
-# still_open CAPTION: the dialog stayed for another try; then it is cancelled.
-still_open() {
-  local dialog=""
-  dialog=$(wait_window "^$1\$" 10) || fail "the dialog '$1' closed after the message"
-  xdotool windowfocus "$dialog" 2>/dev/null || true
-  xdotool key Escape
-  sleep 0.5
-}
 
 fresh_profile skip_tip
 wine "$kiv" "$(winepath -w "$work/keep.bin")" &
@@ -69,6 +48,28 @@ xdotool key ctrl+a BackSpace Return  # the selected byte offered as the text is 
 expect_box "You have forgot to enter the data"
 still_open "Find Text Data"
 
+# Find Integer with a number beyond 32 bits (the field takes digits only;
+# Find > Find Integer has no letter: the second entry of the menu), and Find
+# Float with a text that is no number.
+xdotool windowfocus "$win" 2>/dev/null || true
+xdotool key alt+d Down Return
+wait_window '^Find Integer Value$' >/dev/null || fail "Find > Find Integer opened no dialog"
+sleep 0.3
+xdotool key ctrl+a BackSpace
+xdotool type '9999999999'
+xdotool key Return
+expect_box "Please enter an integer."
+still_open "Find Integer Value"
+xdotool windowfocus "$win" 2>/dev/null || true
+xdotool key alt+d f
+wait_window '^Find Floating Point Value$' >/dev/null || fail "Find > Find Float opened no dialog"
+sleep 0.3
+xdotool key ctrl+a BackSpace
+xdotool type '1.5.2'
+xdotool key Return
+expect_box "Please enter a number."
+still_open "Find Floating Point Value"
+
 # Fill With Values with an empty pattern.
 xdotool windowfocus "$win" 2>/dev/null || true
 xdotool key ctrl+a
@@ -78,6 +79,18 @@ sleep 0.3
 xdotool key Return
 expect_box "You have forgot to enter the data"
 still_open "Fill Selection With Hex Values"
+
+# Edit Bookmarks with no bookmark to rename or delete.
+xdotool windowfocus "$win" 2>/dev/null || true
+xdotool key alt+b e
+dialog=$(wait_window '^Edit Bookmarks$') || fail "Bookmarks > Edit Bookmarks opened no dialog"
+sleep 0.3
+xdotool key alt+r
+expect_box "Please select a bookmark."
+xdotool windowfocus "$dialog" 2>/dev/null || true
+xdotool key alt+d
+expect_box "Please select a bookmark(s)."
+still_open "Edit Bookmarks"
 
 # Split: a source that does not exist, into a folder that exists.
 xdotool windowfocus "$win" 2>/dev/null || true
@@ -105,6 +118,53 @@ shot split
 grep -qF "Can not open the file to split" <<<"$log" || fail "the split's log says: $(tr '\n' '|' <<<"$log")"
 grep -qF "The operation do not comlete succesful !" <<<"$log" || fail "the split did not end as failed"
 ls "$work" | grep -q '^piece' && fail "a failed split left a piece behind"
+
+# Unify: the open file as both the new file and the file to add, then a file
+# to add that does not exist, then a new file in a folder that does not exist.
+# Each is refused in the log; the open file keeps its bytes.
+unify_log() {  # EXPECTED-LINE: waits for a failure line, then checks for EXPECTED-LINE
+  local log="" tries
+  for tries in $(seq 50); do
+    log=$(wine "$wintext" "$unify" 2>/dev/null | tr -d '\r') || true
+    [ "$(grep -cF "The operation don not complete successful" <<<"$log")" -ge "$failures" ] && break
+    sleep 0.2
+  done
+  grep -qF "$1" <<<"$log" || fail "the unify log says: $(tr '\n' '|' <<<"$log")"
+  [ "$(grep -cF "The operation don not complete successful" <<<"$log")" -ge "$failures" ] ||
+    fail "the unify did not end as failed: $(tr '\n' '|' <<<"$log")"
+}
+replace_field() {  # "X Y" TEXT: click, select all of it, type
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$win" $1 click 1
+  sleep 0.2
+  xdotool key End shift+Home
+  xdotool type --delay 10 "$2"
+}
+xdotool windowfocus "$win" 2>/dev/null || true
+xdotool key alt+t u
+wait_window '^UNIFY:' >/dev/null || fail "Tools > Unify Files opened no form"
+unify=$(xdotool getwindowname "$(wait_window '^UNIFY:')")
+sleep 1
+replace_field "${E2E_FIELD1:-517 182}" "$(winepath -w "$work/keep.bin")"
+replace_field "${E2E_FIELD2:-517 232}" "$(winepath -w "$work/keep.bin")"
+# shellcheck disable=SC2086
+xdotool mousemove --window "$win" ${E2E_RUN_BUTTON:-781 761} click 1
+failures=1
+unify_log "The file to be added is the new file itself"
+replace_field "${E2E_FIELD2:-517 232}" "$(winepath -w "$work/missing.bin")"
+# shellcheck disable=SC2086
+xdotool mousemove --window "$win" ${E2E_RUN_BUTTON:-781 761} click 1
+failures=2
+unify_log "Opening source file - $(winepath -w "$work/missing.bin")"
+replace_field "${E2E_FIELD1:-517 182}" "$(winepath -w "$work/nofolder/joined.bin")"
+replace_field "${E2E_FIELD2:-517 232}" "$(winepath -w "$work/before.bin")"
+# shellcheck disable=SC2086
+xdotool mousemove --window "$win" ${E2E_RUN_BUTTON:-781 761} click 1
+failures=3
+unify_log "Opening destanation file - $(winepath -w "$work/nofolder/joined.bin")"
+shot unify
+[ -e "$work/nofolder" ] && fail "a failed unify made the folder"
+ls "$work" | grep -q '^kiv' && fail "a failed unify left its temporary file"
 
 # Still running, nothing changed, and no prompt at the end.
 kill -0 "$pid" 2>/dev/null || fail "the program ended"

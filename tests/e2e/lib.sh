@@ -32,6 +32,30 @@ wait_window() {
   return 1
 }
 
+# expect_box TEXT: a message box of the program ("Kiv") shows TEXT, read with
+# the journey's `wintext` program; it is closed with Return.
+expect_box() {
+  local box="" said=""
+  box=$(wait_window '^Kiv$' 50) || fail "no message box for: $1"
+  said=$(wine "$wintext" Kiv 2>/dev/null | tr -d '\r') || true
+  grep -qxF "$1" <<<"$said" || fail "the box says '$(tr '\n' '|' <<<"$said")', expected '$1'"
+  xdotool windowfocus "$box" 2>/dev/null || true
+  xdotool key Return
+  for _ in $(seq 25); do
+    xdotool search --name '^Kiv$' >/dev/null 2>&1 || return 0
+    sleep 0.2
+  done
+  fail "the box '$1' did not close"
+}
+# still_open CAPTION: the dialog stayed for another try; then it is cancelled.
+still_open() {
+  local dialog=""
+  dialog=$(wait_window "^$1\$" 10) || fail "the dialog '$1' closed after the message"
+  xdotool windowfocus "$dialog" 2>/dev/null || true
+  xdotool key Escape
+  sleep 0.5
+}
+
 # Alt+F4 on the main window `win`, then waits for the program to end.
 quit_program() {
   xdotool windowfocus "$win" 2>/dev/null || true

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # A partition of an image drive, end to end: opened from the device tree with
-# the keyboard, a text replaced everywhere with Replace All, saved after the
+# the keyboard, a replacement of another length refused (a drive keeps its
+# size), a text replaced everywhere with Replace All, saved after the
 # confirmation; the image differs from before only in the replaced bytes.
-# Usage: replace_partition.sh KIV.EXE   (needs DISPLAY, a Wine prefix and xdotool)
+# Usage: replace_partition.sh KIV.EXE WINTEXT.EXE   (needs DISPLAY, a Wine prefix and xdotool)
 set -euo pipefail
 kiv=$1
+wintext=$2
 name=replace_partition
 . "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
@@ -26,7 +28,17 @@ open_partition2
 
 xdotool windowfocus "$win" 2>/dev/null || true
 xdotool key ctrl+r
-dialog=$(wait_window '^Find and Replace Text$') || fail "Replace did not open its dialog"
+wait_window '^Find and Replace Text$' >/dev/null || fail "Replace did not open its dialog"
+xdotool type --delay 50 'KIVMARK!'
+xdotool key Tab
+xdotool type --delay 50 'short'
+xdotool key Return
+expect_box "The lenght of the two strings must be equal"
+still_open "Find and Replace Text"
+
+xdotool windowfocus "$win" 2>/dev/null || true
+xdotool key ctrl+r
+dialog=$(wait_window '^Find and Replace Text$') || fail "Replace did not open its dialog again"
 xdotool type --delay 50 'KIVMARK!'
 xdotool key Tab
 xdotool type --delay 50 'kivmark!'
