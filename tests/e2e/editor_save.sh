@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# A user's first edit, end to end: kiv.exe started with a file, two bytes typed
-# into the hex column with real key events, Ctrl+S, the window closed; the
-# file on disk holds the typed bytes and nothing else changed.
+# A user's first edit, end to end: kiv.exe started with a file; two bytes typed
+# into the hex column and three into the character column with real key
+# events, two of them undone and one redone; two bytes selected with the
+# keyboard and filled with zeros (Del); Ctrl+S, the window closed; the file
+# on disk holds exactly that and nothing else changed.
 # Usage: editor_save.sh KIV.EXE   (needs DISPLAY, a Wine prefix and xdotool)
 set -euo pipefail
 kiv=$1
@@ -10,6 +12,7 @@ name=editor_save
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for _ in $(seq 64); do printf '0123456789abcdef'; done > "$work/typed.bin"
+cp "$work/typed.bin" "$work/before.bin"
 
 fresh_profile skip_tip
 
@@ -24,6 +27,17 @@ xdotool mousemove --window "$win" "${E2E_HEX_X:-140}" "${E2E_HEX_Y:-148}" click 
 sleep 0.3
 xdotool windowfocus "$win" 2>/dev/null || true
 xdotool type --delay 80 '4142'
+# The character column: byte k of the first line is at E2E_CHAR_X + 8 k (8-pixel cells).
+char_x=${E2E_CHAR_X:-778}
+xdotool mousemove --window "$win" $((char_x + 32)) "${E2E_HEX_Y:-148}" click 1
+sleep 0.3
+xdotool type --delay 80 'xyz'
+xdotool key --delay 80 ctrl+z ctrl+z ctrl+y  # "z" and "y" undone, "y" back
+sleep 0.3
+# Bytes 8 and 9 selected from the keyboard and filled with zeros.
+xdotool mousemove --window "$win" $((char_x + 64)) "${E2E_HEX_Y:-148}" click 1
+sleep 0.3
+xdotool key --delay 80 shift+Right Delete  # the selection runs from its start to its end, both in
 sleep 0.3
 xdotool key --delay 80 ctrl+s
 sleep 1
@@ -32,8 +46,9 @@ shot saved
 # the X window, which the program never hears of).
 quit_program
 
-expected="AB23456789abcdef"
-actual=$(head -c 16 "$work/typed.bin")
-[ "$actual" = "$expected" ] || fail "the file begins with '$actual', expected '$expected'"
+expected="4142323378793637000061626364656630"
+actual=$(head -c 17 "$work/typed.bin" | od -An -tx1 | tr -d ' \n')
+[ "$actual" = "$expected" ] || fail "the file begins with $actual, expected $expected"
+cmp -s <(tail -c +18 "$work/typed.bin") <(tail -c +18 "$work/before.bin") || fail "bytes after the edited ones changed"
 [ "$(stat -c %s "$work/typed.bin")" = 1024 ] || fail "the file's size changed"
-echo "e2e editor_save: the typed bytes are in the file"
+echo "e2e editor_save: the typed, undone, redone and filled bytes are in the file"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A partition of an image drive, end to end: opened from the device tree with
-# the keyboard, a replacement of another length refused (a drive keeps its
-# size), a text replaced everywhere with Replace All, saved after the
-# confirmation; the image differs from before only in the replaced bytes.
+# the keyboard, a hex string to be replaced by one of another length refused
+# (a drive keeps its size), then replaced everywhere with Replace All, saved
+# after the confirmation; the image differs from before only in the replaced
+# bytes.
 # Usage: replace_partition.sh KIV.EXE WINTEXT.EXE   (needs DISPLAY, a Wine prefix and xdotool)
 set -euo pipefail
 kiv=$1
@@ -26,26 +27,27 @@ sleep 2
 
 open_partition2
 
+# Replace > Replace Hex: "KIVMARK!" by "ki", then by "kivmark!".
 xdotool windowfocus "$win" 2>/dev/null || true
-xdotool key ctrl+r
-wait_window '^Find and Replace Text$' >/dev/null || fail "Replace did not open its dialog"
-xdotool type --delay 50 'KIVMARK!'
+xdotool key alt+r h
+wait_window '^Find and Replace Hex Value$' >/dev/null || fail "Replace Hex did not open its dialog"
+xdotool type --delay 50 '4B49564D41524B21'
 xdotool key Tab
-xdotool type --delay 50 'short'
+xdotool type --delay 50 '6B69'
 xdotool key Return
 expect_box "The lenght of the two strings must be equal"
-still_open "Find and Replace Text"
+still_open "Find and Replace Hex Value"
 
 xdotool windowfocus "$win" 2>/dev/null || true
-xdotool key ctrl+r
-dialog=$(wait_window '^Find and Replace Text$') || fail "Replace did not open its dialog again"
-xdotool type --delay 50 'KIVMARK!'
+xdotool key alt+r h
+dialog=$(wait_window '^Find and Replace Hex Value$') || fail "Replace Hex did not open its dialog again"
+xdotool type --delay 50 '4B49564D41524B21'
 xdotool key Tab
-xdotool type --delay 50 'kivmark!'
+xdotool type --delay 50 '6B69766D61726B21'
 xdotool key Return
 sleep 1
 # The dialog opens again on the first match, with Replace All enabled.
-dialog=$(wait_window '^Find and Replace Text$') || fail "no match was found"
+dialog=$(wait_window '^Find and Replace Hex Value$') || fail "no match was found"
 shot replace
 xdotool mousemove --window "$dialog" "${E2E_REPLACE_ALL_X:-267}" "${E2E_REPLACE_ALL_Y:-308}" click 1
 box=$(wait_window '^Tovin Software Kiv$') || fail "no count of matches"
