@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Bad input, end to end: offsets that are not valid in Go To Offset, an empty
-# search, numbers that do not parse, an empty fill pattern, renaming and
+# search, numbers that do not parse, a fill pattern of no hex digits, renaming and
 # deleting bookmarks with none chosen, a split of a file that does not exist,
 # unifying a file into itself, a missing file and a folder that does not
 # exist; each ends in the program's own message (read from the screen with
@@ -70,12 +70,14 @@ xdotool key Return
 expect_box "Please enter a number."
 still_open "Find Floating Point Value"
 
-# Fill With Values with an empty pattern.
+# Fill With Values with a pattern of no hex digits (each taken out as it is
+# typed), so an empty one.
 xdotool windowfocus "$win" 2>/dev/null || true
 xdotool key ctrl+a
 xdotool key alt+l f
 wait_window '^Fill Selection With Hex Values$' >/dev/null || fail "Selection > Fill With Values opened no dialog"
 sleep 0.3
+xdotool type --delay 50 'xyz'
 xdotool key Return
 expect_box "You have forgot to enter the data"
 still_open "Fill Selection With Hex Values"
