@@ -42,11 +42,10 @@ SectorRead ReadBlock(AnalysisJob* job, uint64_t position, uint8_t* buffer, uint6
     return {got, 0};
 }
 
-// The blocks of one count, shared by the worker and its helper: each thread
+// The blocks of one count, shared by the worker and its helpers: each thread
 // takes the next block, reads it (one read at a time, through the one
-// handle) and counts it into its own counters while the other reads. A read
-// of a cached file costs about as much as its count, so the two overlap on
-// two cores. The lock spins: a read takes a fraction of a millisecond, and
+// handle) and counts it into its own counters while the others read or
+// count. The lock spins: a read takes a fraction of a millisecond, and
 // a wait on a kernel object is a round trip to the Wine server.
 class CBlockQueue {
 public:
@@ -103,22 +102,33 @@ private:
     uint64_t filePosition_ = UINT64_MAX;  // guarded by lock_
 };
 
-// Counts the job's range with a helper thread. Only posts to the view: the
-// view joins this thread (which joins its helper first), so a sent message
+// Threads that help the worker: one per further processor (at least one),
+// at most seven. The reads take turns, the counts run side by side: a count
+// costs several times its read, so more cores keep the count up with the reads.
+unsigned HelperCount() {
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    return std::clamp<unsigned>(info.dwNumberOfProcessors, 2, 8) - 1;
+}
+
+// Counts the job's range with helper threads. Only posts to the view: the
+// view joins this thread (which joins its helpers first), so a sent message
 // could wait forever.
 void CountJob(AnalysisJob* job) {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
     const AnalysisRange& range = job->range;
     CBlockQueue queue(job);
-    std::thread helper;
-    if (range.length > range.block) {
+    std::vector<std::thread> helpers;
+    const uint64_t blocks = range.block ? (range.length + range.block - 1) / range.block : 0;
+    const unsigned wanted = unsigned(std::min<uint64_t>(HelperCount(), blocks > 0 ? blocks - 1 : 0));
+    for (unsigned i = 0; i < wanted; ++i) {
         try {
-            helper = std::thread([&queue] {
+            helpers.emplace_back([&queue] {
                 SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
                 queue.Count([](uint64_t) {});
             });
         } catch (const std::system_error&) {
-            // No second thread: this one counts every block.
+            break;  // fewer helpers: the threads there are count every block
         }
     }
     ULONGLONG lastReport = 0;
@@ -132,7 +142,7 @@ void CountJob(AnalysisJob* job) {
             PostMessageW(job->view, WM_ANALYSIS_BLOCK, WPARAM((position - range.start) / range.block), 0);
         }
     });
-    if (helper.joinable()) helper.join();
+    for (std::thread& helper : helpers) helper.join();
     if (job->stop.load()) return;
     PostMessageW(job->view, WM_ANALYSIS_DONE, 0, reinterpret_cast<LPARAM>(job));
 }

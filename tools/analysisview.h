@@ -16,8 +16,8 @@
 constexpr UINT WM_ANALYSIS_DONE = 1106;
 constexpr UINT WM_ANALYSIS_BLOCK = 1108;
 
-// One count, shared by the view and its worker: the worker (with a helper
-// thread it joins before it ends) adds to the counters and reads the stop
+// One count, shared by the view and its worker: the worker (with helper
+// threads it joins before it ends) adds to the counters and reads the stop
 // flag; the view does the opposite.
 struct AnalysisJob {
     HWND view = nullptr;
