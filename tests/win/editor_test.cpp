@@ -191,14 +191,11 @@ TEST_F(EditorTest, SmallCommandsFollowTheSelectionAndTheFont) {
     EXPECT_TRUE(Enabled(ID_EDIT_COPY));
     EXPECT_TRUE(Enabled(ID_EDIT_CLEAR));
     Command(ID_EDIT_CUT);
-    uint64_t size = 0;
-    SendMessageW(hex, HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
-    EXPECT_EQ(size, 60u);
+    EXPECT_EQ(SizeOf(hex), 60u);
     EXPECT_TRUE(Enabled(ID_EDIT_PASTE));
     EXPECT_TRUE(Enabled(ID_EDIT_UNDO));
     Command(ID_EDIT_UNDO);
-    SendMessageW(hex, HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
-    EXPECT_EQ(size, 64u);
+    EXPECT_EQ(SizeOf(hex), 64u);
     EXPECT_TRUE(Enabled(ID_EDIT_REDO));
     Command(ID_EDIT_SELECT_ALL);
     HexSelection all = SelectionOf(hex);
