@@ -16,11 +16,6 @@
 
 namespace {
 
-// Runs an action on the dialog with this caption once it shows.
-DialogScript::Step OnDialog(const wchar_t* caption, DialogScript::Act act) {
-    return {DialogScript::Dialog(caption), std::move(act)};
-}
-
 // The names of the bookmark entries of the Bookmarks menu, checking their ids.
 std::vector<std::wstring> MenuEntries(CMainFrame& frame) {
     std::vector<std::wstring> names;
@@ -108,11 +103,11 @@ protected:
     // offset and name the dialog offered.
     std::pair<std::wstring, std::wstring> Add(const std::wstring& name = L"") {
         std::pair<std::wstring, std::wstring> offered;
-        DialogScript script({OnDialog(L"Bookmark Name", [&](HWND dialog) {
+        DialogScript script({{L"Bookmark Name", [&](HWND dialog) {
             offered = {DialogScript::Text(dialog, IDC_BOOKMARK_OFFSET), DialogScript::Text(dialog, IDC_BOOKMARK_NAME)};
             if (!name.empty()) DialogScript::SetText(dialog, IDC_BOOKMARK_NAME, name);
             DialogScript::Click(dialog, IDOK);
-        })});
+        }}});
         Command(ID_BOOKMARK_ADD);
         EXPECT_EQ(script.done(), 1u);
         return offered;
@@ -133,7 +128,7 @@ TEST_F(BookmarksTest, AddedBookmarksAreStoredOnHideAndBackWhenShownAgain) {
     EXPECT_EQ(Add().second, L"Bookmark No.2");
     // A cancelled dialog adds nothing.
     {
-        DialogScript cancel({OnDialog(L"Bookmark Name", [](HWND dialog) { DialogScript::Click(dialog, IDCANCEL); })});
+        DialogScript cancel({{L"Bookmark Name", [](HWND dialog) { DialogScript::Click(dialog, IDCANCEL); }}});
         Command(ID_BOOKMARK_ADD);
         EXPECT_EQ(cancel.done(), 1u);
     }
@@ -210,7 +205,7 @@ TEST_F(BookmarksTest, EditBookmarksRenamesDeletesAndDeleteAllStoresTwoEmptyValue
     std::vector<std::wstring> shown;
     {
         MessageBoxRecorder boxes;
-        DialogScript edit({OnDialog(L"Edit Bookmarks", [&](HWND dialog) {
+        DialogScript edit({{L"Edit Bookmarks", [&](HWND dialog) {
             HWND list = GetDlgItem(dialog, IDC_BOOKMARK_LIST);
             for (int row = 0; row < int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); ++row) {
                 wchar_t text[64] = {};
@@ -237,7 +232,7 @@ TEST_F(BookmarksTest, EditBookmarksRenamesDeletesAndDeleteAllStoresTwoEmptyValue
                 SendMessageW(field, WM_KEYDOWN, VK_RETURN, 0);
             }
             DialogScript::Click(dialog, IDOK);
-        })});
+        }}});
         Command(ID_BOOKMARK_EDIT);
         EXPECT_EQ(edit.done(), 1u);
         EXPECT_EQ(boxes.texts, (std::vector<std::wstring>{L"Please select a bookmark.", L"Please select a bookmark(s).",
@@ -251,17 +246,17 @@ TEST_F(BookmarksTest, EditBookmarksRenamesDeletesAndDeleteAllStoresTwoEmptyValue
 
     // OK without a change ends as Cancel: the table stays.
     {
-        DialogScript unchanged({OnDialog(L"Edit Bookmarks", [](HWND dialog) { DialogScript::Click(dialog, IDOK); })});
+        DialogScript unchanged({{L"Edit Bookmarks", [](HWND dialog) { DialogScript::Click(dialog, IDOK); }}});
         Command(ID_BOOKMARK_EDIT);
         EXPECT_EQ(unchanged.done(), 1u);
     }
     EXPECT_EQ(editor->bookmarks().Count(), 1u);
 
     {
-        DialogScript all({OnDialog(L"Edit Bookmarks", [](HWND dialog) {
+        DialogScript all({{L"Edit Bookmarks", [](HWND dialog) {
             DialogScript::Click(dialog, IDC_BOOKMARK_DELETE_ALL);
             DialogScript::Click(dialog, IDOK);
-        })});
+        }}});
         Command(ID_BOOKMARK_EDIT);
         EXPECT_EQ(all.done(), 1u);
     }
@@ -293,7 +288,7 @@ TEST_F(BookmarksTest, TheTwoHundredFiftySixthBookmarkIsRefused) {
     EXPECT_EQ(buttons.back(), ID_BOOKMARK_FIRST + 254);
 
     MessageBoxRecorder boxes;
-    DialogScript never({OnDialog(L"Bookmark Name", [](HWND dialog) { DialogScript::Click(dialog, IDCANCEL); })});
+    DialogScript never({{L"Bookmark Name", [](HWND dialog) { DialogScript::Click(dialog, IDCANCEL); }}});
     Command(ID_BOOKMARK_ADD);
     EXPECT_EQ(never.done(), 0u);
     ASSERT_EQ(boxes.texts.size(), 1u);

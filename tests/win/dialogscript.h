@@ -4,7 +4,8 @@
 //   process; the search progress window (no caption, a progress bar) goes
 //   only to a step made by DialogScript::OnProgress;
 // - a step with a find acts on the window its find returns, once visible
-//   (a dialog by caption, a popup menu, a help popup);
+//   (a dialog by caption, a popup menu, a help popup); a caption alone
+//   finds the dialog of that caption;
 // - a step made by DialogScript::Again acts once more on the window handed to
 //   the step before, while that stays visible ("OK" refused, then "Cancel").
 // A step reads its window, fills it, closes it or leaves it to the next one.
@@ -33,6 +34,8 @@ public:
         Step(F f) : run(std::move(f)) {}
         // Acts on the window find returns, once it is visible.
         Step(Find where, Act act) : run(std::move(act)), find(std::move(where)) {}
+        // Acts on the dialog of this caption, once it is visible.
+        Step(const wchar_t* caption, Act act) : Step(Dialog(caption), std::move(act)) {}
         Act run;
         Find find;
         bool progress = false;
@@ -75,8 +78,9 @@ public:
 
     // Items of a dialog.
     static std::wstring Text(HWND dialog, int id) {
-        wchar_t text[1024] = {};
-        GetDlgItemTextW(dialog, id, text, 1024);
+        HWND item = GetDlgItem(dialog, id);
+        std::wstring text(size_t(GetWindowTextLengthW(item)) + 1, L'\0');
+        text.resize(size_t(GetWindowTextW(item, text.data(), int(text.size()))));
         return text;
     }
     static void SetText(HWND dialog, int id, const std::wstring& text) { SetDlgItemTextW(dialog, id, text.c_str()); }

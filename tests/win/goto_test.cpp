@@ -88,7 +88,7 @@ TEST_F(GotoTest, GoToOffsetSelectsTheByteOfEachOriginAndUnit) {
         SendMessageW(hex, HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&at));
         ASSERT_EQ(TopOf(hex), top);
         bool opened = false;
-        RunCommand(ID_GOTO_OFFSET, {{DialogScript::Dialog(L"Go To Offset"), [&](HWND d) {
+        RunCommand(ID_GOTO_OFFSET, {{L"Go To Offset", [&](HWND d) {
                                          // The dialog opens with Hex, "Beginning of file", "Bytes", an empty field.
                                          opened = DialogScript::Checked(d, IDC_SYSTEM_HEX) &&
                                                   DialogScript::Checked(d, IDC_ORIGIN_BEGINNING) &&
@@ -113,7 +113,7 @@ TEST_F(GotoTest, GoToOffsetRefusesZeroAndPlacesOutsideTheData) {
     SetSelection(hex, 5, 6);
     MessageBoxRecorder boxes;
     std::wstring afterZero, afterFar;
-    RunCommand(ID_GOTO_OFFSET, {{DialogScript::Dialog(L"Go To Offset"), [&](HWND d) {
+    RunCommand(ID_GOTO_OFFSET, {{L"Go To Offset", [&](HWND d) {
                                      DialogScript::MouseClick(d, IDOK);  // empty
                                      DialogScript::SetText(d, IDC_GOTO_VALUE, L"0");
                                      DialogScript::MouseClick(d, IDOK);
@@ -143,7 +143,7 @@ TEST_F(GotoTest, SelectDataSelectsFromUpToTheByteBeforeTo) {
     MessageBoxRecorder boxes;
     std::wstring from, to, fromAfterRefusal;
     bool opened = false;
-    RunCommand(ID_SELECT_BYTES, {{DialogScript::Dialog(L"Select Data"), [&](HWND d) {
+    RunCommand(ID_SELECT_BYTES, {{L"Select Data", [&](HWND d) {
                                       from = DialogScript::Text(d, IDC_SELECT_FROM);
                                       to = DialogScript::Text(d, IDC_SELECT_TO);
                                       opened = DialogScript::Checked(d, IDC_SYSTEM_HEX) &&
@@ -173,7 +173,7 @@ TEST_F(GotoTest, SelectDataSelectsFromUpToTheByteBeforeTo) {
     EXPECT_EQ(TopOf(hex), 0u);
 
     // Decimal Dwords: 4 to 8 dwords are bytes 16 to 31.
-    RunCommand(ID_SELECT_BYTES, {{DialogScript::Dialog(L"Select Data"), [&](HWND d) {
+    RunCommand(ID_SELECT_BYTES, {{L"Select Data", [&](HWND d) {
                                       DialogScript::MouseClick(d, IDC_SYSTEM_DECIMAL);
                                       DialogScript::MouseClick(d, IDC_UNIT_DWORDS);
                                       DialogScript::SetText(d, IDC_SELECT_FROM, L"4");
@@ -188,7 +188,7 @@ TEST_F(GotoTest, NumberFieldsTypeHexUpperCaseOrDecimalDigitsAndFollowTheSystem) 
     ASSERT_NE(hex, nullptr);
     std::wstring typed, afterBad, decimal, decimalTyped, backToHex;
     int beepsOnBad = 0, beepsOnGood = 0;
-    RunCommand(ID_GOTO_OFFSET, {{DialogScript::Dialog(L"Go To Offset"), [&](HWND d) {
+    RunCommand(ID_GOTO_OFFSET, {{L"Go To Offset", [&](HWND d) {
                                      DialogScript::Type(d, IDC_GOTO_VALUE, L"1a");
                                      typed = DialogScript::Text(d, IDC_GOTO_VALUE);
                                      beepsOnGood = g_beeps;
@@ -229,7 +229,7 @@ TEST_F(GotoTest, WhatsThisShowsTheRightClickedControlsHelp) {
         std::wstring shown;
         HWND dialog = nullptr;
         RunCommand(ID_GOTO_OFFSET,
-                   {{DialogScript::Dialog(L"Go To Offset"),
+                   {{L"Go To Offset",
                      [&](HWND d) {
                          dialog = d;
                          RECT r;
@@ -294,7 +294,7 @@ TEST_F(GotoDriveTest, GoToSectorTakesLogicalOrPhysicalAddresses) {
     std::wstring shown[4];
     bool physicalFirst = false, logicalDisabled = false, physicalAfterLogical = true;
     MessageBoxRecorder boxes;
-    RunCommand(ID_GOTO_SECTOR, {{DialogScript::Dialog(L"Go To Sector"), [&](HWND d) {
+    RunCommand(ID_GOTO_SECTOR, {{L"Go To Sector", [&](HWND d) {
                                      // A physical drive offers the physical address, chosen.
                                      physicalFirst = DialogScript::Checked(d, IDC_ADDRESS_PHYSICAL);
                                      Picture(d, L"goto-sector.png");
@@ -327,7 +327,7 @@ TEST_F(GotoDriveTest, GoToSectorTakesLogicalOrPhysicalAddresses) {
     EXPECT_EQ(boxes.texts[0], L"The offset is not valid");
     ExpectRange(hex, 1024, 1024);
 
-    RunCommand(ID_GOTO_SECTOR, {{DialogScript::Dialog(L"Go To Sector"), [&](HWND d) {
+    RunCommand(ID_GOTO_SECTOR, {{L"Go To Sector", [&](HWND d) {
                                      DialogScript::MouseClick(d, IDC_SYSTEM_DECIMAL);
                                      DialogScript::SetText(d, IDC_SECTOR_CYLINDER, L"0");
                                      DialogScript::SetText(d, IDC_SECTOR_TRACK, L"2");
@@ -335,7 +335,7 @@ TEST_F(GotoDriveTest, GoToSectorTakesLogicalOrPhysicalAddresses) {
                                      DialogScript::MouseClick(d, IDOK);
                                  }}});
     ExpectRange(hex, 2 * track + 512, 2 * track + 512);
-    RunCommand(ID_GOTO_SECTOR, {{DialogScript::Dialog(L"Go To Sector"), [&](HWND d) {
+    RunCommand(ID_GOTO_SECTOR, {{L"Go To Sector", [&](HWND d) {
                                      DialogScript::SetText(d, IDC_SECTOR_CYLINDER, L"1");
                                      DialogScript::SetText(d, IDC_SECTOR_TRACK, L"0");
                                      DialogScript::SetText(d, IDC_SECTOR_SECTOR, L"0");
@@ -351,7 +351,7 @@ TEST_F(GotoDriveTest, SelectSectorsShowsTheSelectionAndSelectsUpToTo) {
     std::wstring from, to;
     bool opened = false;
     MessageBoxRecorder boxes;
-    RunCommand(ID_SELECT_SECTORS, {{DialogScript::Dialog(L"Select Sectors"), [&](HWND d) {
+    RunCommand(ID_SELECT_SECTORS, {{L"Select Sectors", [&](HWND d) {
                                         from = DialogScript::Text(d, IDC_FROM_LOGICAL);
                                         to = DialogScript::Text(d, IDC_TO_LOGICAL);
                                         opened = DialogScript::Checked(d, IDC_SYSTEM_HEX) &&
@@ -414,7 +414,7 @@ TEST_F(GotoTest, MftRecordScrollsToTheMasterFileTableOfAnNtfsVolume) {
 
     // A fixed logical drive is addressed by logical sectors only.
     bool logicalOnly = false;
-    RunCommand(ID_GOTO_SECTOR, {{DialogScript::Dialog(L"Go To Sector"), [&](HWND d) {
+    RunCommand(ID_GOTO_SECTOR, {{L"Go To Sector", [&](HWND d) {
                                      logicalOnly = DialogScript::Checked(d, IDC_ADDRESS_LOGICAL) &&
                                                    !DialogScript::Enabled(d, IDC_ADDRESS_PHYSICAL) &&
                                                    !DialogScript::Enabled(d, IDC_SECTOR_CYLINDER) &&
@@ -450,7 +450,7 @@ TEST_F(GotoTest, MoveToMovesTheBlockAsOneEditThatOneUndoTakesBack) {
         SetSelection(hex, c.start, c.end);
         ASSERT_TRUE(Enabled(ID_SELECTION_MOVE_TO));
         std::wstring caption;
-        RunCommand(ID_SELECTION_MOVE_TO, {{DialogScript::Dialog(L"Move Data"), [&](HWND d) {
+        RunCommand(ID_SELECTION_MOVE_TO, {{L"Move Data", [&](HWND d) {
                                                caption = DialogScript::Text(d, IDC_MOVE_TEXT);
                                                DialogScript::SetText(d, IDC_MOVE_OFFSET, c.target);
                                                DialogScript::MouseClick(d, IDOK);
@@ -466,7 +466,7 @@ TEST_F(GotoTest, MoveToMovesTheBlockAsOneEditThatOneUndoTakesBack) {
     // Beyond the size: refused, the dialog stays for another offset.
     SetSelection(hex, 0, 1);
     MessageBoxRecorder boxes;
-    RunCommand(ID_SELECTION_MOVE_TO, {{DialogScript::Dialog(L"Move Data"), [&](HWND d) {
+    RunCommand(ID_SELECTION_MOVE_TO, {{L"Move Data", [&](HWND d) {
                                            DialogScript::SetText(d, IDC_MOVE_OFFSET, L"B");
                                            DialogScript::MouseClick(d, IDOK);
                                            DialogScript::MouseClick(d, IDCANCEL);
@@ -482,7 +482,7 @@ TEST_F(GotoTest, ExchangeSwapsTheBlockWithTheBytesAtTheOffset) {
     ASSERT_NE(hex, nullptr);
     SetSelection(hex, 0, 1);
     std::wstring caption, text;
-    RunCommand(ID_SELECTION_EXCHANGE, {{DialogScript::Dialog(L"Exchange Binary Data"), [&](HWND d) {
+    RunCommand(ID_SELECTION_EXCHANGE, {{L"Exchange Binary Data", [&](HWND d) {
                                             text = DialogScript::Text(d, IDC_MOVE_TEXT);
                                             Picture(d, L"exchange.png");
                                             DialogScript::MouseClick(d, IDC_SYSTEM_DECIMAL);
@@ -498,7 +498,7 @@ TEST_F(GotoTest, ExchangeSwapsTheBlockWithTheBytesAtTheOffset) {
     // Overlapping ranges and a range past the end are refused.
     SetSelection(hex, 2, 5);
     MessageBoxRecorder boxes;
-    RunCommand(ID_SELECTION_EXCHANGE, {{DialogScript::Dialog(L"Exchange Binary Data"), [&](HWND d) {
+    RunCommand(ID_SELECTION_EXCHANGE, {{L"Exchange Binary Data", [&](HWND d) {
                                             DialogScript::SetText(d, IDC_MOVE_OFFSET, L"4");
                                             DialogScript::MouseClick(d, IDOK);
                                             DialogScript::SetText(d, IDC_MOVE_OFFSET, L"7");
@@ -521,7 +521,7 @@ TEST_F(GotoDriveTest, ExchangeOnADriveKeepsItsSize) {
         ASSERT_EQ(SendMessageW(hex, HXM_WRITE, 0, reinterpret_cast<LPARAM>(&block)), 0);
     }
     SetSelection(hex, 600, 603);
-    RunCommand(ID_SELECTION_EXCHANGE, {{DialogScript::Dialog(L"Exchange Binary Data"), [&](HWND d) {
+    RunCommand(ID_SELECTION_EXCHANGE, {{L"Exchange Binary Data", [&](HWND d) {
                                             DialogScript::SetText(d, IDC_MOVE_OFFSET, L"5DC");
                                             DialogScript::MouseClick(d, IDOK);
                                         }}});
