@@ -69,7 +69,8 @@ public:
     std::vector<std::wstring> captions;            // of the windows handed to steps (Again adds none)
     int cancelled = 0;                             // dialogs and menus the patience ended
 
-    // Finds for steps: a visible window of the process with this class (and caption).
+    // Finds for steps: a visible window of the process with this class (and
+    // this caption, when one is given).
     static Find Window(std::wstring className, std::wstring caption = L"") {
         return [className, caption] { return FindVisible(className, caption); };
     }

@@ -307,9 +307,6 @@ TEST_F(OperationsTest, ChecksumResultShowsTheSumAndTheValueStoredThere) {
         bool valueEnabled = false, goThereEnabled = false, copyEnabled = false;
         {
             DialogScript script({[&](HWND dialog) {
-                wchar_t caption[128] = {};
-                GetWindowTextW(dialog, caption, 128);
-                title = caption;
                 result = DialogScript::Text(dialog, IDC_CHECKSUM_RESULT);
                 value = DialogScript::Text(dialog, IDC_CHECKSUM_VALUE);
                 valueEnabled = DialogScript::Enabled(dialog, IDC_CHECKSUM_VALUE);
@@ -320,7 +317,8 @@ TEST_F(OperationsTest, ChecksumResultShowsTheSumAndTheValueStoredThere) {
             MessageBoxRecorder boxes;
             Command(c.command);
             EXPECT_TRUE(boxes.texts.empty());
-            EXPECT_EQ(script.done(), 1u);
+            ASSERT_EQ(script.done(), 1u);
+            title = script.captions[0];
         }
         EXPECT_EQ(title, L"Checksum Result");
         EXPECT_EQ(result, c.result) << c.command;
