@@ -6,70 +6,15 @@
 #include "bookmarkvalues.h"
 #include "childprocess.h"
 #include "commands.h"
-#include "editors.h"
+#include "dialogscript.h"
+#include "editorfixture.h"
 #include "fwids.h"
-#include "shellfixture.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string Pattern(size_t size) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i) bytes[i] = char(i * 7 + 1);
-    return bytes;
-}
-
-std::wstring ItemText(HWND dialog, int id) {
-    wchar_t text[300] = {};
-    GetDlgItemTextW(dialog, id, text, 300);
-    return text;
-}
-
-// Runs an action on the next dialog with this caption, from a timer of this
-// thread (the dialog's modal loop runs it); the action ends the dialog.
-class DialogAnswer {
-public:
-    DialogAnswer(std::wstring caption, std::function<void(HWND)> action) {
-        caption_ = std::move(caption);
-        action_ = std::move(action);
-        ran_ = false;
-        timer_ = SetTimer(nullptr, 0, 50, &Tick);
-    }
-    ~DialogAnswer() { KillTimer(nullptr, timer_); }
-    bool ran() const { return ran_; }
-
-private:
-    static BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
-        wchar_t name[16] = {}, caption[64] = {};
-        GetClassNameW(window, name, 16);
-        GetWindowTextW(window, caption, 64);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(window, &pid);
-        if (pid == GetCurrentProcessId() && IsWindowVisible(window) && std::wstring(name) == L"#32770" &&
-            caption_ == caption) {
-            *reinterpret_cast<HWND*>(found) = window;
-            return FALSE;
-        }
-        return TRUE;
-    }
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        if (ran_) return;
-        HWND dialog = nullptr;
-        EnumWindows(&FindDialog, reinterpret_cast<LPARAM>(&dialog));
-        if (!dialog) return;
-        ran_ = true;
-        action_(dialog);
-    }
-    static inline std::wstring caption_;
-    static inline std::function<void(HWND)> action_;
-    static inline bool ran_ = false;
-    UINT_PTR timer_ = 0;
-};
-
-void Click(HWND dialog, int id) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
 // The names of the bookmark entries of the Bookmarks menu, checking their ids.
 std::vector<std::wstring> MenuEntries(CMainFrame& frame) {
@@ -145,66 +90,47 @@ CBookmarkTable StoredTable(const std::wstring& section, int index) {
 
 }  // namespace
 
-class BookmarksTest : public ShellTest {
+class BookmarksTest : public EditorTest {
 protected:
-    static void SetUpTestSuite() { CKivApp::startupTip = false; }
-    void SetUp() override {
-        ShellTest::SetUp();
-        ASSERT_TRUE(started);
-    }
-
-    CEditorView* Active() { return dynamic_cast<CEditorView*>(Frame().GetActiveView()); }
-
-    CFileEditor* OpenFile(const std::wstring& name, const std::string& bytes) {
-        file = dir.WriteFile(name, bytes);
-        Open(file);
-        return dynamic_cast<CFileEditor*>(Active());
-    }
     // A second file under another recent-list place, so another key (5).
     CFileEditor* OpenOther() {
         other = dir.WriteFile(L"other.bin", Pattern(100));
         Open(L"\\\\.\\MRU: other.bin\\5\\-1\\" + other);
-        return dynamic_cast<CFileEditor*>(Active());
-    }
-
-    void Select(HWND hex, uint64_t start, uint64_t end) {
-        HexSelection selection{3, 0, start, end};
-        SendMessageW(hex, HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&selection));
-        PumpMessages();
+        return Active<CFileEditor>();
     }
 
     // Add Bookmark answered with a name (none: the offered one); returns the
     // offset and name the dialog offered.
     std::pair<std::wstring, std::wstring> Add(const std::wstring& name = L"") {
         std::pair<std::wstring, std::wstring> offered;
-        DialogAnswer answer(L"Bookmark Name", [&](HWND dialog) {
-            offered = {ItemText(dialog, IDC_BOOKMARK_OFFSET), ItemText(dialog, IDC_BOOKMARK_NAME)};
-            if (!name.empty()) SetDlgItemTextW(dialog, IDC_BOOKMARK_NAME, name.c_str());
-            Click(dialog, IDOK);
-        });
+        DialogScript script({{L"Bookmark Name", [&](HWND dialog) {
+            offered = {DialogScript::Text(dialog, IDC_BOOKMARK_OFFSET), DialogScript::Text(dialog, IDC_BOOKMARK_NAME)};
+            if (!name.empty()) DialogScript::SetText(dialog, IDC_BOOKMARK_NAME, name);
+            DialogScript::Click(dialog, IDOK);
+        }}});
         Command(ID_BOOKMARK_ADD);
-        EXPECT_TRUE(answer.ran());
+        EXPECT_EQ(script.done(), 1u);
         return offered;
     }
 
-    std::wstring file, other;
+    std::wstring other;
 };
 
 TEST_F(BookmarksTest, AddedBookmarksAreStoredOnHideAndBackWhenShownAgain) {
     CFileEditor* editor = OpenFile(L"marked.bin", Pattern(64 * 1024));
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(MenuEntries(Frame()).empty());
-    Select(editor->hex(), 0x1A, 0x1A);
+    SetSelection(editor->hex(), 0x1A, 0x1A);
     const auto first = Add(L"header & more");
     EXPECT_EQ(first.first, L"0x1a");
     EXPECT_EQ(first.second, L"Bookmark No.1");
-    Select(editor->hex(), 0x2000, 0x2010);
+    SetSelection(editor->hex(), 0x2000, 0x2010);
     EXPECT_EQ(Add().second, L"Bookmark No.2");
     // A cancelled dialog adds nothing.
     {
-        DialogAnswer cancel(L"Bookmark Name", [](HWND dialog) { Click(dialog, IDCANCEL); });
+        DialogScript cancel({{L"Bookmark Name", [](HWND dialog) { DialogScript::Click(dialog, IDCANCEL); }}});
         Command(ID_BOOKMARK_ADD);
-        EXPECT_TRUE(cancel.ran());
+        EXPECT_EQ(cancel.done(), 1u);
     }
     ASSERT_EQ(editor->bookmarks().Count(), 2u);
     EXPECT_EQ(MenuEntries(Frame()), (std::vector<std::wstring>{L"header && more", L"Bookmark No.2"}));
@@ -247,18 +173,16 @@ TEST_F(BookmarksTest, AddedBookmarksAreStoredOnHideAndBackWhenShownAgain) {
 TEST_F(BookmarksTest, ABookmarkCommandSelectsItsByteQuietlyAndScrollsToIt) {
     CFileEditor* editor = OpenFile(L"jump.bin", Pattern(256 * 1024));
     ASSERT_NE(editor, nullptr);
-    Select(editor->hex(), 0x30000, 0x30000);
+    SetSelection(editor->hex(), 0x30000, 0x30000);
     Add();
-    Select(editor->hex(), 0x10, 0x20);
+    SetSelection(editor->hex(), 0x10, 0x20);
     const std::wstring panelStart = editor->panel()->Text(CInfoPanel::SelStart);
     Command(ID_BOOKMARK_FIRST);
-    HexSelection selection{};
-    SendMessageW(editor->hex(), HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    HexSelection selection = SelectionOf(editor->hex());
     EXPECT_EQ(selection.mode, 3u);
     EXPECT_EQ(selection.start, 0x30000u);
     EXPECT_EQ(selection.end, 0x30000u);
-    uint64_t top = 0;
-    SendMessageW(editor->hex(), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&top));
+    uint64_t top = TopOf(editor->hex());
     uint16_t page = 0;
     SendMessageW(editor->hex(), HXM_GETPAGEBYTES, 0, reinterpret_cast<LPARAM>(&page));
     EXPECT_LE(top, 0x30000u);
@@ -266,7 +190,7 @@ TEST_F(BookmarksTest, ABookmarkCommandSelectsItsByteQuietlyAndScrollsToIt) {
     EXPECT_EQ(editor->panel()->Text(CInfoPanel::SelStart), panelStart);  // quiet: the panel keeps its fields
     // A command past the table does nothing.
     Command(ID_BOOKMARK_FIRST + 1);
-    SendMessageW(editor->hex(), HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    selection = SelectionOf(editor->hex());
     EXPECT_EQ(selection.start, 0x30000u);
 }
 
@@ -274,14 +198,14 @@ TEST_F(BookmarksTest, EditBookmarksRenamesDeletesAndDeleteAllStoresTwoEmptyValue
     CFileEditor* editor = OpenFile(L"edited.bin", Pattern(4096));
     ASSERT_NE(editor, nullptr);
     for (uint64_t offset : {0x1Au, 0x100u, 0x200u}) {
-        Select(editor->hex(), offset, offset);
+        SetSelection(editor->hex(), offset, offset);
         Add();
     }
     // The list, the messages of the buttons, a rename in place and a delete.
     std::vector<std::wstring> shown;
     {
         MessageBoxRecorder boxes;
-        DialogAnswer edit(L"Edit Bookmarks", [&](HWND dialog) {
+        DialogScript edit({{L"Edit Bookmarks", [&](HWND dialog) {
             HWND list = GetDlgItem(dialog, IDC_BOOKMARK_LIST);
             for (int row = 0; row < int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); ++row) {
                 wchar_t text[64] = {};
@@ -292,25 +216,25 @@ TEST_F(BookmarksTest, EditBookmarksRenamesDeletesAndDeleteAllStoresTwoEmptyValue
                 SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
                 shown.push_back(text);
             }
-            Click(dialog, IDC_BOOKMARK_RENAME);
-            Click(dialog, IDC_BOOKMARK_DELETE);
+            DialogScript::Click(dialog, IDC_BOOKMARK_RENAME);
+            DialogScript::Click(dialog, IDC_BOOKMARK_DELETE);
             LVITEMW state{};
             state.stateMask = LVIS_SELECTED;
             state.state = LVIS_SELECTED;
             SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
             SendMessageW(list, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&state));
-            Click(dialog, IDC_BOOKMARK_RENAME);
-            Click(dialog, IDC_BOOKMARK_DELETE);  // rows 0 and 2 go
+            DialogScript::Click(dialog, IDC_BOOKMARK_RENAME);
+            DialogScript::Click(dialog, IDC_BOOKMARK_DELETE);  // rows 0 and 2 go
             SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
-            Click(dialog, IDC_BOOKMARK_RENAME);
+            DialogScript::Click(dialog, IDC_BOOKMARK_RENAME);
             if (HWND field = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETEDITCONTROL, 0, 0))) {
                 SetWindowTextW(field, L"renamed");
                 SendMessageW(field, WM_KEYDOWN, VK_RETURN, 0);
             }
-            Click(dialog, IDOK);
-        });
+            DialogScript::Click(dialog, IDOK);
+        }}});
         Command(ID_BOOKMARK_EDIT);
-        EXPECT_TRUE(edit.ran());
+        EXPECT_EQ(edit.done(), 1u);
         EXPECT_EQ(boxes.texts, (std::vector<std::wstring>{L"Please select a bookmark.", L"Please select a bookmark(s).",
                                                          L"Can not rename more than one item"}));
     }
@@ -322,18 +246,19 @@ TEST_F(BookmarksTest, EditBookmarksRenamesDeletesAndDeleteAllStoresTwoEmptyValue
 
     // OK without a change ends as Cancel: the table stays.
     {
-        DialogAnswer unchanged(L"Edit Bookmarks", [](HWND dialog) { Click(dialog, IDOK); });
+        DialogScript unchanged({{L"Edit Bookmarks", [](HWND dialog) { DialogScript::Click(dialog, IDOK); }}});
         Command(ID_BOOKMARK_EDIT);
+        EXPECT_EQ(unchanged.done(), 1u);
     }
     EXPECT_EQ(editor->bookmarks().Count(), 1u);
 
     {
-        DialogAnswer all(L"Edit Bookmarks", [](HWND dialog) {
-            Click(dialog, IDC_BOOKMARK_DELETE_ALL);
-            Click(dialog, IDOK);
-        });
+        DialogScript all({{L"Edit Bookmarks", [](HWND dialog) {
+            DialogScript::Click(dialog, IDC_BOOKMARK_DELETE_ALL);
+            DialogScript::Click(dialog, IDOK);
+        }}});
         Command(ID_BOOKMARK_EDIT);
-        EXPECT_TRUE(all.ran());
+        EXPECT_EQ(all.done(), 1u);
     }
     EXPECT_EQ(editor->bookmarks().Count(), 0u);
     EXPECT_TRUE(MenuEntries(Frame()).empty());
@@ -363,15 +288,14 @@ TEST_F(BookmarksTest, TheTwoHundredFiftySixthBookmarkIsRefused) {
     EXPECT_EQ(buttons.back(), ID_BOOKMARK_FIRST + 254);
 
     MessageBoxRecorder boxes;
-    DialogAnswer never(L"Bookmark Name", [](HWND dialog) { Click(dialog, IDCANCEL); });
+    DialogScript never({{L"Bookmark Name", [](HWND dialog) { DialogScript::Click(dialog, IDCANCEL); }}});
     Command(ID_BOOKMARK_ADD);
-    EXPECT_FALSE(never.ran());
+    EXPECT_EQ(never.done(), 0u);
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], L"The supported boookmarks count is up to 255");
     EXPECT_EQ(editor->bookmarks().Count(), 255u);
     Command(ID_BOOKMARK_FIRST + 254);
-    HexSelection selection{};
-    SendMessageW(editor->hex(), HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    HexSelection selection = SelectionOf(editor->hex());
     EXPECT_EQ(selection.start, 254u * 16);
 }
 
@@ -386,7 +310,7 @@ TEST_F(BookmarksTest, TheMemoryEditorsBookmarksLiveOnlyWithItsView) {
     auto* memory = dynamic_cast<CRamEditor*>(Active());
     ASSERT_NE(memory, nullptr);
     EXPECT_TRUE(MenuEntries(Frame()).empty());  // not the file editor's
-    Select(memory->hex(), 0x40, 0x40);
+    SetSelection(memory->hex(), 0x40, 0x40);
     const auto offered = Add(L"in memory");
     EXPECT_EQ(offered.first, L"0x40");
     EXPECT_EQ(MenuEntries(Frame()), std::vector<std::wstring>{L"in memory"});
@@ -397,8 +321,7 @@ TEST_F(BookmarksTest, TheMemoryEditorsBookmarksLiveOnlyWithItsView) {
     ASSERT_EQ(Active(), memory);
     EXPECT_EQ(MenuEntries(Frame()), std::vector<std::wstring>{L"in memory"});
     Command(ID_BOOKMARK_FIRST);
-    HexSelection selection{};
-    SendMessageW(memory->hex(), HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    HexSelection selection = SelectionOf(memory->hex());
     EXPECT_EQ(selection.start, 0x40u);
     // Only the file's values were written.
     const CBookmarkTable stored = StoredTable(L"file list", 0);

@@ -3,6 +3,7 @@
 #include "apprunner.h"
 #include "colorchoice.h"
 #include "colorsdlg.h"
+#include "dialogscript.h"
 #include "kivapp.h"
 #include "mainfrm.h"
 #include "png.h"
@@ -13,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -29,57 +29,15 @@ namespace {
     return true;
 }();
 
-// One act on a modal window: waits for the window of its caption, then acts
-// on it. The last act must end the dialog.
-struct Step {
-    const wchar_t* caption;
-    std::function<void(HWND)> act;
-};
-
-std::deque<Step> g_steps;
-int g_waited = 0;
-
-BOOL CALLBACK CancelDialog(HWND hwnd, LPARAM) {
-    wchar_t cls[16] = {};
-    GetClassNameW(hwnd, cls, 16);
-    if (std::wstring(cls) == L"#32770" && IsWindowVisible(hwnd)) PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
-    return TRUE;
-}
-
-void CALLBACK RunStep(HWND, UINT, UINT_PTR, DWORD) {
-    if (g_steps.empty()) return;
-    HWND window = FindWindowW(L"#32770", g_steps.front().caption);
-    if (!window || !IsWindowVisible(window)) {
-        // A window that never comes would hold the test in a modal loop for ever.
-        if (++g_waited > 250) EnumThreadWindows(GetCurrentThreadId(), &CancelDialog, 0);
-        return;
-    }
-    g_waited = 0;
-    Step step = std::move(g_steps.front());
-    g_steps.pop_front();
-    step.act(window);
-}
+using Step = DialogScript::Step;
 
 // Runs `open`, which shows a modal dialog, with the steps acting on it; the
 // number of steps that found no window.
 size_t RunModal(std::vector<Step> steps, const std::function<void()>& open) {
-    g_steps.assign(steps.begin(), steps.end());
-    g_waited = 0;
-    UINT_PTR timer = SetTimer(nullptr, 0, 20, &RunStep);
+    DialogScript script(std::move(steps));
     open();
-    KillTimer(nullptr, timer);
-    const size_t left = g_steps.size();
-    g_steps.clear();
-    return left;
+    return script.size() - script.done();
 }
-
-std::wstring ItemText(HWND dialog, int id) {
-    wchar_t text[1100] = {};
-    GetDlgItemTextW(dialog, id, text, 1100);
-    return text;
-}
-
-void Click(HWND dialog, int id) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id))); }
 
 // Leaves a picture of the dialog with the tests' artifacts.
 void SaveArtifact(HWND dlg, const wchar_t* name) {
@@ -148,11 +106,11 @@ TEST_F(DialogsTest, TipsRunThroughTheFileAndWrapAfterTheLastTip) {
                                  nextEnabled = IsWindowEnabled(GetDlgItem(dlg, IDC_TIP_NEXT));
                                  auto hfont = reinterpret_cast<HFONT>(SendDlgItemMessageW(dlg, IDC_TIP_TEXT, WM_GETFONT, 0, 0));
                                  GetObjectW(hfont, sizeof font, &font);
-                                 shown.push_back(ItemText(dlg, IDC_TIP_TEXT));
+                                 shown.push_back(DialogScript::Text(dlg, IDC_TIP_TEXT));
                                  SaveArtifact(dlg, L"tipdlg.png");
                                  for (int i = 0; i < 3; ++i) {
-                                     Click(dlg, IDC_TIP_NEXT);
-                                     shown.push_back(ItemText(dlg, IDC_TIP_TEXT));
+                                     DialogScript::Click(dlg, IDC_TIP_NEXT);
+                                     shown.push_back(DialogScript::Text(dlg, IDC_TIP_TEXT));
                                  }
                                  // Closing other than with "&Close" stores no choice.
                                  CheckDlgButton(dlg, IDC_TIP_STARTUP, BST_UNCHECKED);
@@ -215,9 +173,9 @@ TEST_F(DialogsTest, TipsFileWithoutTipsOrMissingOrUnreachable) {
         auto dialog = std::make_unique<CTipDlg>(Frame(), path);
         ASSERT_EQ(RunModal({{L"Tip of the Day", [&](HWND dlg) {
                                  nextEnabled = IsWindowEnabled(GetDlgItem(dlg, IDC_TIP_NEXT));
-                                 texts.push_back(ItemText(dlg, IDC_TIP_TEXT));
-                                 if (nextEnabled) Click(dlg, IDC_TIP_NEXT);  // must not loop for ever
-                                 texts.push_back(ItemText(dlg, IDC_TIP_TEXT));
+                                 texts.push_back(DialogScript::Text(dlg, IDC_TIP_TEXT));
+                                 if (nextEnabled) DialogScript::Click(dlg, IDC_TIP_NEXT);  // must not loop for ever
+                                 texts.push_back(DialogScript::Text(dlg, IDC_TIP_TEXT));
                                  PostMessageW(dlg, WM_COMMAND, IDOK, 0);
                              }}},
                            [&] { dialog->DoModal(); }),
@@ -249,7 +207,7 @@ TEST_F(DialogsTest, UncheckingShowTipsStopsTheTipAtStartUp) {
 
     std::wstring shown;
     ASSERT_EQ(RunModal({{L"Tip of the Day", [&](HWND dlg) {
-                             shown = ItemText(dlg, IDC_TIP_TEXT);
+                             shown = DialogScript::Text(dlg, IDC_TIP_TEXT);
                              SendDlgItemMessageW(dlg, IDC_TIP_STARTUP, BM_CLICK, 0, 0);
                              PostMessageW(dlg, WM_COMMAND, IDOK, 0);  // "&Close"
                          }}},
@@ -274,7 +232,7 @@ TEST_F(DialogsTest, UncheckingShowTipsStopsTheTipAtStartUp) {
     // The command shows the dialog whatever the setting, with the box unchecked.
     bool checked = true;
     ASSERT_EQ(RunModal({{L"Tip of the Day", [&](HWND dlg) {
-                             shown = ItemText(dlg, IDC_TIP_TEXT);
+                             shown = DialogScript::Text(dlg, IDC_TIP_TEXT);
                              checked = IsDlgButtonChecked(dlg, IDC_TIP_STARTUP) == BST_CHECKED;
                              PostMessageW(dlg, WM_COMMAND, IDOK, 0);
                          }}},

@@ -84,8 +84,7 @@ TEST_F(EditorTest, PanelShowsSelectionHoverAndPageInEachRadix) {
     EXPECT_EQ(panel.Text(CInfoPanel::SelLength), L"D");
     SendMessageW(editor->hex(), WM_VSCROLL, SB_PAGEDOWN, 0);
     PumpMessages();
-    uint64_t top = 0;
-    SendMessageW(editor->hex(), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&top));
+    uint64_t top = TopOf(editor->hex());
     uint16_t pageBytes = 0;
     SendMessageW(editor->hex(), HXM_GETPAGEBYTES, 0, reinterpret_cast<LPARAM>(&pageBytes));
     ASSERT_GT(top, 0u);
@@ -137,7 +136,7 @@ TEST_F(EditorTest, PositionIsStoredOnCloseAndRestoredOnOpen) {
     SetSelection(editor->hex(), 0x1234, 0x1240);
     uint64_t top = 0x1000;
     SendMessageW(editor->hex(), HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&top));
-    SendMessageW(editor->hex(), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&top));
+    top = TopOf(editor->hex());
     uint16_t pageBytes = 0;
     SendMessageW(editor->hex(), HXM_GETPAGEBYTES, 0, reinterpret_cast<LPARAM>(&pageBytes));
     MessageBoxRecorder boxes;
@@ -151,13 +150,11 @@ TEST_F(EditorTest, PositionIsStoredOnCloseAndRestoredOnOpen) {
     Open(file);
     editor = Active<CFileEditor>();
     ASSERT_NE(editor, nullptr);
-    HexSelection selection{};
-    SendMessageW(editor->hex(), HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    HexSelection selection = SelectionOf(editor->hex());
     EXPECT_EQ(selection.mode, 3u);
     EXPECT_EQ(selection.start, 0x1234u);
     EXPECT_EQ(selection.end, 0x1240u);
-    uint64_t restored = 0;
-    SendMessageW(editor->hex(), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&restored));
+    uint64_t restored = TopOf(editor->hex());
     EXPECT_EQ(restored, top) << "page bytes " << pageBytes;
 }
 
@@ -194,18 +191,14 @@ TEST_F(EditorTest, SmallCommandsFollowTheSelectionAndTheFont) {
     EXPECT_TRUE(Enabled(ID_EDIT_COPY));
     EXPECT_TRUE(Enabled(ID_EDIT_CLEAR));
     Command(ID_EDIT_CUT);
-    uint64_t size = 0;
-    SendMessageW(hex, HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
-    EXPECT_EQ(size, 60u);
+    EXPECT_EQ(SizeOf(hex), 60u);
     EXPECT_TRUE(Enabled(ID_EDIT_PASTE));
     EXPECT_TRUE(Enabled(ID_EDIT_UNDO));
     Command(ID_EDIT_UNDO);
-    SendMessageW(hex, HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
-    EXPECT_EQ(size, 64u);
+    EXPECT_EQ(SizeOf(hex), 64u);
     EXPECT_TRUE(Enabled(ID_EDIT_REDO));
     Command(ID_EDIT_SELECT_ALL);
-    HexSelection all{};
-    SendMessageW(hex, HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&all));
+    HexSelection all = SelectionOf(hex);
     EXPECT_EQ(all.mode, 3u);
     EXPECT_EQ(all.start, 0u);
     EXPECT_EQ(all.end, 63u);
@@ -237,8 +230,7 @@ TEST_F(DriveEditorTest, PartitionIsMarkedScrolledToAndKeyedByItsDrive) {
     EXPECT_EQ(editor->partitionRange().start, 2048u * 512);
     EXPECT_EQ(editor->partitionRange().end, (2048u + 4096) * 512 - 1);
     EXPECT_EQ(editor->bytesPerSector(), 512u);
-    uint64_t top = 0;
-    SendMessageW(editor->hex(), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&top));
+    uint64_t top = TopOf(editor->hex());
     EXPECT_LE(top, 2048u * 512);  // the line that holds the partition's first byte
     EXPECT_GT(top + 64, 2048u * 512);
     PumpMessages();
@@ -268,14 +260,13 @@ TEST_F(DriveEditorTest, WholeDriveRestoresItsPlaceAndNamesTheDrive) {
     EXPECT_EQ(editor->partitionRange().mode, 0u);
     uint64_t top = 0x8000;
     SendMessageW(editor->hex(), HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&top));
-    SendMessageW(editor->hex(), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&top));
+    top = TopOf(editor->hex());
     EXPECT_EQ(editor->DeviceName(), L"Drive 1");
     Command(ID_FILE_CLOSE);
     Open(path);
     editor = Active<CDriveEditor>();
     ASSERT_NE(editor, nullptr);
-    uint64_t restored = 0;
-    SendMessageW(editor->hex(), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&restored));
+    uint64_t restored = TopOf(editor->hex());
     EXPECT_EQ(restored, top);
 }
 
@@ -301,8 +292,7 @@ TEST_F(EditorTest, SaveWritesInsertsDeletesAndOverwritesAndKeepsTheView) {
     ASSERT_EQ(SendMessageW(hex, HXM_DELETE, 1, 0), 0);
     expected.erase(3000, 100);
     SetSelection(hex, 40, 50);
-    uint64_t top = 0;
-    SendMessageW(hex, HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&top));
+    uint64_t top = TopOf(hex);
     ASSERT_TRUE(Enabled(ID_FILE_SAVE));
 
     MessageBoxRecorder boxes;
@@ -310,12 +300,10 @@ TEST_F(EditorTest, SaveWritesInsertsDeletesAndOverwritesAndKeepsTheView) {
     EXPECT_TRUE(boxes.texts.empty()) << Narrow(boxes.texts.empty() ? L"" : boxes.texts[0]);
     EXPECT_TRUE(ReadAll(file) == expected);
     EXPECT_FALSE(Enabled(ID_FILE_SAVE));  // unmodified now
-    HexSelection selection{};
-    SendMessageW(hex, HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    HexSelection selection = SelectionOf(hex);
     EXPECT_EQ(selection.start, 40u);
     EXPECT_EQ(selection.end, 50u);
-    uint64_t after = 0;
-    SendMessageW(hex, HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&after));
+    uint64_t after = TopOf(hex);
     EXPECT_EQ(after, top);
     // The prompt's Yes saves too, and a saved file closes without asking.
     Command(ID_FILE_CLOSE);
@@ -485,17 +473,6 @@ TEST_F(EditorTest, SaveAsFileWritesTheSelectedBytesToANewFile) {
     EXPECT_TRUE(ReadAll(target) == original.substr(1000, 1000));
     EXPECT_TRUE(ReadAll(file) == original);
     EXPECT_EQ(editor->sourcePath(), file);  // the editor stays on its file
-}
-
-std::string ClipboardText() {
-    std::string text;
-    if (!OpenClipboard(nullptr)) return text;
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-        if (const char* chars = static_cast<const char*>(GlobalLock(data))) text = chars;
-        GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return text;
 }
 
 TEST_F(EditorTest, CopyFormatsPutTheSelectionOnTheClipboardAsText) {

@@ -1,5 +1,6 @@
 // The editors in a running application: a file editor on a test file, and a
-// drive editor on an MBR image presented as drive 0.
+// drive editor on an MBR image presented as drive 0; and readers of what a
+// hex control holds and of the clipboard.
 #pragma once
 
 #include "disk.h"
@@ -21,6 +22,46 @@ inline std::string Pattern(size_t size) {
 inline std::string ReadAll(const std::wstring& path) {
     std::ifstream in(Narrow(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The text on the clipboard (CF_TEXT), empty when there is none.
+inline std::string ClipboardText() {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char* chars = static_cast<const char*>(GlobalLock(data))) text = chars;
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+// What a hex control holds and shows.
+inline HexSelection SelectionOf(HWND hex) {
+    HexSelection selection{};
+    SendMessageW(hex, HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    return selection;
+}
+
+inline uint64_t SizeOf(HWND hex) {
+    uint64_t size = 0;
+    SendMessageW(hex, HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
+    return size;
+}
+
+inline uint64_t TopOf(HWND hex) {
+    uint64_t top = 0;
+    SendMessageW(hex, HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&top));
+    return top;
+}
+
+// All the data, as bytes in a std::string or a std::vector<uint8_t>.
+template <typename Bytes = std::string>
+Bytes Contents(HWND hex) {
+    Bytes bytes(size_t(SizeOf(hex)), 0);
+    HexDataBlock read{bytes.size(), HexSourceKind::Memory, 0, 0, bytes.data()};
+    SendMessageW(hex, HXM_READ, 0, reinterpret_cast<LPARAM>(&read));
+    return bytes;
 }
 
 class EditorTest : public ShellTest {

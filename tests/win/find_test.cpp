@@ -14,25 +14,6 @@ namespace {
 
 using Action = std::function<void(HWND dialog)>;
 
-HexSelection SelectionOf(HWND hex) {
-    HexSelection selection{};
-    SendMessageW(hex, HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&selection));
-    return selection;
-}
-
-uint64_t SizeOf(HWND hex) {
-    uint64_t size = 0;
-    SendMessageW(hex, HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
-    return size;
-}
-
-std::string Contents(HWND hex) {
-    std::string bytes(size_t(SizeOf(hex)), '\0');
-    HexDataBlock read{bytes.size(), HexSourceKind::Memory, 0, 0, bytes.data()};
-    SendMessageW(hex, HXM_READ, 0, reinterpret_cast<LPARAM>(&read));
-    return bytes;
-}
-
 // A step that types the data (and the replacement) and presses a button.
 Action Answer(std::wstring data, int button = IDOK, std::wstring replacement = L"") {
     return [=](HWND dialog) {

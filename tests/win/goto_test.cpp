@@ -4,94 +4,19 @@
 // shown, the refusals and their messages, the number fields' typing, "What's
 // this?", and one Undo taking a move or an exchange back.
 #include "commands.h"
-#include "disk.h"
+#include "dialogscript.h"
 #include "editordialog.h"
-#include "editors.h"
+#include "editorfixture.h"
 #include "gotoids.h"
-#include "mbrimage.h"
 #include "png.h"
-#include "shellfixture.h"
 #include "volumefixtures.h"
 
-#include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-// One act on a window of the modal loops: waits until find answers a
-// visible window, then acts on it.
-struct Step {
-    std::function<HWND()> find;
-    std::function<void(HWND)> act;
-};
-
-std::deque<Step> g_steps;
-int g_waited = 0;
-
-BOOL CALLBACK CancelDialogs(HWND hwnd, LPARAM) {
-    wchar_t cls[16] = {};
-    GetClassNameW(hwnd, cls, 16);
-    if (std::wstring(cls) == L"#32770" && IsWindowVisible(hwnd)) PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
-    return TRUE;
-}
-
-void CALLBACK RunStep(HWND, UINT, UINT_PTR, DWORD) {
-    if (g_steps.empty()) return;
-    HWND window = g_steps.front().find();
-    if (!window || !IsWindowVisible(window)) {
-        // A window that never comes would hold the test in a modal loop for ever.
-        if (++g_waited > 250) {
-            EndMenu();
-            EnumThreadWindows(GetCurrentThreadId(), &CancelDialogs, 0);
-        }
-        return;
-    }
-    g_waited = 0;
-    Step step = std::move(g_steps.front());
-    g_steps.pop_front();
-    step.act(window);
-}
-
-// Runs a command that opens a modal dialog, with the steps acting on it;
-// the number of steps that never found their window.
-size_t RunModal(std::vector<Step> steps, const std::function<void()>& open) {
-    g_steps.assign(steps.begin(), steps.end());
-    g_waited = 0;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 20, &RunStep);
-    open();
-    KillTimer(nullptr, timer);
-    const size_t left = g_steps.size();
-    g_steps.clear();
-    return left;
-}
-
-std::function<HWND()> Dialog(const wchar_t* caption) {
-    return [caption] { return FindWindowW(L"#32770", caption); };
-}
-HWND PopupMenu() { return FindWindowW(L"#32768", nullptr); }
-HWND HelpPopup() { return FindWindowW(kHelpPopupClass, nullptr); }
-
-std::wstring ItemText(HWND dialog, int id) {
-    wchar_t text[256] = {};
-    GetDlgItemTextW(dialog, id, text, 256);
-    return text;
-}
-
-bool ItemEnabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != 0; }
-bool ItemChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-void Click(HWND dialog, int id) { SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
-void SetText(HWND dialog, int id, const wchar_t* text) { SetDlgItemTextW(dialog, id, text); }
-
-// Types characters at the end of an edit, as the keyboard would.
-void Type(HWND dialog, int id, const std::wstring& chars) {
-    HWND edit = GetDlgItem(dialog, id);
-    for (wchar_t c : chars) {
-        SendMessageW(edit, EM_SETSEL, 0x7FFF, 0x7FFF);
-        SendMessageW(edit, WM_CHAR, c, 0);
-    }
-}
+using Step = DialogScript::Step;
 
 // Leaves a picture of the dialog with the tests' artifacts.
 void Picture(HWND dialog, const wchar_t* name) {
@@ -103,72 +28,37 @@ void Picture(HWND dialog, const wchar_t* name) {
 int g_beeps = 0;
 void CountBeep() { ++g_beeps; }
 
-std::string Pattern(size_t size) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i) bytes[i] = char(i * 7 + 1);
-    return bytes;
-}
-
 }  // namespace
 
-class GotoTest : public ShellTest {
+class GotoTest : public EditorTest {
 protected:
-    static void SetUpTestSuite() { CKivApp::startupTip = false; }
     void SetUp() override {
-        ShellTest::SetUp();
-        ASSERT_TRUE(started);
+        EditorTest::SetUp();
         g_beeps = 0;
         SetNumberFieldBeepForTests(&CountBeep);
     }
     void TearDown() override {
         SetNumberFieldBeepForTests(nullptr);
-        ShellTest::TearDown();
+        EditorTest::TearDown();
     }
 
-    CEditorView* Active() { return dynamic_cast<CEditorView*>(Frame().GetActiveView()); }
-
-    HWND OpenFile(const std::string& bytes) {
-        Open(dir.WriteFile(L"data.bin", bytes));
-        CEditorView* editor = Active();
+    HWND OpenHex(const std::string& bytes) {
+        CFileEditor* editor = OpenFile(L"data.bin", bytes);
         return editor ? editor->hex() : nullptr;
-    }
-
-    bool Enabled(UINT id) {
-        CCmdUI ui(id);
-        return Frame().RouteCommand(id, &ui) && ui.enabled();
     }
 
     // Runs a command whose dialog the steps operate; every step must find its window.
     void RunCommand(UINT id, std::vector<Step> steps) {
-        EXPECT_EQ(RunModal(std::move(steps), [&] { Command(id); }), 0u) << "command " << id;
+        {
+            DialogScript script(std::move(steps));
+            Command(id);
+            EXPECT_EQ(script.done(), script.size()) << "command " << id;
+        }
         PumpMessages();
     }
 
-    static HexSelection Selection(HWND hex) {
-        HexSelection selection{};
-        SendMessageW(hex, HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&selection));
-        return selection;
-    }
-    static uint64_t Top(HWND hex) {
-        uint64_t top = 0;
-        SendMessageW(hex, HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&top));
-        return top;
-    }
-    static void Select(HWND hex, uint64_t start, uint64_t end) {
-        HexSelection selection{3, 0, start, end};
-        SendMessageW(hex, HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&selection));
-        PumpMessages();
-    }
-    static std::string Bytes(HWND hex) {
-        uint64_t size = 0;
-        SendMessageW(hex, HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
-        std::string bytes(size_t(size), '\0');
-        HexDataBlock read{size, HexSourceKind::Memory, 0, 0, bytes.data()};
-        SendMessageW(hex, HXM_READ, 0, reinterpret_cast<LPARAM>(&read));
-        return bytes;
-    }
     static void ExpectRange(HWND hex, uint64_t start, uint64_t end) {
-        const HexSelection selection = Selection(hex);
+        const HexSelection selection = SelectionOf(hex);
         EXPECT_EQ(selection.mode, 3u);
         EXPECT_EQ(selection.start, start);
         EXPECT_EQ(selection.end, end);
@@ -176,12 +66,12 @@ protected:
 };
 
 TEST_F(GotoTest, GoToOffsetSelectsTheByteOfEachOriginAndUnit) {
-    HWND hex = OpenFile(Pattern(0x10000));
+    HWND hex = OpenHex(Pattern(0x10000));
     ASSERT_NE(hex, nullptr);
     // Each case starts with the same first visible offset, the start of a line.
     uint64_t top = 0x400;
     SendMessageW(hex, HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&top));
-    top = Top(hex);
+    top = TopOf(hex);
     struct Case {
         const wchar_t* value;
         int origin, unit;
@@ -196,42 +86,43 @@ TEST_F(GotoTest, GoToOffsetSelectsTheByteOfEachOriginAndUnit) {
         SCOPED_TRACE(Narrow(c.value));
         uint64_t at = top;
         SendMessageW(hex, HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&at));
-        ASSERT_EQ(Top(hex), top);
+        ASSERT_EQ(TopOf(hex), top);
         bool opened = false;
-        RunCommand(ID_GOTO_OFFSET, {{Dialog(L"Go To Offset"), [&](HWND d) {
+        RunCommand(ID_GOTO_OFFSET, {{L"Go To Offset", [&](HWND d) {
                                          // The dialog opens with Hex, "Beginning of file", "Bytes", an empty field.
-                                         opened = ItemChecked(d, IDC_SYSTEM_HEX) &&
-                                                  ItemChecked(d, IDC_ORIGIN_BEGINNING) &&
-                                                  ItemChecked(d, IDC_UNIT_BYTES) && ItemText(d, IDC_GOTO_VALUE).empty() &&
+                                         opened = DialogScript::Checked(d, IDC_SYSTEM_HEX) &&
+                                                  DialogScript::Checked(d, IDC_ORIGIN_BEGINNING) &&
+                                                  DialogScript::Checked(d, IDC_UNIT_BYTES) &&
+                                                  DialogScript::Text(d, IDC_GOTO_VALUE).empty() &&
                                                   SendMessageW(d, WM_GETICON, ICON_BIG, 0) != 0;
                                          if (c.unit == IDC_UNIT_WORDS) Picture(d, L"goto-offset.png");
-                                         SetText(d, IDC_GOTO_VALUE, c.value);
-                                         Click(d, c.origin);
-                                         Click(d, c.unit);
-                                         Click(d, IDOK);
+                                         DialogScript::SetText(d, IDC_GOTO_VALUE, c.value);
+                                         DialogScript::MouseClick(d, c.origin);
+                                         DialogScript::MouseClick(d, c.unit);
+                                         DialogScript::MouseClick(d, IDOK);
                                      }}});
         EXPECT_TRUE(opened);
         ExpectRange(hex, c.selected, c.selected);
-        EXPECT_LE(Top(hex), c.selected);
+        EXPECT_LE(TopOf(hex), c.selected);
     }
 }
 
 TEST_F(GotoTest, GoToOffsetRefusesZeroAndPlacesOutsideTheData) {
-    HWND hex = OpenFile(Pattern(0x100));
+    HWND hex = OpenHex(Pattern(0x100));
     ASSERT_NE(hex, nullptr);
-    Select(hex, 5, 6);
+    SetSelection(hex, 5, 6);
     MessageBoxRecorder boxes;
     std::wstring afterZero, afterFar;
-    RunCommand(ID_GOTO_OFFSET, {{Dialog(L"Go To Offset"), [&](HWND d) {
-                                     Click(d, IDOK);  // empty
-                                     SetText(d, IDC_GOTO_VALUE, L"0");
-                                     Click(d, IDOK);
-                                     afterZero = ItemText(d, IDC_GOTO_VALUE);
-                                     SetText(d, IDC_GOTO_VALUE, L"101");
-                                     Click(d, IDOK);
-                                     afterFar = ItemText(d, IDC_GOTO_VALUE);
-                                     SetText(d, IDC_GOTO_VALUE, L"100");  // the size itself is accepted
-                                     Click(d, IDOK);
+    RunCommand(ID_GOTO_OFFSET, {{L"Go To Offset", [&](HWND d) {
+                                     DialogScript::MouseClick(d, IDOK);  // empty
+                                     DialogScript::SetText(d, IDC_GOTO_VALUE, L"0");
+                                     DialogScript::MouseClick(d, IDOK);
+                                     afterZero = DialogScript::Text(d, IDC_GOTO_VALUE);
+                                     DialogScript::SetText(d, IDC_GOTO_VALUE, L"101");
+                                     DialogScript::MouseClick(d, IDOK);
+                                     afterFar = DialogScript::Text(d, IDC_GOTO_VALUE);
+                                     DialogScript::SetText(d, IDC_GOTO_VALUE, L"100");  // the size itself is accepted
+                                     DialogScript::MouseClick(d, IDOK);
                                  }}});
     ASSERT_EQ(boxes.texts.size(), 3u);
     EXPECT_EQ(boxes.texts[0], L"The offset is not valid");
@@ -244,29 +135,30 @@ TEST_F(GotoTest, GoToOffsetRefusesZeroAndPlacesOutsideTheData) {
 }
 
 TEST_F(GotoTest, SelectDataSelectsFromUpToTheByteBeforeTo) {
-    HWND hex = OpenFile(Pattern(0x300));
+    HWND hex = OpenHex(Pattern(0x300));
     ASSERT_NE(hex, nullptr);
     uint64_t top = 0x100;
     SendMessageW(hex, HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&top));
-    top = Top(hex);
+    top = TopOf(hex);
     MessageBoxRecorder boxes;
     std::wstring from, to, fromAfterRefusal;
     bool opened = false;
-    RunCommand(ID_SELECT_BYTES, {{Dialog(L"Select Data"), [&](HWND d) {
-                                      from = ItemText(d, IDC_SELECT_FROM);
-                                      to = ItemText(d, IDC_SELECT_TO);
-                                      opened = ItemChecked(d, IDC_SYSTEM_HEX) && ItemChecked(d, IDC_UNIT_BYTES);
+    RunCommand(ID_SELECT_BYTES, {{L"Select Data", [&](HWND d) {
+                                      from = DialogScript::Text(d, IDC_SELECT_FROM);
+                                      to = DialogScript::Text(d, IDC_SELECT_TO);
+                                      opened = DialogScript::Checked(d, IDC_SYSTEM_HEX) &&
+                                               DialogScript::Checked(d, IDC_UNIT_BYTES);
                                       Picture(d, L"select-data.png");
-                                      SetText(d, IDC_SELECT_FROM, L"10");
-                                      SetText(d, IDC_SELECT_TO, L"10");  // an empty range
-                                      Click(d, IDOK);
-                                      fromAfterRefusal = ItemText(d, IDC_SELECT_FROM);
-                                      SetText(d, IDC_SELECT_FROM, L"20");
-                                      SetText(d, IDC_SELECT_TO, L"301");  // past the end
-                                      Click(d, IDOK);
-                                      SetText(d, IDC_SELECT_FROM, L"0");
-                                      SetText(d, IDC_SELECT_TO, L"10");
-                                      Click(d, IDOK);
+                                      DialogScript::SetText(d, IDC_SELECT_FROM, L"10");
+                                      DialogScript::SetText(d, IDC_SELECT_TO, L"10");  // an empty range
+                                      DialogScript::MouseClick(d, IDOK);
+                                      fromAfterRefusal = DialogScript::Text(d, IDC_SELECT_FROM);
+                                      DialogScript::SetText(d, IDC_SELECT_FROM, L"20");
+                                      DialogScript::SetText(d, IDC_SELECT_TO, L"301");  // past the end
+                                      DialogScript::MouseClick(d, IDOK);
+                                      DialogScript::SetText(d, IDC_SELECT_FROM, L"0");
+                                      DialogScript::SetText(d, IDC_SELECT_TO, L"10");
+                                      DialogScript::MouseClick(d, IDOK);
                                   }}});
     EXPECT_TRUE(opened);
     wchar_t expectedFrom[32];
@@ -278,38 +170,38 @@ TEST_F(GotoTest, SelectDataSelectsFromUpToTheByteBeforeTo) {
     EXPECT_EQ(boxes.texts[1], L"The ofset is not valid");
     EXPECT_EQ(fromAfterRefusal, L"");
     ExpectRange(hex, 0, 0xF);
-    EXPECT_EQ(Top(hex), 0u);
+    EXPECT_EQ(TopOf(hex), 0u);
 
     // Decimal Dwords: 4 to 8 dwords are bytes 16 to 31.
-    RunCommand(ID_SELECT_BYTES, {{Dialog(L"Select Data"), [&](HWND d) {
-                                      Click(d, IDC_SYSTEM_DECIMAL);
-                                      Click(d, IDC_UNIT_DWORDS);
-                                      SetText(d, IDC_SELECT_FROM, L"4");
-                                      SetText(d, IDC_SELECT_TO, L"8");
-                                      Click(d, IDOK);
+    RunCommand(ID_SELECT_BYTES, {{L"Select Data", [&](HWND d) {
+                                      DialogScript::MouseClick(d, IDC_SYSTEM_DECIMAL);
+                                      DialogScript::MouseClick(d, IDC_UNIT_DWORDS);
+                                      DialogScript::SetText(d, IDC_SELECT_FROM, L"4");
+                                      DialogScript::SetText(d, IDC_SELECT_TO, L"8");
+                                      DialogScript::MouseClick(d, IDOK);
                                   }}});
     ExpectRange(hex, 16, 31);
 }
 
 TEST_F(GotoTest, NumberFieldsTypeHexUpperCaseOrDecimalDigitsAndFollowTheSystem) {
-    HWND hex = OpenFile(Pattern(0x100));
+    HWND hex = OpenHex(Pattern(0x100));
     ASSERT_NE(hex, nullptr);
     std::wstring typed, afterBad, decimal, decimalTyped, backToHex;
     int beepsOnBad = 0, beepsOnGood = 0;
-    RunCommand(ID_GOTO_OFFSET, {{Dialog(L"Go To Offset"), [&](HWND d) {
-                                     Type(d, IDC_GOTO_VALUE, L"1a");
-                                     typed = ItemText(d, IDC_GOTO_VALUE);
+    RunCommand(ID_GOTO_OFFSET, {{L"Go To Offset", [&](HWND d) {
+                                     DialogScript::Type(d, IDC_GOTO_VALUE, L"1a");
+                                     typed = DialogScript::Text(d, IDC_GOTO_VALUE);
                                      beepsOnGood = g_beeps;
-                                     Type(d, IDC_GOTO_VALUE, L"g");
-                                     afterBad = ItemText(d, IDC_GOTO_VALUE);
+                                     DialogScript::Type(d, IDC_GOTO_VALUE, L"g");
+                                     afterBad = DialogScript::Text(d, IDC_GOTO_VALUE);
                                      beepsOnBad = g_beeps - beepsOnGood;
-                                     Click(d, IDC_SYSTEM_DECIMAL);  // 1A is 26
-                                     decimal = ItemText(d, IDC_GOTO_VALUE);
-                                     Type(d, IDC_GOTO_VALUE, L"x5");  // the edit takes digits only
-                                     decimalTyped = ItemText(d, IDC_GOTO_VALUE);
-                                     Click(d, IDC_SYSTEM_HEX);
-                                     backToHex = ItemText(d, IDC_GOTO_VALUE);
-                                     Click(d, IDCANCEL);
+                                     DialogScript::MouseClick(d, IDC_SYSTEM_DECIMAL);  // 1A is 26
+                                     decimal = DialogScript::Text(d, IDC_GOTO_VALUE);
+                                     DialogScript::Type(d, IDC_GOTO_VALUE, L"x5");  // the edit takes digits only
+                                     decimalTyped = DialogScript::Text(d, IDC_GOTO_VALUE);
+                                     DialogScript::MouseClick(d, IDC_SYSTEM_HEX);
+                                     backToHex = DialogScript::Text(d, IDC_GOTO_VALUE);
+                                     DialogScript::MouseClick(d, IDCANCEL);
                                  }}});
     EXPECT_EQ(typed, L"1A");
     EXPECT_EQ(beepsOnGood, 0);
@@ -318,11 +210,11 @@ TEST_F(GotoTest, NumberFieldsTypeHexUpperCaseOrDecimalDigitsAndFollowTheSystem) 
     EXPECT_EQ(decimal, L"26");
     EXPECT_EQ(decimalTyped, L"265");
     EXPECT_EQ(backToHex, L"109");
-    EXPECT_EQ(Selection(hex).mode, 0u);  // Cancel changes nothing
+    EXPECT_EQ(SelectionOf(hex).mode, 0u);  // Cancel changes nothing
 }
 
 TEST_F(GotoTest, WhatsThisShowsTheRightClickedControlsHelp) {
-    HWND hex = OpenFile(Pattern(0x100));
+    HWND hex = OpenHex(Pattern(0x100));
     ASSERT_NE(hex, nullptr);
     struct Case {
         int control;
@@ -337,7 +229,7 @@ TEST_F(GotoTest, WhatsThisShowsTheRightClickedControlsHelp) {
         std::wstring shown;
         HWND dialog = nullptr;
         RunCommand(ID_GOTO_OFFSET,
-                   {{Dialog(L"Go To Offset"),
+                   {{L"Go To Offset",
                      [&](HWND d) {
                          dialog = d;
                          RECT r;
@@ -345,12 +237,12 @@ TEST_F(GotoTest, WhatsThisShowsTheRightClickedControlsHelp) {
                          PostMessageW(d, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetDlgItem(d, c.control)),
                                       MAKELPARAM(r.left + 2, r.top + 2));
                      }},
-                    {PopupMenu,
+                    {DialogScript::PopupMenu(),
                      [](HWND menu) {
                          PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
                          PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
                      }},
-                    {HelpPopup,
+                    {DialogScript::Window(kHelpPopupClass),
                      [&](HWND popup) {
                          wchar_t text[512] = {};
                          GetWindowTextW(popup, text, 512);
@@ -396,31 +288,31 @@ TEST_F(GotoDriveTest, GoToSectorTakesLogicalOrPhysicalAddresses) {
     const uint64_t track = uint64_t(geometry.SectorsPerTrack) * 512;
     uint64_t top = track + 3 * 512 + 100;  // cylinder 0, track 1, sector 3
     SendMessageW(hex, HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&top));
-    top = Top(hex);
+    top = TopOf(hex);
     ASSERT_GE(top, track + 3 * 512);
     ASSERT_LT(top, track + 4 * 512);
     std::wstring shown[4];
     bool physicalFirst = false, logicalDisabled = false, physicalAfterLogical = true;
     MessageBoxRecorder boxes;
-    RunCommand(ID_GOTO_SECTOR, {{Dialog(L"Go To Sector"), [&](HWND d) {
+    RunCommand(ID_GOTO_SECTOR, {{L"Go To Sector", [&](HWND d) {
                                      // A physical drive offers the physical address, chosen.
-                                     physicalFirst = ItemChecked(d, IDC_ADDRESS_PHYSICAL);
+                                     physicalFirst = DialogScript::Checked(d, IDC_ADDRESS_PHYSICAL);
                                      Picture(d, L"goto-sector.png");
-                                     logicalDisabled = !ItemEnabled(d, IDC_SECTOR_LOGICAL) &&
-                                                       !ItemEnabled(d, IDC_LABEL_LOGICAL) &&
-                                                       ItemEnabled(d, IDC_SECTOR_TRACK);
+                                     logicalDisabled = !DialogScript::Enabled(d, IDC_SECTOR_LOGICAL) &&
+                                                       !DialogScript::Enabled(d, IDC_LABEL_LOGICAL) &&
+                                                       DialogScript::Enabled(d, IDC_SECTOR_TRACK);
                                      int i = 0;
                                      for (int id : {IDC_SECTOR_LOGICAL, IDC_SECTOR_CYLINDER, IDC_SECTOR_TRACK,
                                                     IDC_SECTOR_SECTOR})
-                                         shown[i++] = ItemText(d, id);
-                                     Click(d, IDC_ADDRESS_LOGICAL);
-                                     physicalAfterLogical = ItemEnabled(d, IDC_SECTOR_CYLINDER) ||
-                                                            ItemEnabled(d, IDC_LABEL_TRACK) ||
-                                                            !ItemEnabled(d, IDC_SECTOR_LOGICAL);
-                                     SetText(d, IDC_SECTOR_LOGICAL, L"FFFFFF");  // beyond the drive
-                                     Click(d, IDOK);
-                                     SetText(d, IDC_SECTOR_LOGICAL, L"2");
-                                     Click(d, IDOK);
+                                         shown[i++] = DialogScript::Text(d, id);
+                                     DialogScript::MouseClick(d, IDC_ADDRESS_LOGICAL);
+                                     physicalAfterLogical = DialogScript::Enabled(d, IDC_SECTOR_CYLINDER) ||
+                                                            DialogScript::Enabled(d, IDC_LABEL_TRACK) ||
+                                                            !DialogScript::Enabled(d, IDC_SECTOR_LOGICAL);
+                                     DialogScript::SetText(d, IDC_SECTOR_LOGICAL, L"FFFFFF");  // beyond the drive
+                                     DialogScript::MouseClick(d, IDOK);
+                                     DialogScript::SetText(d, IDC_SECTOR_LOGICAL, L"2");
+                                     DialogScript::MouseClick(d, IDOK);
                                  }}});
     EXPECT_TRUE(physicalFirst);
     EXPECT_TRUE(logicalDisabled);
@@ -435,19 +327,19 @@ TEST_F(GotoDriveTest, GoToSectorTakesLogicalOrPhysicalAddresses) {
     EXPECT_EQ(boxes.texts[0], L"The offset is not valid");
     ExpectRange(hex, 1024, 1024);
 
-    RunCommand(ID_GOTO_SECTOR, {{Dialog(L"Go To Sector"), [&](HWND d) {
-                                     Click(d, IDC_SYSTEM_DECIMAL);
-                                     SetText(d, IDC_SECTOR_CYLINDER, L"0");
-                                     SetText(d, IDC_SECTOR_TRACK, L"2");
-                                     SetText(d, IDC_SECTOR_SECTOR, L"1");
-                                     Click(d, IDOK);
+    RunCommand(ID_GOTO_SECTOR, {{L"Go To Sector", [&](HWND d) {
+                                     DialogScript::MouseClick(d, IDC_SYSTEM_DECIMAL);
+                                     DialogScript::SetText(d, IDC_SECTOR_CYLINDER, L"0");
+                                     DialogScript::SetText(d, IDC_SECTOR_TRACK, L"2");
+                                     DialogScript::SetText(d, IDC_SECTOR_SECTOR, L"1");
+                                     DialogScript::MouseClick(d, IDOK);
                                  }}});
     ExpectRange(hex, 2 * track + 512, 2 * track + 512);
-    RunCommand(ID_GOTO_SECTOR, {{Dialog(L"Go To Sector"), [&](HWND d) {
-                                     SetText(d, IDC_SECTOR_CYLINDER, L"1");
-                                     SetText(d, IDC_SECTOR_TRACK, L"0");
-                                     SetText(d, IDC_SECTOR_SECTOR, L"0");
-                                     Click(d, IDOK);
+    RunCommand(ID_GOTO_SECTOR, {{L"Go To Sector", [&](HWND d) {
+                                     DialogScript::SetText(d, IDC_SECTOR_CYLINDER, L"1");
+                                     DialogScript::SetText(d, IDC_SECTOR_TRACK, L"0");
+                                     DialogScript::SetText(d, IDC_SECTOR_SECTOR, L"0");
+                                     DialogScript::MouseClick(d, IDOK);
                                  }}});
     const uint64_t cylinder = uint64_t(geometry.TracksPerCylinder) * track;
     ExpectRange(hex, cylinder, cylinder);
@@ -455,25 +347,26 @@ TEST_F(GotoDriveTest, GoToSectorTakesLogicalOrPhysicalAddresses) {
 
 TEST_F(GotoDriveTest, SelectSectorsShowsTheSelectionAndSelectsUpToTo) {
     HWND hex = editor->hex();
-    Select(hex, 3 * 512 + 10, 5 * 512 + 7);
+    SetSelection(hex, 3 * 512 + 10, 5 * 512 + 7);
     std::wstring from, to;
     bool opened = false;
     MessageBoxRecorder boxes;
-    RunCommand(ID_SELECT_SECTORS, {{Dialog(L"Select Sectors"), [&](HWND d) {
-                                        from = ItemText(d, IDC_FROM_LOGICAL);
-                                        to = ItemText(d, IDC_TO_LOGICAL);
-                                        opened = ItemChecked(d, IDC_SYSTEM_HEX) && ItemChecked(d, IDC_ADDRESS_PHYSICAL) &&
+    RunCommand(ID_SELECT_SECTORS, {{L"Select Sectors", [&](HWND d) {
+                                        from = DialogScript::Text(d, IDC_FROM_LOGICAL);
+                                        to = DialogScript::Text(d, IDC_TO_LOGICAL);
+                                        opened = DialogScript::Checked(d, IDC_SYSTEM_HEX) &&
+                                                 DialogScript::Checked(d, IDC_ADDRESS_PHYSICAL) &&
                                                  SendMessageW(d, WM_GETICON, ICON_BIG, 0) != 0;
                                         Picture(d, L"select-sectors.png");
-                                        Click(d, IDC_ADDRESS_LOGICAL);
-                                        SetText(d, IDC_FROM_LOGICAL, L"4");
-                                        SetText(d, IDC_TO_LOGICAL, L"4");  // empty
-                                        Click(d, IDOK);
-                                        SetText(d, IDC_TO_LOGICAL, L"100000");  // beyond
-                                        Click(d, IDOK);
-                                        SetText(d, IDC_FROM_LOGICAL, L"1");
-                                        SetText(d, IDC_TO_LOGICAL, L"A");
-                                        Click(d, IDOK);
+                                        DialogScript::MouseClick(d, IDC_ADDRESS_LOGICAL);
+                                        DialogScript::SetText(d, IDC_FROM_LOGICAL, L"4");
+                                        DialogScript::SetText(d, IDC_TO_LOGICAL, L"4");  // empty
+                                        DialogScript::MouseClick(d, IDOK);
+                                        DialogScript::SetText(d, IDC_TO_LOGICAL, L"100000");  // beyond
+                                        DialogScript::MouseClick(d, IDOK);
+                                        DialogScript::SetText(d, IDC_FROM_LOGICAL, L"1");
+                                        DialogScript::SetText(d, IDC_TO_LOGICAL, L"A");
+                                        DialogScript::MouseClick(d, IDOK);
                                     }}});
     EXPECT_TRUE(opened);
     EXPECT_EQ(from, L"3");
@@ -488,7 +381,7 @@ TEST_F(GotoDriveTest, DriveCommandsAreTheDriveEditorsOwn) {
     EXPECT_TRUE(Enabled(ID_GOTO_SECTOR));
     EXPECT_TRUE(Enabled(ID_SELECT_SECTORS));
     EXPECT_FALSE(Enabled(ID_GOTO_MFT_RECORD));  // not an NTFS volume
-    Select(editor->hex(), 0, 3);
+    SetSelection(editor->hex(), 0, 3);
     EXPECT_FALSE(Enabled(ID_SELECTION_MOVE_TO));  // sizes do not change on drives
     EXPECT_TRUE(Enabled(ID_SELECTION_EXCHANGE));
     Open(dir.WriteFile(L"file.bin", Pattern(16)));
@@ -509,26 +402,26 @@ TEST_F(GotoTest, MftRecordScrollsToTheMasterFileTableOfAnNtfsVolume) {
     auto* editor = dynamic_cast<CDriveEditor*>(Active());
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->ntfs());
-    Select(editor->hex(), 5, 9);
+    SetSelection(editor->hex(), 5, 9);
     ASSERT_TRUE(Enabled(ID_GOTO_MFT_RECORD));
     Command(ID_GOTO_MFT_RECORD);
     // The top line holds the table's first byte.
     const uint64_t mft = uint64_t(info.mftLcn * info.clusterSize);
-    const uint64_t top = Top(editor->hex());
+    const uint64_t top = TopOf(editor->hex());
     EXPECT_LE(top, mft);
     EXPECT_LT(mft - top, 64u);
     ExpectRange(editor->hex(), 5, 9);  // the selection stays
 
     // A fixed logical drive is addressed by logical sectors only.
     bool logicalOnly = false;
-    RunCommand(ID_GOTO_SECTOR, {{Dialog(L"Go To Sector"), [&](HWND d) {
-                                     logicalOnly = ItemChecked(d, IDC_ADDRESS_LOGICAL) &&
-                                                   !ItemEnabled(d, IDC_ADDRESS_PHYSICAL) &&
-                                                   !ItemEnabled(d, IDC_SECTOR_CYLINDER) &&
-                                                   !ItemEnabled(d, IDC_LABEL_CYLINDER) &&
-                                                   ItemEnabled(d, IDC_SECTOR_LOGICAL);
-                                     SetText(d, IDC_SECTOR_LOGICAL, L"3");
-                                     Click(d, IDOK);
+    RunCommand(ID_GOTO_SECTOR, {{L"Go To Sector", [&](HWND d) {
+                                     logicalOnly = DialogScript::Checked(d, IDC_ADDRESS_LOGICAL) &&
+                                                   !DialogScript::Enabled(d, IDC_ADDRESS_PHYSICAL) &&
+                                                   !DialogScript::Enabled(d, IDC_SECTOR_CYLINDER) &&
+                                                   !DialogScript::Enabled(d, IDC_LABEL_CYLINDER) &&
+                                                   DialogScript::Enabled(d, IDC_SECTOR_LOGICAL);
+                                     DialogScript::SetText(d, IDC_SECTOR_LOGICAL, L"3");
+                                     DialogScript::MouseClick(d, IDOK);
                                  }}});
     EXPECT_TRUE(logicalOnly);
     ExpectRange(editor->hex(), 3 * 512, 3 * 512);
@@ -539,7 +432,7 @@ TEST_F(GotoTest, MftRecordScrollsToTheMasterFileTableOfAnNtfsVolume) {
 
 TEST_F(GotoTest, MoveToMovesTheBlockAsOneEditThatOneUndoTakesBack) {
     const std::string original = "0123456789";
-    HWND hex = OpenFile(original);
+    HWND hex = OpenHex(original);
     ASSERT_NE(hex, nullptr);
     EXPECT_FALSE(Enabled(ID_SELECTION_MOVE_TO));  // only with a range
     struct Case {
@@ -554,69 +447,69 @@ TEST_F(GotoTest, MoveToMovesTheBlockAsOneEditThatOneUndoTakesBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.result);
-        Select(hex, c.start, c.end);
+        SetSelection(hex, c.start, c.end);
         ASSERT_TRUE(Enabled(ID_SELECTION_MOVE_TO));
         std::wstring caption;
-        RunCommand(ID_SELECTION_MOVE_TO, {{Dialog(L"Move Data"), [&](HWND d) {
-                                               caption = ItemText(d, IDC_MOVE_TEXT);
-                                               SetText(d, IDC_MOVE_OFFSET, c.target);
-                                               Click(d, IDOK);
+        RunCommand(ID_SELECTION_MOVE_TO, {{L"Move Data", [&](HWND d) {
+                                               caption = DialogScript::Text(d, IDC_MOVE_TEXT);
+                                               DialogScript::SetText(d, IDC_MOVE_OFFSET, c.target);
+                                               DialogScript::MouseClick(d, IDOK);
                                            }}});
         EXPECT_EQ(caption, L"The selected block of data will be moved to offset below in the same file.");
-        EXPECT_EQ(Bytes(hex), c.result);
+        EXPECT_EQ(Contents(hex), c.result);
         ExpectRange(hex, c.selStart, c.selEnd);
         if (std::string(c.result) != original) {
             SendMessageW(hex, HXM_UNDO, 0, 0);
-            EXPECT_EQ(Bytes(hex), original);  // one step takes it all back
+            EXPECT_EQ(Contents(hex), original);  // one step takes it all back
         }
     }
     // Beyond the size: refused, the dialog stays for another offset.
-    Select(hex, 0, 1);
+    SetSelection(hex, 0, 1);
     MessageBoxRecorder boxes;
-    RunCommand(ID_SELECTION_MOVE_TO, {{Dialog(L"Move Data"), [&](HWND d) {
-                                           SetText(d, IDC_MOVE_OFFSET, L"B");
-                                           Click(d, IDOK);
-                                           Click(d, IDCANCEL);
+    RunCommand(ID_SELECTION_MOVE_TO, {{L"Move Data", [&](HWND d) {
+                                           DialogScript::SetText(d, IDC_MOVE_OFFSET, L"B");
+                                           DialogScript::MouseClick(d, IDOK);
+                                           DialogScript::MouseClick(d, IDCANCEL);
                                        }}});
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], L"The offset is not valid");
-    EXPECT_EQ(Bytes(hex), original);
+    EXPECT_EQ(Contents(hex), original);
 }
 
 TEST_F(GotoTest, ExchangeSwapsTheBlockWithTheBytesAtTheOffset) {
     const std::string original = "0123456789";
-    HWND hex = OpenFile(original);
+    HWND hex = OpenHex(original);
     ASSERT_NE(hex, nullptr);
-    Select(hex, 0, 1);
+    SetSelection(hex, 0, 1);
     std::wstring caption, text;
-    RunCommand(ID_SELECTION_EXCHANGE, {{Dialog(L"Exchange Binary Data"), [&](HWND d) {
-                                            text = ItemText(d, IDC_MOVE_TEXT);
+    RunCommand(ID_SELECTION_EXCHANGE, {{L"Exchange Binary Data", [&](HWND d) {
+                                            text = DialogScript::Text(d, IDC_MOVE_TEXT);
                                             Picture(d, L"exchange.png");
-                                            Click(d, IDC_SYSTEM_DECIMAL);
-                                            SetText(d, IDC_MOVE_OFFSET, L"8");
-                                            Click(d, IDOK);
+                                            DialogScript::MouseClick(d, IDC_SYSTEM_DECIMAL);
+                                            DialogScript::SetText(d, IDC_MOVE_OFFSET, L"8");
+                                            DialogScript::MouseClick(d, IDOK);
                                         }}});
     EXPECT_EQ(text, L"The selected range of data will be exchanged with the data starting with the offset below.");
-    EXPECT_EQ(Bytes(hex), "8923456701");
+    EXPECT_EQ(Contents(hex), "8923456701");
     ExpectRange(hex, 0, 1);
     SendMessageW(hex, HXM_UNDO, 0, 0);
-    EXPECT_EQ(Bytes(hex), original);
+    EXPECT_EQ(Contents(hex), original);
 
     // Overlapping ranges and a range past the end are refused.
-    Select(hex, 2, 5);
+    SetSelection(hex, 2, 5);
     MessageBoxRecorder boxes;
-    RunCommand(ID_SELECTION_EXCHANGE, {{Dialog(L"Exchange Binary Data"), [&](HWND d) {
-                                            SetText(d, IDC_MOVE_OFFSET, L"4");
-                                            Click(d, IDOK);
-                                            SetText(d, IDC_MOVE_OFFSET, L"7");
-                                            Click(d, IDOK);
-                                            SetText(d, IDC_MOVE_OFFSET, L"6");
-                                            Click(d, IDOK);
+    RunCommand(ID_SELECTION_EXCHANGE, {{L"Exchange Binary Data", [&](HWND d) {
+                                            DialogScript::SetText(d, IDC_MOVE_OFFSET, L"4");
+                                            DialogScript::MouseClick(d, IDOK);
+                                            DialogScript::SetText(d, IDC_MOVE_OFFSET, L"7");
+                                            DialogScript::MouseClick(d, IDOK);
+                                            DialogScript::SetText(d, IDC_MOVE_OFFSET, L"6");
+                                            DialogScript::MouseClick(d, IDOK);
                                         }}});
     ASSERT_EQ(boxes.texts.size(), 2u);
     EXPECT_EQ(boxes.texts[0], L"The offset is not valid");
     EXPECT_EQ(boxes.texts[1], L"The offset is not valid");
-    EXPECT_EQ(Bytes(hex), "0167892345");
+    EXPECT_EQ(Contents(hex), "0167892345");
     ExpectRange(hex, 2, 5);
 }
 
@@ -627,17 +520,17 @@ TEST_F(GotoDriveTest, ExchangeOnADriveKeepsItsSize) {
         HexDataBlock block{4, HexSourceKind::Memory, 0, offset, const_cast<char*>(bytes.data())};
         ASSERT_EQ(SendMessageW(hex, HXM_WRITE, 0, reinterpret_cast<LPARAM>(&block)), 0);
     }
-    Select(hex, 600, 603);
-    RunCommand(ID_SELECTION_EXCHANGE, {{Dialog(L"Exchange Binary Data"), [&](HWND d) {
-                                            SetText(d, IDC_MOVE_OFFSET, L"5DC");
-                                            Click(d, IDOK);
+    SetSelection(hex, 600, 603);
+    RunCommand(ID_SELECTION_EXCHANGE, {{L"Exchange Binary Data", [&](HWND d) {
+                                            DialogScript::SetText(d, IDC_MOVE_OFFSET, L"5DC");
+                                            DialogScript::MouseClick(d, IDOK);
                                         }}});
-    const std::string bytes = Bytes(hex);
+    const std::string bytes = Contents(hex);
     ASSERT_EQ(bytes.size(), kDriveBytes);
     EXPECT_EQ(bytes.substr(600, 4), second);
     EXPECT_EQ(bytes.substr(1500, 4), first);
     SendMessageW(hex, HXM_UNDO, 0, 0);
-    EXPECT_EQ(Bytes(hex).substr(600, 4), first);
+    EXPECT_EQ(Contents(hex).substr(600, 4), first);
     SendMessageW(hex, HXM_UNDO, 0, 0);
     SendMessageW(hex, HXM_UNDO, 0, 0);  // the program may end without asking
 }

@@ -6,12 +6,12 @@
 #include "checksum.h"
 #include "commands.h"
 #include "editors.h"
+#include "dialogscript.h"
+#include "editorfixture.h"
 #include "operationres.h"
-#include "shellfixture.h"
 
 #include <psapi.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,87 +19,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Acts on each dialog of this process that shows while it lives, from a
-// timer of this thread (the dialog's modal loop runs it). The action gets
-// how many times it ran before for the same opening and must end the
-// dialog at last; one that has not after a few turns is cancelled.
-class DialogAnswer {
-public:
-    explicit DialogAnswer(std::function<void(HWND dialog, int turn)> act) {
-        act_ = std::move(act);
-        turn_ = 0;
-        shown = 0;
-        timer_ = SetTimer(nullptr, 0, 50, &Tick);
-    }
-    ~DialogAnswer() {
-        KillTimer(nullptr, timer_);
-        act_ = nullptr;
-    }
-    static inline int shown = 0;  // dialogs acted on
-
-private:
-    static BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
-        wchar_t name[16] = {};
-        GetClassNameW(window, name, 16);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(window, &pid);
-        if (pid == GetCurrentProcessId() && IsWindowVisible(window) && std::wstring(name) == L"#32770") {
-            *reinterpret_cast<HWND*>(found) = window;
-            return FALSE;
-        }
-        return TRUE;
-    }
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        static bool busy = false;
-        HWND dialog = nullptr;
-        EnumWindows(&FindDialog, reinterpret_cast<LPARAM>(&dialog));
-        if (!dialog || busy || !act_) return;
-        busy = true;
-        if (dialog != last_) {
-            last_ = dialog;
-            turn_ = 0;
-            ++shown;
-        }
-        if (turn_ < 5)
-            act_(dialog, turn_++);
-        else
-            SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-        busy = false;
-    }
-    static inline std::function<void(HWND, int)> act_;
-    static inline HWND last_ = nullptr;
-    static inline int turn_ = 0;
-    UINT_PTR timer_ = 0;
-};
-
-std::wstring ItemText(HWND dialog, int id) {
-    wchar_t text[256] = {};
-    GetDlgItemTextW(dialog, id, text, 256);
-    return text;
-}
-
-void Press(HWND dialog, int id) {
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
-
-// Types into an edit of the dialog as the user would (the edit tells its
-// dialog, which filters the text).
-void Type(HWND dialog, int id, const wchar_t* text) {
-    HWND edit = GetDlgItem(dialog, id);
-    SetWindowTextW(edit, L"");
-    SendMessageW(edit, EM_SETSEL, 0, 0);
-    for (const wchar_t* c = text; *c; ++c) SendMessageW(edit, WM_CHAR, *c, 0);
-}
-
-std::string ClipboardAnsiText() {
-    std::string text;
-    if (!OpenClipboard(nullptr)) return text;
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-        if (const char* chars = static_cast<const char*>(GlobalLock(data))) text = chars;
-        GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return text;
+// Types the text into an emptied edit of the dialog as the user would (the
+// edit tells its dialog, which filters the text).
+void Retype(HWND dialog, int id, const std::wstring& text) {
+    DialogScript::SetText(dialog, id, L"");
+    DialogScript::Type(dialog, id, text);
 }
 
 void PutOnClipboard(const char* text) {
@@ -141,44 +65,13 @@ std::wstring SparseFile(const std::wstring& path, uint64_t size,
 
 }  // namespace
 
-class OperationsTest : public ShellTest {
+class OperationsTest : public EditorTest {
 protected:
-    static void SetUpTestSuite() { CKivApp::startupTip = false; }
-    void SetUp() override {
-        ShellTest::SetUp();
-        ASSERT_TRUE(started);
-    }
-
+    using EditorTest::OpenFile;
     CFileEditor* OpenFile(const std::wstring& name, const Bytes& bytes) {
-        Open(dir.WriteFile(name, std::string(bytes.begin(), bytes.end())));
-        return dynamic_cast<CFileEditor*>(Frame().GetActiveView());
+        return OpenFile(name, std::string(bytes.begin(), bytes.end()));
     }
-
-    bool Enabled(UINT id) {
-        CCmdUI ui(id);
-        return Frame().RouteCommand(id, &ui) && ui.enabled();
-    }
-
-    void Select(HWND hex, uint64_t start, uint64_t end) {
-        HexSelection selection{3, 0, start, end};
-        SendMessageW(hex, HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&selection));
-        PumpMessages();
-    }
-
-    static HexSelection Selection(HWND hex) {
-        HexSelection selection{};
-        SendMessageW(hex, HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&selection));
-        return selection;
-    }
-
-    static Bytes Data(HWND hex) {
-        uint64_t size = 0;
-        SendMessageW(hex, HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
-        Bytes bytes(static_cast<size_t>(size));
-        HexDataBlock block{size, HexSourceKind::Memory, 0, 0, bytes.data()};
-        SendMessageW(hex, HXM_READ, 0, reinterpret_cast<LPARAM>(&block));
-        return bytes;
-    }
+    static Bytes Data(HWND hex) { return Contents<Bytes>(hex); }
 };
 
 TEST_F(OperationsTest, EachOperationIsOneEditThatOneUndoTakesBack) {
@@ -201,11 +94,11 @@ TEST_F(OperationsTest, EachOperationIsOneEditThatOneUndoTakesBack) {
         {ID_BYTES_ADD_ONE, 7, 3, {0xFF, 0xFF, 0x01, 0x01, 0x08, 0x81, 0x01, 0x80}},  // backwards
     };
     for (const Case& c : cases) {
-        Select(hex, c.start, c.end);
+        SetSelection(hex, c.start, c.end);
         ASSERT_TRUE(Enabled(c.command)) << c.command;
         Command(c.command);
         EXPECT_EQ(Data(hex), c.result) << c.command;
-        const HexSelection selection = Selection(hex);
+        const HexSelection selection = SelectionOf(hex);
         EXPECT_EQ(selection.mode, 3u);
         EXPECT_EQ(std::min(selection.start, selection.end), std::min(c.start, c.end)) << c.command;
         ASSERT_EQ(SendMessageW(hex, HXM_UNDO, 0, 0), 1);
@@ -213,10 +106,10 @@ TEST_F(OperationsTest, EachOperationIsOneEditThatOneUndoTakesBack) {
         EXPECT_EQ(SendMessageW(hex, HXM_CANUNDO, 0, 0), 0) << c.command;  // it was one edit
     }
     // The wider units need as many selected bytes.
-    Select(hex, 0, 0);
+    SetSelection(hex, 0, 0);
     EXPECT_TRUE(Enabled(ID_BYTES_ADD_ONE));
     EXPECT_FALSE(Enabled(ID_WORDS_ADD_ONE));
-    Select(hex, 0, 6);
+    SetSelection(hex, 0, 6);
     EXPECT_TRUE(Enabled(ID_DWORDS_XOR));
     EXPECT_FALSE(Enabled(ID_QWORDS_XOR));
 }
@@ -249,23 +142,22 @@ TEST_F(OperationsTest, TypedValuesGoThroughTheValueDialog) {
          {0x01, 0x82, 0x03, 0x84, 0x05, 0x86}},
     };
     for (const Case& c : cases) {
-        Select(hex, 0, 5);
+        SetSelection(hex, 0, 5);
         std::wstring title, description, opening, filtered;
         {
-            DialogAnswer answer([&](HWND dialog, int) {
-                wchar_t caption[128] = {};
-                GetWindowTextW(dialog, caption, 128);
-                title = caption;
-                description = ItemText(dialog, IDC_OPERATION_TEXT);
-                opening = ItemText(dialog, IDC_HEX_VALUE);
-                Type(dialog, IDC_HEX_VALUE, c.typed);
-                filtered = ItemText(dialog, IDC_HEX_VALUE);
-                Press(dialog, IDOK);
-            });
+            DialogScript script({[&](HWND dialog) {
+                description = DialogScript::Text(dialog, IDC_OPERATION_TEXT);
+                opening = DialogScript::Text(dialog, IDC_HEX_VALUE);
+                Retype(dialog, IDC_HEX_VALUE, c.typed);
+                filtered = DialogScript::Text(dialog, IDC_HEX_VALUE);
+                DialogScript::Click(dialog, IDOK);
+            }});
             MessageBoxRecorder boxes;
             Command(c.command);
             EXPECT_TRUE(boxes.texts.empty());
-            EXPECT_EQ(DialogAnswer::shown, 1);
+            ASSERT_EQ(script.done(), 1u);
+            EXPECT_EQ(script.cancelled, 0);  // no other dialog came
+            title = script.captions[0];
         }
         EXPECT_EQ(title, c.title);
         EXPECT_EQ(description, c.description);
@@ -276,18 +168,16 @@ TEST_F(OperationsTest, TypedValuesGoThroughTheValueDialog) {
         EXPECT_EQ(SendMessageW(hex, HXM_CANUNDO, 0, 0), 0);
     }
     // Too many characters for the unit: told, and the dialog stays; Cancel changes nothing.
-    Select(hex, 0, 5);
+    SetSelection(hex, 0, 5);
     {
-        DialogAnswer answer([&](HWND dialog, int turn) {
-            if (turn == 0) {
-                Type(dialog, IDC_HEX_VALUE, L"123");
-                Press(dialog, IDOK);
-            } else {
-                Press(dialog, IDCANCEL);
-            }
-        });
+        DialogScript script({[](HWND dialog) {
+                                 Retype(dialog, IDC_HEX_VALUE, L"123");
+                                 DialogScript::Click(dialog, IDOK);
+                             },
+                             DialogScript::Again([](HWND dialog) { DialogScript::Click(dialog, IDCANCEL); })});
         MessageBoxRecorder boxes;
         Command(ID_BYTES_OR);
+        EXPECT_EQ(script.done(), 2u);
         ASSERT_EQ(boxes.texts.size(), 1u);
         EXPECT_EQ(boxes.texts[0], L"Enter no more than 2 characters.");
     }
@@ -300,13 +190,14 @@ TEST_F(OperationsTest, FillRepeatsThePatternAndRefusesAnEmptyOne) {
     CFileEditor* editor = OpenFile(L"fill.bin", original);
     ASSERT_NE(editor, nullptr);
     HWND hex = editor->hex();
-    Select(hex, 2, 6);
+    SetSelection(hex, 2, 6);
     {
-        DialogAnswer answer([](HWND dialog, int) {
-            Type(dialog, IDC_HEX_VALUE, L"abc");
-            Press(dialog, IDOK);
-        });
+        DialogScript script({[](HWND dialog) {
+            Retype(dialog, IDC_HEX_VALUE, L"abc");
+            DialogScript::Click(dialog, IDOK);
+        }});
         Command(ID_SELECTION_FILL_VALUES);
+        EXPECT_EQ(script.done(), 1u);
     }
     Bytes expected = original;
     const uint8_t filled[] = {0x0A, 0xBC, 0x0A, 0xBC, 0x0A};
@@ -317,23 +208,24 @@ TEST_F(OperationsTest, FillRepeatsThePatternAndRefusesAnEmptyOne) {
 
     // An empty pattern is refused with the dialog kept; Cancel then ends it.
     {
-        DialogAnswer answer([](HWND dialog, int turn) { Press(dialog, turn == 0 ? IDOK : IDCANCEL); });
+        DialogScript script({[](HWND dialog) { DialogScript::Click(dialog, IDOK); },
+                             DialogScript::Again([](HWND dialog) { DialogScript::Click(dialog, IDCANCEL); })});
         MessageBoxRecorder boxes;
         Command(ID_SELECTION_FILL_VALUES);
+        EXPECT_EQ(script.done(), 2u);
         EXPECT_EQ(boxes.texts, std::vector<std::wstring>{L"You have forgot to enter the data"});
     }
     EXPECT_EQ(Data(hex), original);
 
     // Random values: the edit is disabled, and 256 bytes repeat over the selection.
-    Select(hex, 0, 599);
+    SetSelection(hex, 0, 599);
     bool editDisabled = false;
     {
-        DialogAnswer answer([&](HWND dialog, int) {
-            CheckDlgButton(dialog, IDC_FILL_RANDOM, BST_CHECKED);
-            Press(dialog, IDC_FILL_RANDOM);
-            editDisabled = !IsWindowEnabled(GetDlgItem(dialog, IDC_HEX_VALUE));
-            Press(dialog, IDOK);
-        });
+        DialogScript script({[&](HWND dialog) {
+            DialogScript::Choose(dialog, IDC_FILL_RANDOM);
+            editDisabled = !DialogScript::Enabled(dialog, IDC_HEX_VALUE);
+            DialogScript::Click(dialog, IDOK);
+        }});
         Command(ID_SELECTION_FILL_VALUES);
     }
     EXPECT_TRUE(editDisabled);
@@ -342,7 +234,7 @@ TEST_F(OperationsTest, FillRepeatsThePatternAndRefusesAnEmptyOne) {
     for (size_t i = 0; i + 256 < random.size(); ++i) ASSERT_EQ(random[i], random[i + 256]) << i;
 
     // Fill With Zero.
-    Select(hex, 10, 19);
+    SetSelection(hex, 10, 19);
     Command(ID_SELECTION_FILL_ZERO);
     const Bytes zeroed = Data(hex);
     EXPECT_EQ(Bytes(zeroed.begin() + 10, zeroed.begin() + 20), Bytes(10, 0));
@@ -369,12 +261,12 @@ TEST_F(OperationsTest, SelectionsTooLargeForMemoryAreRefused) {
         {ID_CHECKSUM_BYTES, 0x1000000, {tooBig, tooBig}},  // one byte past the sums' limit
     };
     for (const Case& c : cases) {
-        Select(hex, 0, c.end);
-        DialogAnswer answer([](HWND dialog, int) { Press(dialog, IDCANCEL); });
+        SetSelection(hex, 0, c.end);
+        DialogScript script({[](HWND dialog) { DialogScript::Click(dialog, IDCANCEL); }});
         MessageBoxRecorder boxes;
         Command(c.command);
         EXPECT_EQ(boxes.texts, c.texts) << c.command;
-        EXPECT_EQ(DialogAnswer::shown, 0) << c.command;
+        EXPECT_EQ(script.done(), 0u) << c.command;
     }
     EXPECT_EQ(SendMessageW(hex, HXM_ISMODIFIED, 0, 0), 0);
 }
@@ -405,7 +297,7 @@ TEST_F(OperationsTest, ChecksumResultShowsTheSumAndTheValueStoredThere) {
         {ID_CHECKSUM_DWORDS, 62, 63, nullptr, nullptr},      // fewer than 4 bytes: disabled
     };
     for (const Case& c : cases) {
-        Select(hex, c.start, c.end);
+        SetSelection(hex, c.start, c.end);
         if (!c.result) {
             EXPECT_FALSE(Enabled(c.command));
             continue;
@@ -414,26 +306,25 @@ TEST_F(OperationsTest, ChecksumResultShowsTheSumAndTheValueStoredThere) {
         std::wstring title, result, value;
         bool valueEnabled = false, goThereEnabled = false, copyEnabled = false;
         {
-            DialogAnswer answer([&](HWND dialog, int) {
-                wchar_t caption[128] = {};
-                GetWindowTextW(dialog, caption, 128);
-                title = caption;
-                result = ItemText(dialog, IDC_CHECKSUM_RESULT);
-                value = ItemText(dialog, IDC_CHECKSUM_VALUE);
-                valueEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_CHECKSUM_VALUE));
-                goThereEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_CHECKSUM_GO_THERE));
-                copyEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_CHECKSUM_COPY_VALUE));
-                Press(dialog, IDCANCEL);
-            });
+            DialogScript script({[&](HWND dialog) {
+                result = DialogScript::Text(dialog, IDC_CHECKSUM_RESULT);
+                value = DialogScript::Text(dialog, IDC_CHECKSUM_VALUE);
+                valueEnabled = DialogScript::Enabled(dialog, IDC_CHECKSUM_VALUE);
+                goThereEnabled = DialogScript::Enabled(dialog, IDC_CHECKSUM_GO_THERE);
+                copyEnabled = DialogScript::Enabled(dialog, IDC_CHECKSUM_COPY_VALUE);
+                DialogScript::Click(dialog, IDCANCEL);
+            }});
             MessageBoxRecorder boxes;
             Command(c.command);
             EXPECT_TRUE(boxes.texts.empty());
+            ASSERT_EQ(script.done(), 1u);
+            title = script.captions[0];
         }
         EXPECT_EQ(title, L"Checksum Result");
         EXPECT_EQ(result, c.result) << c.command;
         EXPECT_EQ(value, c.value ? c.value : L"The offset is not valid") << c.command;
         for (bool enabled : {valueEnabled, goThereEnabled, copyEnabled}) EXPECT_EQ(enabled, c.value != nullptr);
-        const HexSelection selection = Selection(hex);  // Cancel moves nothing
+        const HexSelection selection = SelectionOf(hex);  // Cancel moves nothing
         EXPECT_EQ(selection.start, c.start);
         EXPECT_EQ(selection.end, c.end);
     }
@@ -446,25 +337,26 @@ TEST_F(OperationsTest, CopyButtonsPutTheirTextsOnTheClipboard) {
     data[20] = data[21] = 0x08;
     CFileEditor* editor = OpenFile(L"copy.bin", data);
     ASSERT_NE(editor, nullptr);
-    Select(editor->hex(), 20, 21);
+    SetSelection(editor->hex(), 20, 21);
     PutOnClipboard("before");
     std::string afterResult, afterValue, afterPart;
     {
-        DialogAnswer answer([&](HWND dialog, int) {
+        DialogScript script({[&](HWND dialog) {
             // Nothing selected in the edit: the whole text.
             SendDlgItemMessageW(dialog, IDC_CHECKSUM_RESULT, EM_SETSEL, 0, 0);
-            Press(dialog, IDC_CHECKSUM_COPY_RESULT);
-            afterResult = ClipboardAnsiText();
+            DialogScript::Click(dialog, IDC_CHECKSUM_COPY_RESULT);
+            afterResult = ClipboardText();
             SendDlgItemMessageW(dialog, IDC_CHECKSUM_VALUE, EM_SETSEL, 0, 0);
-            Press(dialog, IDC_CHECKSUM_COPY_VALUE);
-            afterValue = ClipboardAnsiText();
+            DialogScript::Click(dialog, IDC_CHECKSUM_COPY_VALUE);
+            afterValue = ClipboardText();
             // A selected part: that part.
             SendDlgItemMessageW(dialog, IDC_CHECKSUM_VALUE, EM_SETSEL, 1, 2);
-            Press(dialog, IDC_CHECKSUM_COPY_VALUE);
-            afterPart = ClipboardAnsiText();
-            Press(dialog, IDCANCEL);
-        });
+            DialogScript::Click(dialog, IDC_CHECKSUM_COPY_VALUE);
+            afterPart = ClipboardText();
+            DialogScript::Click(dialog, IDCANCEL);
+        }});
         Command(ID_CHECKSUM_BYTES);
+        EXPECT_EQ(script.done(), 1u);
     }
     EXPECT_EQ(afterResult, "10");
     EXPECT_EQ(afterValue, "AB");
@@ -480,17 +372,18 @@ TEST_F(OperationsTest, GoThereSelectsTheUnitAtTheResultAndScrollsToIt) {
     CFileEditor* editor = OpenFile(L"there.bin", data);
     ASSERT_NE(editor, nullptr);
     HWND hex = editor->hex();
-    Select(hex, 0, 1);
+    SetSelection(hex, 0, 1);
     std::wstring value;
     {
-        DialogAnswer answer([&](HWND dialog, int) {
-            value = ItemText(dialog, IDC_CHECKSUM_VALUE);
-            Press(dialog, IDC_CHECKSUM_GO_THERE);
-        });
+        DialogScript script({[&](HWND dialog) {
+            value = DialogScript::Text(dialog, IDC_CHECKSUM_VALUE);
+            DialogScript::Click(dialog, IDC_CHECKSUM_GO_THERE);
+        }});
         Command(ID_CHECKSUM_WORDS);
+        EXPECT_EQ(script.done(), 1u);
     }
     EXPECT_EQ(value, L"1234");
-    const HexSelection selection = Selection(hex);
+    const HexSelection selection = SelectionOf(hex);
     EXPECT_EQ(selection.mode, 3u);
     EXPECT_EQ(selection.start, 0x8000u);
     EXPECT_EQ(selection.end, 0x8001u);
@@ -509,7 +402,7 @@ TEST_F(OperationsTest, Src32OfA3GiBSelectionIsComputedWholeInConstantMemory) {
     Open(SparseFile(dir.path() + L"\\huge.bin", size, {{0, head}, {size - tail.size(), tail}}));
     auto* editor = dynamic_cast<CFileEditor*>(Frame().GetActiveView());
     ASSERT_NE(editor, nullptr);
-    Select(editor->hex(), 0, size - 1);
+    SetSelection(editor->hex(), 0, size - 1);
 
     // The same bytes, streamed here without the control.
     CSrc32 expected;
@@ -527,13 +420,14 @@ TEST_F(OperationsTest, Src32OfA3GiBSelectionIsComputedWholeInConstantMemory) {
     const SIZE_T before = PeakWorkingSet();
     std::wstring result;
     {
-        DialogAnswer answer([&](HWND dialog, int) {
-            result = ItemText(dialog, IDC_CHECKSUM_RESULT);
-            Press(dialog, IDCANCEL);
-        });
+        DialogScript script({[&](HWND dialog) {
+            result = DialogScript::Text(dialog, IDC_CHECKSUM_RESULT);
+            DialogScript::Click(dialog, IDCANCEL);
+        }});
         MessageBoxRecorder boxes;
         Command(ID_CHECKSUM_SRC32);
         EXPECT_TRUE(boxes.texts.empty());
+        EXPECT_EQ(script.done(), 1u);
     }
     const SIZE_T after = PeakWorkingSet();
     EXPECT_EQ(result, text);
