@@ -39,48 +39,35 @@ xdotool key Return
 expect_box "The ofset is not valid"
 still_open "Go To Offset"
 
-# Find Text with nothing to find.
-xdotool windowfocus "$win" 2>/dev/null || true
-xdotool key ctrl+f
-wait_window '^Find Text Data$' >/dev/null || fail "Ctrl+F opened no dialog"
-sleep 0.3
-xdotool key ctrl+a BackSpace Return  # the selected byte offered as the text is removed
-expect_box "You have forgot to enter the data"
-still_open "Find Text Data"
+# refused KEYS CAPTION TEXT MESSAGE: KEYS (pressed in the main window) open
+# the dialog CAPTION; whatever its field offers is replaced by TEXT, typed;
+# Return is refused with MESSAGE and the dialog stays.
+refused() {
+  xdotool windowfocus "$win" 2>/dev/null || true
+  # shellcheck disable=SC2086
+  xdotool key $1
+  wait_window "^$2\$" >/dev/null || fail "$1 opened no dialog '$2'"
+  sleep 0.3
+  xdotool key ctrl+a BackSpace
+  [ -z "$3" ] || xdotool type --delay 50 "$3"
+  xdotool key Return
+  expect_box "$4"
+  still_open "$2"
+}
 
-# Find Integer with a number beyond 32 bits (the field takes digits only;
-# Find > Find Integer has no letter: the second entry of the menu), and Find
-# Float with a text that is no number.
-xdotool windowfocus "$win" 2>/dev/null || true
-xdotool key alt+d Down Return
-wait_window '^Find Integer Value$' >/dev/null || fail "Find > Find Integer opened no dialog"
-sleep 0.3
-xdotool key ctrl+a BackSpace
-xdotool type '9999999999'
-xdotool key Return
-expect_box "Please enter an integer."
-still_open "Find Integer Value"
-xdotool windowfocus "$win" 2>/dev/null || true
-xdotool key alt+d f
-wait_window '^Find Floating Point Value$' >/dev/null || fail "Find > Find Float opened no dialog"
-sleep 0.3
-xdotool key ctrl+a BackSpace
-xdotool type '1.5.2'
-xdotool key Return
-expect_box "Please enter a number."
-still_open "Find Floating Point Value"
+# Find Text with nothing to find (the selected byte it offers removed); Find
+# Integer with a number beyond 32 bits (the field takes digits only; Find >
+# Find Integer has no letter: the second entry of the menu); Find Float with
+# a text that is no number.
+refused ctrl+f "Find Text Data" "" "You have forgot to enter the data"
+refused "alt+d Down Return" "Find Integer Value" 9999999999 "Please enter an integer."
+refused "alt+d f" "Find Floating Point Value" 1.5.2 "Please enter a number."
 
-# Fill With Values with a pattern of no hex digits (each taken out as it is
-# typed), so an empty one.
+# Fill With Values over the whole file with a pattern of no hex digits (each
+# taken out as it is typed), so an empty one.
 xdotool windowfocus "$win" 2>/dev/null || true
 xdotool key ctrl+a
-xdotool key alt+l f
-wait_window '^Fill Selection With Hex Values$' >/dev/null || fail "Selection > Fill With Values opened no dialog"
-sleep 0.3
-xdotool type --delay 50 'xyz'
-xdotool key Return
-expect_box "You have forgot to enter the data"
-still_open "Fill Selection With Hex Values"
+refused "alt+l f" "Fill Selection With Hex Values" xyz "You have forgot to enter the data"
 
 # Edit Bookmarks with no bookmark to rename or delete.
 xdotool windowfocus "$win" 2>/dev/null || true
