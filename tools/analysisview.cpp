@@ -21,7 +21,7 @@ constexpr COLORREF kLabelColour = RGB(0, 0, 0);
 // file pointer, moved only when the block does not follow the last one:
 // under Wine a read at an explicit offset costs several times a plain read
 // of a cached file. filePosition is where the pointer stands. The caller
-// keeps two threads from doing this at once.
+// holds the queue's lock, so one thread reads at a time.
 SectorRead ReadBlock(AnalysisJob* job, uint64_t position, uint8_t* buffer, uint64_t& filePosition) {
     const uint32_t want = AnalysisReadSize(job->range, position);
     if (job->sectors) return ReadSectorAligned(job->device, job->sectorSize, position, buffer, want);
@@ -128,7 +128,7 @@ void CountJob(AnalysisJob* job) {
                 queue.Count([](uint64_t) {});
             });
         } catch (const std::system_error&) {
-            break;  // fewer helpers: the threads there are count every block
+            break;  // fewer helpers: the threads there are share every block
         }
     }
     ULONGLONG lastReport = 0;
