@@ -18,12 +18,8 @@ python3 -c "import sys; sys.stdout.buffer.write(bytes(range(64)))" > "$work/keep
 cp "$work/keep.bin" "$work/before.bin"
 
 fresh_profile skip_tip
-wine "$kiv" "$(winepath -w "$work/keep.bin")" &
-pid=$!
-win=$(wait_window '^FILE: keep.bin - Kiv$' 150) || fail "the main window did not appear"
-sleep 2
-xdotool mousemove --window "$win" "${E2E_HEX_X:-140}" "${E2E_HEX_Y:-148}" click 1
-sleep 0.3
+start_kiv "$work/keep.bin"
+click_first_byte
 
 # Go To Offset: 0, then an offset past the end (hex FFFF of a 64-byte file).
 xdotool windowfocus "$win" 2>/dev/null || true

@@ -41,10 +41,7 @@ send="${E2E_SEND:-885 770}"
 # The report acts on the current tab, like the tools: a file is open.
 printf 'some bytes' > "$work/notes.bin"
 fresh_profile skip_tip
-KIV_REPORT_SERVER="127.0.0.1:$(cat "$work/port")" wine "$kiv" "$(winepath -w "$work/notes.bin")" &
-pid=$!
-win=$(wait_window '^FILE: notes.bin - Kiv$' 150) || fail "the main window did not appear"
-sleep 2
+KIV_REPORT_SERVER="127.0.0.1:$(cat "$work/port")" start_kiv "$work/notes.bin"
 xdotool windowfocus "$win" 2>/dev/null || true
 xdotool key alt+h b
 wait_window '^PELK:' >/dev/null || fail "Help > Bug Report opened no form"

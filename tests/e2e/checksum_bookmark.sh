@@ -15,12 +15,8 @@ trap 'rm -rf "$work"' EXIT
 python3 -c "import sys; sys.stdout.buffer.write(bytes([1, 2, 3]) + bytes(29))" > "$work/sum.bin"
 
 fresh_profile skip_tip
-wine "$kiv" "$(winepath -w "$work/sum.bin")" &
-pid=$!
-win=$(wait_window '^FILE: sum.bin - Kiv$' 150) || fail "the main window did not appear"
-sleep 2
-xdotool mousemove --window "$win" "${E2E_HEX_X:-140}" "${E2E_HEX_Y:-148}" click 1
-sleep 0.3
+start_kiv "$work/sum.bin"
+click_first_byte
 xdotool windowfocus "$win" 2>/dev/null || true
 xdotool key ctrl+a
 sleep 0.3
@@ -55,10 +51,8 @@ quit_program
 
 # After a restart: the caret moved away (no range: Invert is off), then the
 # bookmark, the last entry of the Bookmarks menu.
-wine "$kiv" "$(winepath -w "$work/sum.bin")" &
-pid=$!
-win=$(wait_window '^FILE: sum.bin - Kiv$' 150) || fail "the main window did not appear again"
-sleep 3  # the first paint, and the place restored from the last run
+start_kiv "$work/sum.bin"
+sleep 1  # the place restored from the last run
 # Below the data in the hex view (the bookmarks toolbar now takes a row more).
 xdotool mousemove --window "$win" 400 400 click 1
 sleep 0.5

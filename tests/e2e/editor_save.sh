@@ -16,15 +16,9 @@ cp "$work/typed.bin" "$work/before.bin"
 
 fresh_profile skip_tip
 
-wine "$kiv" "$(winepath -w "$work/typed.bin")" &
-pid=$!
-win=$(wait_window '^FILE: typed.bin - Kiv$' 150) || fail "the main window did not appear"
-sleep 2  # the first paint
+start_kiv "$work/typed.bin"
 
-# The first byte of the hex column: below the tab row, right of the tree and
-# the offset column (the layout of a fresh profile).
-xdotool mousemove --window "$win" "${E2E_HEX_X:-140}" "${E2E_HEX_Y:-148}" click 1
-sleep 0.3
+click_first_byte
 xdotool windowfocus "$win" 2>/dev/null || true
 xdotool type --delay 80 '4142'
 # The character column: byte k of the first line is at E2E_CHAR_X + 8 k (8-pixel cells).

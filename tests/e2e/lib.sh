@@ -32,6 +32,30 @@ wait_window() {
   return 1
 }
 
+# start_kiv [FILE]: kiv.exe started in the background (on FILE when given;
+# settings can be given as environment assignments before the call); sets
+# pid, and win once the main window shows ("FILE: name - Kiv", or "Kiv"),
+# then waits for the first paint.
+start_kiv() {
+  local title='^Kiv$'
+  if [ $# -gt 0 ]; then
+    wine "$kiv" "$(winepath -w "$1")" &
+    title="^FILE: $(basename "$1") - Kiv\$"
+  else
+    wine "$kiv" &
+  fi
+  pid=$!
+  win=$(wait_window "$title" 150) || fail "the main window did not appear"
+  sleep 2
+}
+
+# The first byte of the hex view (a fresh profile's layout) clicked: it has
+# the caret, and the view the keyboard.
+click_first_byte() {
+  xdotool mousemove --window "$win" "${E2E_HEX_X:-140}" "${E2E_HEX_Y:-148}" click 1
+  sleep 0.3
+}
+
 # expect_box TEXT: a message box of the program ("Kiv") shows TEXT, read with
 # the journey's `wintext` program; it is closed with Return.
 expect_box() {

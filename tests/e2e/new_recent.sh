@@ -13,10 +13,7 @@ saved="$work/new.bin"
 
 fresh_profile skip_tip
 
-wine "$kiv" &
-pid=$!
-win=$(wait_window '^Kiv$' 100) || fail "the main window did not appear"
-sleep 2
+start_kiv
 xdotool windowfocus "$win" 2>/dev/null || true
 xdotool key alt+f n
 wait_window '^Create New File$' >/dev/null || fail "File > New did not ask for a name"
@@ -26,8 +23,7 @@ xdotool key Return
 wait_window '^FILE: new.bin - Kiv$' >/dev/null || fail "the new file did not open"
 sleep 1
 # The empty file's first byte; typing there inserts.
-xdotool mousemove --window "$win" "${E2E_HEX_X:-140}" "${E2E_HEX_Y:-148}" click 1
-sleep 0.3
+click_first_byte
 xdotool windowfocus "$win" 2>/dev/null || true
 xdotool type --delay 80 '414243'
 sleep 0.5
@@ -38,10 +34,7 @@ shot typed
 quit_program
 
 # After a restart: Recent Files, its first entry.
-wine "$kiv" &
-pid=$!
-win=$(wait_window '^Kiv$' 100) || fail "the main window did not appear again"
-sleep 2
+start_kiv
 for try in $(seq 10); do
   focus_tree
   # "Recent Files"; Right expands it, or on an expanded item goes to its first file.

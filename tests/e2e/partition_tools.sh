@@ -17,10 +17,7 @@ for i in range(2048 * 512, (2048 + 4096) * 512):
 "
 
 fresh_profile skip_tip
-KIV_IMAGE_DRIVES="$(winepath -w "$work/drive.img")" KIV_IMAGE_DRIVES_IN_PLACE=1 wine "$kiv" &
-pid=$!
-win=$(wait_window '^Kiv$') || fail "the main window did not appear"
-sleep 2
+KIV_IMAGE_DRIVES="$(winepath -w "$work/drive.img")" KIV_IMAGE_DRIVES_IN_PLACE=1 start_kiv
 open_partition2
 
 xdotool windowfocus "$win" 2>/dev/null || true

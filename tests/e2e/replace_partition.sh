@@ -20,10 +20,7 @@ for sector in (2050, 3000):
 cp "$work/drive.img" "$work/before.img"
 
 fresh_profile skip_tip
-KIV_IMAGE_DRIVES="$(winepath -w "$work/drive.img")" KIV_IMAGE_DRIVES_IN_PLACE=1 wine "$kiv" &
-pid=$!
-win=$(wait_window '^Kiv$') || fail "the main window did not appear"
-sleep 2
+KIV_IMAGE_DRIVES="$(winepath -w "$work/drive.img")" KIV_IMAGE_DRIVES_IN_PLACE=1 start_kiv
 
 open_partition2
 

@@ -32,10 +32,7 @@ press() {  # "X Y"
 }
 
 fresh_profile skip_tip
-wine "$kiv" "$(winepath -w "$work/source.bin")" &
-pid=$!
-win=$(wait_window '^FILE: source.bin - Kiv$' 150) || fail "the main window did not appear"
-sleep 2
+start_kiv "$work/source.bin"
 xdotool windowfocus "$win" 2>/dev/null || true
 xdotool key alt+t s
 wait_window '^SPLITTER:source.bin - Kiv$' >/dev/null || fail "Tools > Split File opened no form"
