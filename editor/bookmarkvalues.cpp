@@ -54,7 +54,6 @@ std::vector<uint8_t> EncodeBookmarkNames(const CBookmarkTable& table) {
         AppendUtf16Le(out, b.name);
         AppendUtf16Unit(out, 0);
     }
-    AppendUtf16Unit(out, 0);
     return out;
 }
 

@@ -51,9 +51,9 @@ private:
 inline unsigned BookmarkCommand(size_t index) { return kFirstBookmarkCommand + unsigned(index); }
 
 // The registry values of a table. Names: each name's UTF-16LE units and a
-// zero unit, and one more zero unit after the last (a well-formed
-// REG_MULTI_SZ). Offsets: 8 bytes a bookmark. An empty table gives two
-// empty values.
+// zero unit; no further zero follows the last (the form other programs that
+// read these values expect). Offsets: 8 bytes a bookmark. An empty table
+// gives two empty values.
 std::vector<uint8_t> EncodeBookmarkNames(const CBookmarkTable& table);
 std::vector<uint8_t> EncodeBookmarkOffsets(const CBookmarkTable& table);
 

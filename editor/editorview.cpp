@@ -95,6 +95,15 @@ void CEditorView::RefreshPage() {
     panel_->OnScrolled(pageBytes, Top());
 }
 
+bool CEditorView::OnCmdMsg(UINT id, CCmdUI* ui) {
+    const bool taken = CContentView::OnCmdMsg(id, ui);
+    if (taken && !ui && panel_ && hex_) {
+        RefreshPage();
+        panel_->OnSelection(Selection());
+    }
+    return taken;
+}
+
 void CEditorView::StorePosition(const SourceKey& key) const {
     const CProfile& profile = CFwApp::Get()->Profile();
     const HexSelection selection = Selection();

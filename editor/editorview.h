@@ -56,6 +56,10 @@ public:
     const CBookmarkTable& bookmarks() const { return bookmarks_; }
 
     void OnInitialUpdate() override;
+    // Runs the command, then brings the panel's page and selection values up
+    // to what the control holds (a command may edit, undo, jump or relayout
+    // without a notification).
+    bool OnCmdMsg(UINT id, CCmdUI* ui) override;
     // Asks about unsaved changes; false when the view must stay (a save the
     // user asked for failed).
     bool CanClose() override;

@@ -22,12 +22,14 @@ void SetSaveProgressForTests(bool showAtOnce, std::function<void(HWND window)> s
 
 CSaveProgress::CSaveProgress(HWND owner, std::wstring text, uint64_t total)
     : owner_(owner), text_(std::move(text)), total_(total), started_(GetTickCount64()) {
-    // Nothing the owner offers may run while its data is being written.
-    if (owner_) ownerWasEnabled_ = !EnableWindow(owner_, FALSE);
+    // Nothing the program offers may run while the data is being written: an
+    // edit would leave the target half old, half new, and a close would
+    // destroy the control the save still reads.
+    modal_.emplace(owner_);
 }
 
 CSaveProgress::~CSaveProgress() {
-    if (owner_ && ownerWasEnabled_) EnableWindow(owner_, TRUE);
+    modal_.reset();  // the owner first, so that it gets the activation back
     if (window_) DestroyWindow(window_);
 }
 
@@ -91,6 +93,7 @@ bool CSaveProgress::Step(uint64_t done) {
             stopped_ = true;
             break;
         }
+        if (!CModalWork::MayDispatch(msg, window_)) continue;
         if (window_ && IsDialogMessageW(window_, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);

@@ -1,18 +1,21 @@
 // The small progress window of a save that takes longer than a moment: a bar
-// and a "Stop" button, owned by the saving window, which stays disabled
-// while the save runs.
+// and a "Stop" button, owned by the saving window. The whole program is
+// modal while the save runs: no command, key or close reaches any view.
 #pragma once
+
+#include "docview.h"
 
 #include <windows.h>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class CSaveProgress {
 public:
-    // Disables the owner at once; the window itself appears only when the
-    // save is still running after a moment.
+    // Disables the owner's top-level window at once; the window itself
+    // appears only when the save is still running after a moment.
     CSaveProgress(HWND owner, std::wstring text, uint64_t total);
     ~CSaveProgress();
     CSaveProgress(const CSaveProgress&) = delete;
@@ -27,7 +30,7 @@ private:
     void Show();
 
     HWND owner_;
-    bool ownerWasEnabled_ = false;
+    std::optional<CModalWork> modal_;
     std::wstring text_;
     uint64_t total_;
     ULONGLONG started_;

@@ -473,13 +473,16 @@ bool SaveProcessMemory(HWND owner, HWND hex, DWORD pid, uint64_t base, uint64_t 
     if (failed) {
         FwMessageBox(owner, L"Some changes could not be written to the memory of process ID " + std::to_wstring(pid) +
                                 L":\n" + failures, MB_OK | MB_ICONHAND, kCaption);
+        // The edits stay, all of them, so that the user can try again: reopening
+        // would throw away the ones that were not written.
+        return false;
     }
     // The control shows what the process holds now.
     std::vector<uint8_t> snapshot;
     const DWORD readError = ReadProcessRange(pid, base, size, snapshot);
     if (readError) {
         Report(owner, L"The memory of process ID " + std::to_wstring(pid) + L" could not be read again.", readError);
-        return !failed;
+        return true;
     }
     Reopen(owner, hex, L"The memory of process ID " + std::to_wstring(pid), [&] {
         HexDataBlock block{snapshot.size(), HexSourceKind::Ram, 0, base, snapshot.data()};

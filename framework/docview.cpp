@@ -174,6 +174,7 @@ void CFrameWnd::InitialUpdateViews() {
 }
 
 bool CFrameWnd::RouteCommand(UINT id, CCmdUI* ui) {
+    if (!ui && CModalWork::Active()) return false;
     if (activeView_ && activeView_->OnCmdMsg(id, ui)) return true;
     if (document_ && document_->OnCmdMsg(id, ui)) return true;
     if (OnCmdMsg(id, ui)) return true;
@@ -237,8 +238,8 @@ LRESULT CFrameWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         if (wp != SIZE_MINIMIZED) RecalcLayout();
         return 0;
     case WM_CLOSE:
-        // The close box is File > Exit.
-        PostMessageW(hwnd(), WM_COMMAND, ID_APP_EXIT, 0);
+        // The close box is File > Exit, refused while the data is being written.
+        if (!CModalWork::Active()) PostMessageW(hwnd(), WM_COMMAND, ID_APP_EXIT, 0);
         return 0;
     case WM_DESTROY:
         if (CFwApp* app = CFwApp::Get(); app && app->MainFrame() == this) PostQuitMessage(0);
@@ -255,6 +256,33 @@ void CFrameWnd::PostNcDestroy() {
     activeView_ = nullptr;
     if (document_ && document_->GetFrame() == this) document_->SetFrame(nullptr);
     document_ = nullptr;
+}
+
+// ---- CModalWork
+
+namespace {
+int g_modalWork = 0;  // the window thread's nesting depth
+}
+
+CModalWork::CModalWork(HWND any) {
+    ++g_modalWork;
+    root_ = any ? GetAncestor(any, GA_ROOT) : nullptr;
+    if (root_) rootWasEnabled_ = !EnableWindow(root_, FALSE);
+}
+
+CModalWork::~CModalWork() {
+    if (root_ && rootWasEnabled_) EnableWindow(root_, TRUE);
+    --g_modalWork;
+}
+
+bool CModalWork::Active() { return g_modalWork > 0; }
+
+bool CModalWork::MayDispatch(const MSG& msg, HWND own) {
+    const UINT m = msg.message;
+    const bool input = (m >= WM_KEYFIRST && m <= WM_KEYLAST) || (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) ||
+                       (m >= WM_NCMOUSEMOVE && m <= WM_NCXBUTTONDBLCLK);
+    if (!input) return true;
+    return own && msg.hwnd && (msg.hwnd == own || IsChild(own, msg.hwnd));
 }
 
 // ---- CSingleDocTemplate

@@ -92,7 +92,8 @@ public:
     // Asks the update handlers of every item of a popup.
     void UpdateMenuItems(HMENU popup);
     // Runs a command through the active view, the document, the frame and
-    // the application; true when someone took it.
+    // the application; true when someone took it. While modal work runs, no
+    // command runs (false; update requests are still answered).
     bool RouteCommand(UINT id, CCmdUI* ui);
     virtual void OnIdleUpdate() {}
     // Shows the frame; frames that restore their placement do it here.
@@ -109,6 +110,29 @@ private:
     CDocument* document_ = nullptr;
     HACCEL accelerators_ = nullptr;
     std::vector<ACCEL> accelTable_;
+};
+
+// Work that runs on the window thread and lets messages run between its
+// steps (a save) is modal for the whole program while a CModalWork lives, as
+// a modal dialog is for its owner: the top-level window is disabled, frames
+// run no command and refuse to close, and the work's own message loop
+// dispatches only what MayDispatch allows.
+class CModalWork {
+public:
+    explicit CModalWork(HWND any);
+    ~CModalWork();
+    CModalWork(const CModalWork&) = delete;
+    CModalWork& operator=(const CModalWork&) = delete;
+
+    static bool Active();
+    // False for keyboard and mouse input meant for any window but `own` and
+    // its children: a disabled window would not get it either, and input
+    // posted to it must not reach the data being worked on.
+    static bool MayDispatch(const MSG& msg, HWND own);
+
+private:
+    HWND root_ = nullptr;
+    bool rootWasEnabled_ = false;
 };
 
 class CSingleDocTemplate {

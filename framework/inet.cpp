@@ -40,11 +40,20 @@ CHttpConnection CInternetSession::Connect(const std::wstring& host, INTERNET_POR
 
 CHttpRequest CHttpConnection::OpenGet(const std::wstring& target) {
     if (!handle_) throw CInternetError(ERROR_INVALID_HANDLE, L"The HTTP connection is closed.");
+    // The framework's defaults: the existing connection reused, context 1.
     HINTERNET h = HttpOpenRequestW(static_cast<HINTERNET>(handle_.get()), L"GET", target.c_str(),
-                                   nullptr, nullptr, nullptr,
-                                   INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
+                                   nullptr, nullptr, nullptr, INTERNET_FLAG_EXISTING_CONNECT, 1);
     if (!h) ThrowLast();
     return CHttpRequest(InternetHandle(h));
+}
+
+DWORD_PTR CHttpRequest::Context() const {
+    DWORD_PTR context = 0;
+    DWORD size = sizeof context;
+    if (!handle_ || !InternetQueryOptionW(static_cast<HINTERNET>(handle_.get()), INTERNET_OPTION_CONTEXT_VALUE,
+                                          &context, &size))
+        ThrowLast();
+    return context;
 }
 
 void CHttpRequest::Send() {

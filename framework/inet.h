@@ -31,6 +31,8 @@ class CHttpRequest {
 public:
     explicit CHttpRequest(InternetHandle handle) : handle_(std::move(handle)) {}
     void Send();
+    // The context value the request was opened with.
+    DWORD_PTR Context() const;
     DWORD StatusCode() const;
     // The status code, or nothing when the answer carries none (no throw).
     std::optional<DWORD> QueryStatusCode() const;

@@ -232,6 +232,8 @@ LRESULT CHexControl::OnSetMarks(WPARAM count, const HexSelection* marks) {
 // ---- opening
 
 void CHexControl::ResetView() {
+    topAnchor_.reset();
+    hovered_ = false;
     selection_ = {};
     activeArea_ = 0;
     layout_.topLine = 0;
@@ -241,6 +243,8 @@ void CHexControl::ResetView() {
 }
 
 void CHexControl::ClearView() {
+    topAnchor_.reset();
+    hovered_ = false;
     selection_ = {};
     activeArea_ = 0;
     layout_ = HexLayout{};

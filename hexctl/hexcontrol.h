@@ -12,6 +12,7 @@
 #include "hexwinsource.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,10 @@ private:
     HexPathBlock* clipboard_;
     HexColors colors_{};
     HexLayout layout_;
+    // The offset last made the top by HXM_SETTOP, kept on the top line through
+    // relayouts while the top line is still the one it gave (anchorLine_).
+    std::optional<uint64_t> topAnchor_;
+    uint64_t anchorLine_ = 0;
     uint64_t topOffset_ = 0;         // as last reported to the host
     uint16_t pageBytesReported_ = 0;
     int cellWidth_ = 8;
@@ -158,4 +163,6 @@ private:
     std::vector<uint8_t> pageBytes_;  // the page, with room behind it for word reads
     uint64_t pageDelivered_ = 0;
     uint64_t hoverOffset_ = 0;
+    bool hovered_ = false;        // a hover was reported for this source
+    uint8_t hoverBytes_[4] = {};  // the bytes it reported, to tell an edit under the pointer
 };

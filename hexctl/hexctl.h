@@ -68,9 +68,9 @@ constexpr unsigned HXM_OPENMEMORY = 2023;
 constexpr unsigned HXM_GETDATA = 2024;
 // Opens a file or device by path. lParam: the path (wide text). A file is held
 // open, sharing reads, writes and deletes, for as long as any edit, undo
-// record or virtual copy refers to it; a missing file is created empty. Result
-// 0 or the system's error code; after a failure the control has no source and
-// looks as a new one.
+// record or virtual copy refers to it; a missing file is not created (error
+// 2). Result 0 or the system's error code; after a failure the control has no
+// source and looks as a new one.
 constexpr unsigned HXM_OPENPATH = 2026;
 constexpr unsigned HXM_OPEN = 2027;  // the same as HXM_OPENPATH
 // Copies the selection. lParam: HexSelection* (out). Result 0.
@@ -80,8 +80,10 @@ constexpr unsigned HXM_GETSEL = 2028;
 // HexSelection*. Result 0; unless quiet, repaints and posts HXN_SELCHANGED.
 constexpr unsigned HXM_SETSEL = 2029;
 // Makes the line holding an absolute offset (base included) the top line,
-// keeping the last page full. lParam: uint64_t*. Result 0; 87 when the offset
-// lies outside [base, base + size] (not checked for Ram images).
+// keeping the last page full. Laid out again (a new size or font), the line
+// holding that offset stays the top line until the page is moved otherwise.
+// lParam: uint64_t*. Result 0; 87 when the offset lies outside
+// [base, base + size] (not checked for Ram images).
 constexpr unsigned HXM_SETTOP = 2030;
 // lParam: uint64_t* (out) the offset of the top line's first byte. Result 0.
 constexpr unsigned HXM_GETTOP = 2031;
@@ -226,7 +228,8 @@ constexpr unsigned HXN_SCROLLED = 8025;
 // non-quiet HXM_SETSEL. lParam: HexSelection*.
 constexpr unsigned HXN_SELCHANGED = 8026;
 // Sent to the parent on mouse moves over data and caret moves by the arrow
-// keys. wParam: pointer to the hovered byte in the page buffer; a word or
+// keys, and again when the bytes at the hovered offset change while it is on
+// the page (typing, undo, a replace). wParam: pointer to the hovered byte in the page buffer; a word or
 // dword read there stays inside the buffer (8 zero bytes follow the page).
 // lParam: uint64_t* hovered offset.
 constexpr unsigned HXN_HOVER = 8027;

@@ -3,6 +3,7 @@
 #include "hexcontrol.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -69,6 +70,8 @@ void CHexControl::SendHover(uint64_t offset) {
     const uint64_t top = layout_.TopOffset();
     size_t index = offset >= top ? size_t(std::min<uint64_t>(offset - top, pageBytes_.empty() ? 0 : pageBytes_.size() - 1)) : 0;
     if (pageBytes_.empty()) pageBytes_.assign(8, 0);
+    hovered_ = true;
+    memcpy(hoverBytes_, pageBytes_.data() + index, sizeof hoverBytes_);
     SendMessageW(notify_, HXN_HOVER, reinterpret_cast<WPARAM>(pageBytes_.data() + index),
                  reinterpret_cast<LPARAM>(&hoverOffset_));
 }

@@ -3,6 +3,7 @@
 #include "hexcontrol.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -107,7 +108,17 @@ void CHexControl::Relayout() {
         FillBackground();
         return;
     }
+    // A top set by the host stays on the top line when the line length
+    // changes (a window laid out again after its first update), until
+    // something else moves the page; otherwise the last byte shown stays.
+    const bool anchored = topAnchor_ && layout_.topLine == anchorLine_;
     RecomputeLayout(layout_, Size(), baseOffset_ + Size(), client.right, client.bottom, cellWidth_, cellHeight_);
+    if (anchored) {
+        layout_.topLine = std::min(*topAnchor_ / uint64_t(layout_.bytesPerLine), MaxTopLine(layout_));
+        anchorLine_ = layout_.topLine;
+    } else {
+        topAnchor_.reset();
+    }
     UpdateScrollBar(true);
     PaintPage();
 }
@@ -211,6 +222,11 @@ void CHexControl::PaintPage() {
     PaintSelection();
     SetTextColor(dc_, colors_.colors[kClrText]);
     SetBkColor(dc_, colors_.colors[kClrBk]);
+    // The bytes under the pointer changed (typing, undo, a replace): the host
+    // hears the hover again, so that what it shows of them is current.
+    if (hovered_ && hoverOffset_ >= topOffset_ && hoverOffset_ < std::min(pageEnd, Size()) &&
+        memcmp(pageBytes_.data() + (hoverOffset_ - topOffset_), hoverBytes_, sizeof hoverBytes_) != 0)
+        SendHover(hoverOffset_);
 }
 
 void CHexControl::DrawCaret() {
@@ -250,6 +266,8 @@ LRESULT CHexControl::OnSetTop(const uint64_t* offset) {
     if (data_.kind() != HexSourceKind::Ram && (*offset < baseOffset_ || *offset - baseOffset_ > Size()))
         return ERROR_INVALID_PARAMETER;
     layout_.topLine = std::min(*offset / uint64_t(layout_.bytesPerLine), MaxTopLine(layout_));
+    topAnchor_ = *offset;
+    anchorLine_ = layout_.topLine;
     UpdateScrollBar(true);
     PaintPage();
     return 0;

@@ -324,16 +324,9 @@ DWORD OpenDevice(const std::wstring& path, HexSourceRef& source) {
 
 DWORD OpenFile(const std::wstring& path, HexSourceRef& source) {
     CDiskDevice file;
-    DWORD error = file.Open(path.c_str());
-    if (error == ERROR_FILE_NOT_FOUND) {
-        // A missing file in an existing folder is created empty, then opened as any other.
-        HANDLE created = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (created == INVALID_HANDLE_VALUE) return GetLastError();
-        CloseHandle(created);
-        error = file.Open(path.c_str());
-    }
-    if (error) return error;
+    // A missing file is an error, never created: a name from an old list or
+    // a bare module name would otherwise become an empty file.
+    if (DWORD error = file.Open(path.c_str())) return error;
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.handle(), &size)) return GetLastError();
     auto opened = std::make_shared<CFileSource>(path, std::move(file), uint64_t(size.QuadPart));

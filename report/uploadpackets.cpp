@@ -18,7 +18,7 @@ void PercentByte(std::string& out, unsigned byte) {
 bool NeedsEscape(char32_t c) {
     if (c < 0x20 || c >= 0x7F) return true;
     switch (c) {
-    case U' ': case U'&': case U'=': case U'#': case U'+': case U'%':
+    case U' ': case U'&': case U'=': case U'#': case U'+': case U'%': case U';':
     case U'"': case U'<': case U'>': case U'\\': case U'^': case U'`': case U'{': case U'|': case U'}':
         return true;
     default:

@@ -119,17 +119,25 @@ bool CKivDoc::OnOpenDocument(const std::wstring& pseudoPath) {
     current_ = entries_.back().get();
     RecomputeIndex();
 
+    auto refuse = [&] {
+        entries_.pop_back();
+        current_ = previous;
+        RecomputeIndex();
+        SetTitle(previous ? previous->name : previousTitle);
+        SetPathName(previous ? previous->path : previousPath, false);
+        return false;
+    };
     if (StartsWithNoCase(current_->name, L"FILE")) {
         SetPathName(current_->path, true);
-        if (!CheckFileOpens(current_->path)) {
-            entries_.pop_back();
-            current_ = previous;
-            RecomputeIndex();
-            SetTitle(previous ? previous->name : previousTitle);
-            SetPathName(previous ? previous->path : previousPath, false);
-            return false;
-        }
+        if (!CheckFileOpens(current_->path)) return refuse();
         SetPathName(current_->path, false);
+    } else if (StartsWithNoCase(current_->name, L"MRU")) {
+        // A recent file moved or deleted since is reported, never made anew.
+        if (GetFileAttributesW(current_->path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            const DWORD error = GetLastError();
+            FwMessageBox(Owner(), L"Cannot open \"" + current_->path + L"\".\n" + SystemErrorText(error));
+            return refuse();
+        }
     }
     return true;
 }

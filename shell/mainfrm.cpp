@@ -297,6 +297,13 @@ std::wstring CMainFrame::CommandText(UINT id) const {
     return result;
 }
 
+std::wstring CMainFrame::CommandPrompt(UINT id) const {
+    const wchar_t* own = nullptr;
+    const int length = LoadStringW(GetModuleHandleW(nullptr), id, reinterpret_cast<LPWSTR>(&own), 0);
+    if (length > 0 && own) return std::wstring(own, size_t(length));
+    return CommandText(id);
+}
+
 void CMainFrame::UpdateToolbarButtons() {
     for (HWND bar : toolbars_) {
         if (!bar || !IsWindowVisible(bar)) continue;
@@ -332,7 +339,7 @@ bool CMainFrame::OnNotify(NMHDR* header) {
     if (header->code == UINT(TBN_HOTITEMCHANGE) && header->hwndFrom == Toolbar(IDR_MAINFRAME) && statusBar_) {
         // Fly-by prompts: the status bar names the button under the pointer.
         auto* change = reinterpret_cast<NMTBHOTITEM*>(header);
-        const std::wstring text = (change->dwFlags & HICF_LEAVING) ? L"Ready" : CommandText(UINT(change->idNew));
+        const std::wstring text = (change->dwFlags & HICF_LEAVING) ? L"Ready" : CommandPrompt(UINT(change->idNew));
         SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.empty() ? L"Ready" : text.c_str()));
         return true;
     }
@@ -592,7 +599,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         if (statusBar_) {
             const bool closed = HIWORD(wp) == 0xFFFF && lp == 0;
             if (closed || !(HIWORD(wp) & (MF_POPUP | MF_SEPARATOR))) {
-                const std::wstring text = closed ? L"" : CommandText(LOWORD(wp));
+                const std::wstring text = closed ? L"" : CommandPrompt(LOWORD(wp));
                 SendMessageW(statusBar_, SB_SETTEXTW, 0,
                              reinterpret_cast<LPARAM>(text.empty() ? L"Ready" : text.c_str()));
             }

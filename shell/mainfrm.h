@@ -64,6 +64,8 @@ private:
     void SaveBarState() const;
     bool IsBarWindow(HWND window) const;
     std::wstring CommandText(UINT id) const;
+    // The status bar's prompt for a command: its own string, else its menu text.
+    std::wstring CommandPrompt(UINT id) const;
     // The bars' notifications; false when not one of them.
     bool OnNotify(NMHDR* header);
     void RestoreSettings();

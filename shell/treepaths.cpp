@@ -67,8 +67,19 @@ bool CRecentList::Contains(const std::wstring& path) const {
     return false;
 }
 
+namespace {
+// "C:\dir\name" or "\\server\share\name": a path that names one file
+// wherever the program runs (a bare name would depend on the current folder).
+bool AbsoluteFilePath(const std::wstring& path) {
+    auto slash = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    if (path.size() >= 3 && std::iswalpha(path[0]) && path[1] == L':' && slash(path[2])) return true;
+    return path.size() >= 3 && slash(path[0]) && slash(path[1]) && !slash(path[2]) && path[2] != L'.' &&
+           path[2] != L'?';
+}
+}  // namespace
+
 bool CRecentList::Add(const std::wstring& path) {
-    if (path.empty() || StartsWithNoCase(path, L"\\\\.\\") || Contains(path)) return false;
+    if (!AbsoluteFilePath(path) || Contains(path)) return false;
     paths_.push_back(path);
     return true;
 }

@@ -25,8 +25,9 @@ struct TreeItem {
 // nothing for it (categories, processes; Properties and Analysis of modules).
 std::wstring TreePseudoPath(const TreeItem& item, TreeAction action);
 
-// The recent files, in list order. Paths of devices and paths already listed
-// (in any letter case) are not added.
+// The recent files, in list order. Only absolute file paths are added: not
+// devices, bare names (a process module) or paths already listed (in any
+// letter case).
 class CRecentList {
 public:
     bool Add(const std::wstring& path);

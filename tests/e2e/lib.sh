@@ -32,6 +32,21 @@ wait_window() {
   return 1
 }
 
+# wait_started NAME-REGEX: prints the id of the first window of that name once
+# the program `pid` shows it. A first start under a new prefix can take a
+# minute (Wine's font and prefix work), so it waits up to 180 s; a program
+# that ends before its window shows fails at once.
+wait_started() {
+  local id=""
+  for _ in $(seq 900); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -1) || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$pid" 2>/dev/null || { echo "e2e $name: the program ended before '$1' appeared" >&2; return 1; }
+    sleep 0.2
+  done
+  return 1
+}
+
 # start_kiv [FILE]: kiv.exe started in the background (on FILE when given;
 # settings can be given as environment assignments before the call); sets
 # pid, and win once the main window shows ("FILE: name - Kiv", or "Kiv"),
@@ -45,7 +60,7 @@ start_kiv() {
     wine "$kiv" &
   fi
   pid=$!
-  win=$(wait_window "$title" 150) || fail "the main window did not appear"
+  win=$(wait_started "$title") || fail "the main window did not appear"
   sleep 2
 }
 

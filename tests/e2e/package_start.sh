@@ -25,7 +25,7 @@ fresh_profile
 cd "$folder"
 wine ./kiv.exe &
 pid=$!
-tip=$(wait_window '^Tip of the Day$') || fail "the Tip of the Day did not appear"
+tip=$(wait_started '^Tip of the Day$') || fail "the Tip of the Day did not appear"
 win=$(wait_window '^Kiv$' 5) || fail "the main window did not appear"
 shot tip
 xdotool windowfocus "$tip" 2>/dev/null || true

@@ -64,7 +64,7 @@ TEST(Bookmarks, NamesAreCutTo254Characters) {
 
 TEST(Bookmarks, StoredBytes) {
     const CBookmarkTable t = Table({{0x1A, L"A"}, {0x0102030405060708, L"Bc"}});
-    EXPECT_EQ(EncodeBookmarkNames(t), (Bytes{0x41, 0, 0, 0, 0x42, 0, 0x63, 0, 0, 0, 0, 0}));  // double zero end
+    EXPECT_EQ(EncodeBookmarkNames(t), (Bytes{0x41, 0, 0, 0, 0x42, 0, 0x63, 0, 0, 0}));  // no zero after the last one's
     EXPECT_EQ(EncodeBookmarkOffsets(t), (Bytes{0x1A, 0, 0, 0, 0, 0, 0, 0, 8, 7, 6, 5, 4, 3, 2, 1}));
     // No bookmarks: two empty values.
     EXPECT_TRUE(EncodeBookmarkNames(CBookmarkTable{}).empty());

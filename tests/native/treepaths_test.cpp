@@ -43,12 +43,16 @@ TEST(TreePaths, EveryItemAndAction) {
     EXPECT_EQ(e.path, L"\\\\.\\PhysicalDrive0");
 }
 
-TEST(RecentList, IgnoresDevicesAndCaseDuplicates) {
+TEST(RecentList, TakesOnlyAbsoluteFilePathsOnce) {
     CRecentList list;
     EXPECT_TRUE(list.Add(L"C:\\Data\\a.bin"));
     EXPECT_FALSE(list.Add(L"c:\\data\\A.BIN"));
     EXPECT_FALSE(list.Add(L"\\\\.\\PhysicalDrive0"));
     EXPECT_FALSE(list.Add(L""));
+    for (const wchar_t* notAFilePath : {L"kernel32.dll", L"dir\\a.bin", L"C:a.bin", L"\\a.bin", L"\\\\?\\C:\\a.bin"})
+        EXPECT_FALSE(list.Add(notAFilePath)) << notAFilePath;
+    EXPECT_TRUE(list.Add(L"\\\\server\\share\\c.bin"));
+    list.Remove(2);
     EXPECT_TRUE(list.Add(L"D:\\b.bin"));
     list.Remove(0);
     ASSERT_EQ(list.Paths().size(), 1u);

@@ -22,6 +22,7 @@ const EscapeCase kEscapeCases[] = {
     {L"a\nb", LineEnds::CrLf, "a%0Ab"},  // the editor escapes only pairs; a lone LF stays a control character
     {L"a\rb", LineEnds::CrLfAndLf, "a%0Db"},
     {L"x&last=1", LineEnds::CrLf, "x%26last%3D1"},
+    {L"a;b=c", LineEnds::CrLf, "a%3Bb%3Dc"},  // some servers split fields on ';' too
     {L"a b+c#d%e", LineEnds::CrLf, "a%20b%2Bc%23d%25e"},
     {L"\"<\\^`{|}>", LineEnds::CrLf, "%22%3C%5C%5E%60%7B%7C%7D%3E"},
     {L"\x01\x7F", LineEnds::CrLf, "%01%7F"},

@@ -7,6 +7,7 @@
 #include "fwids.h"
 #include "commands.h"
 #include "mbrimage.h"
+#include "saveprogress.h"
 #include "saving.h"
 #include "dialogscript.h"
 #include "editorfixture.h"
@@ -39,6 +40,11 @@ public:
 private:
     DialogScript script_;
 };
+
+void Write(HWND hex, uint64_t offset, const std::string& bytes) {
+    HexDataBlock block{bytes.size(), HexSourceKind::Memory, 0, offset, const_cast<char*>(bytes.data())};
+    ASSERT_EQ(SendMessageW(hex, HXM_WRITE, 0, reinterpret_cast<LPARAM>(&block)), 0);
+}
 
 uint64_t StoredValue(const std::wstring& section, const std::wstring& name) {
     auto bytes = CFwApp::Get()->Profile().GetBinary(section, name);
@@ -106,6 +112,45 @@ TEST_F(EditorTest, PanelShowsSelectionHoverAndPageInEachRadix) {
     EXPECT_EQ(panel.Text(CInfoPanel::MouseDword), std::to_wstring(0x56781234));
     SendMessageW(GetDlgItem(editor->hwnd(), 122), BM_CLICK, 0, 0);
     EXPECT_EQ(panel.Text(CInfoPanel::PageOffset), PanelSigned(int64_t(top), PanelRadix::Octal));
+}
+
+TEST_F(EditorTest, ThePanelFollowsTypingFontChangesAndUndo) {
+    CFileEditor* editor = OpenFile(L"follow.bin", Pattern(8192));
+    ASSERT_NE(editor, nullptr);
+    HWND hex = editor->hex();
+    const CInfoPanel& panel = *editor->panel();
+    // The pointer over byte 1 of the first line, found by moving along it.
+    bool over = false;
+    for (int x = 0; x < 600 && !over; x += 2) {
+        SendMessageW(hex, WM_MOUSEMOVE, 0, MAKELPARAM(x, 3));
+        over = panel.Text(CInfoPanel::MouseOffset) == L"1";
+    }
+    ASSERT_TRUE(over);
+    EXPECT_EQ(panel.Text(CInfoPanel::MouseWord), PanelUnsigned(0x0F08, PanelRadix::Hex));
+    HexSelection caret{1, 0, 1, 1};
+    SendMessageW(hex, HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+    SendMessageW(hex, WM_CHAR, 'A', 0);
+    SendMessageW(hex, WM_CHAR, 'B', 0);
+    PumpMessages();
+    const std::string now = Contents(hex);
+    ASSERT_NE(now.substr(1, 2), Pattern(8192).substr(1, 2));
+    const uint16_t word = uint16_t(uint8_t(now[1]) | uint8_t(now[2]) << 8);
+    EXPECT_EQ(panel.Text(CInfoPanel::MouseWord), PanelUnsigned(word, PanelRadix::Hex));
+
+    SendMessageW(hex, WM_VSCROLL, SB_PAGEDOWN, 0);
+    SendMessageW(hex, WM_VSCROLL, SB_PAGEDOWN, 0);
+    PumpMessages();
+    Command(ID_FONT_INCREASE);
+    Command(ID_FONT_INCREASE);
+    EXPECT_EQ(panel.Text(CInfoPanel::PageOffset), PanelSigned(int64_t(TopOf(hex)), PanelRadix::Hex));
+
+    Write(hex, 100, "UNDO");
+    SetSelection(hex, 0x10, 0x20);
+    Command(ID_EDIT_UNDO);
+    const HexSelection shown = SelectionOf(hex);
+    EXPECT_EQ(shown.start, 100u);
+    EXPECT_EQ(panel.Text(CInfoPanel::SelStart), PanelUnsigned(shown.start, PanelRadix::Hex));
+    EXPECT_EQ(panel.Text(CInfoPanel::SelEnd), PanelUnsigned(shown.end, PanelRadix::Hex));
 }
 
 TEST_F(EditorTest, AClickInTheHexViewMakesTheEditorTheActiveView) {
@@ -252,6 +297,28 @@ TEST_F(DriveEditorTest, PartitionIsMarkedScrolledToAndKeyedByItsDrive) {
     EXPECT_EQ(StoredValue(L"phdrive list", L"sr0.bs"), 3u);
 }
 
+TEST_F(DriveEditorTest, APartitionOpensWithItsFirstByteOnTheTopLineAtAnyWidth) {
+    const uint64_t start = 2048u * 512;
+    int notDividing = 0;
+    for (int width : {1000, 910, 1130, 777}) {
+        SetWindowPos(Frame().hwnd(), nullptr, 0, 0, width, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+        PumpMessages();
+        Open(L"\\\\.\\HDD: 1 PART: 2\\0\\2\\\\\\.\\PhysicalDrive0");
+        auto* editor = Active<CDriveEditor>();
+        ASSERT_NE(editor, nullptr);
+        uint16_t perLine = 0;
+        SendMessageW(editor->hex(), HXM_GETLINEBYTES, 0, reinterpret_cast<LPARAM>(&perLine));
+        ASSERT_GT(perLine, 0);
+        if (start % perLine) ++notDividing;
+        const uint64_t top = TopOf(editor->hex());
+        EXPECT_LE(top, start) << "width " << width << ", " << perLine << " bytes a line";
+        EXPECT_GT(top + perLine, start) << "width " << width << ", " << perLine << " bytes a line";
+        MessageBoxRecorder boxes;
+        Command(ID_FILE_CLOSE);
+    }
+    EXPECT_GE(notDividing, 2);  // widths whose lines do not divide the start were tried
+}
+
 TEST_F(DriveEditorTest, WholeDriveRestoresItsPlaceAndNamesTheDrive) {
     const std::wstring path = L"\\\\.\\HDD: 1\\0\\-1\\\\\\.\\PhysicalDrive0";
     Open(path);
@@ -271,11 +338,6 @@ TEST_F(DriveEditorTest, WholeDriveRestoresItsPlaceAndNamesTheDrive) {
 }
 
 // ---- saving through the editors
-
-void Write(HWND hex, uint64_t offset, const std::string& bytes) {
-    HexDataBlock block{bytes.size(), HexSourceKind::Memory, 0, offset, const_cast<char*>(bytes.data())};
-    ASSERT_EQ(SendMessageW(hex, HXM_WRITE, 0, reinterpret_cast<LPARAM>(&block)), 0);
-}
 
 TEST_F(EditorTest, SaveWritesInsertsDeletesAndOverwritesAndKeepsTheView) {
     std::string expected = Pattern(5000);
@@ -330,6 +392,38 @@ TEST_F(EditorTest, ASaveThatFailsOnCloseKeepsTheTabAndTheFile) {
     EXPECT_NE(SendMessageW(editor->hex(), HXM_ISMODIFIED, 0, 0), 0);
     EXPECT_EQ(FilesIn(dir.path()).size(), 1u);  // no temporary file left behind
     SendMessageW(editor->hex(), HXM_UNDO, 0, 0);  // the program may end without asking
+}
+
+TEST_F(EditorTest, NothingReachesTheViewsWhileASaveRuns) {
+    const std::string original = Pattern(6 * 1024 * 1024);
+    CFileEditor* editor = OpenFile(L"busy.bin", original);
+    ASSERT_NE(editor, nullptr);
+    HWND hex = editor->hex();
+    std::string inserted = "X";
+    HexDataBlock insert{1, HexSourceKind::Memory, 0, 0, inserted.data()};
+    ASSERT_EQ(SendMessageW(hex, HXM_INSERT, 1, reinterpret_cast<LPARAM>(&insert)), 0);
+    // While the first blocks are written: an edit command, typing, File >
+    // Close and the close box, as a user (or another program) could send them.
+    bool frameDisabled = false;
+    SetSaveProgressForTests(true, [&](HWND) {
+        HWND frame = Frame().hwnd();
+        frameDisabled = !IsWindowEnabled(frame);
+        PostMessageW(frame, WM_COMMAND, ID_EDIT_UNDO, 0);
+        PostMessageW(hex, WM_CHAR, 'a', 0);
+        PostMessageW(frame, WM_COMMAND, ID_FILE_CLOSE, 0);
+        PostMessageW(frame, WM_CLOSE, 0, 0);
+    });
+    MessageBoxRecorder boxes(IDNO);
+    Command(ID_FILE_SAVE);
+    SetSaveProgressForTests(false, nullptr);
+    PumpMessages();
+    EXPECT_TRUE(frameDisabled);
+    EXPECT_TRUE(boxes.texts.empty()) << Narrow(boxes.texts.empty() ? L"" : boxes.texts[0]);
+    EXPECT_TRUE(ReadAll(file) == "X" + original);
+    ASSERT_EQ(Doc().EntryCount(), 1u);  // the tab and its control are still there
+    EXPECT_TRUE(IsWindowEnabled(Frame().hwnd()));
+    EXPECT_EQ(SendMessageW(hex, HXM_ISMODIFIED, 0, 0), 0);
+    EXPECT_TRUE(Contents(hex) == "X" + original);
 }
 
 TEST_F(EditorTest, SaveAsMovesTheTabCaptionAndRecentListToTheNewFile) {
@@ -414,6 +508,45 @@ TEST_F(EditorTest, MemoryEditorWritesIntoTheChildProcess) {
     Command(ID_FILE_CLOSE);
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], MemoryChangePrompt(child.info.dwProcessId));
+}
+
+TEST_F(EditorTest, AMemorySaveThatFailsKeepsEveryEdit) {
+    ChildProcess child;
+    ASSERT_TRUE(child.started);
+    const std::wstring pid = std::to_wstring(child.info.dwProcessId);
+    Open(L"\\\\.\\PID: " + pid + L"/kiv_save_child.exe\\" + pid + L"\\-1\\kiv_save_child.exe");
+    auto* editor = Active<CRamEditor>();
+    ASSERT_NE(editor, nullptr);
+    const auto image = Contents<std::vector<uint8_t>>(editor->hex());
+    const std::string marker = "KIV-WRITABLE-DATA";
+    const auto at = std::search(image.begin(), image.end(), marker.begin(), marker.end());
+    ASSERT_NE(at, image.end());
+    const uint64_t offset = uint64_t(at - image.begin());
+    Write(editor->hex(), offset, "kiv-w");
+    SetSaveWriteFaultForTests(0, ERROR_ACCESS_DENIED);
+    {
+        MessageBoxRecorder boxes;
+        Command(ID_FILE_SAVE);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0].rfind(L"Some changes could not be written to the memory of process ID " + pid, 0), 0u)
+            << Narrow(boxes.texts[0]);
+    }
+    SetSaveWriteFaultForTests(0, 0);
+    EXPECT_NE(SendMessageW(editor->hex(), HXM_ISMODIFIED, 0, 0), 0);
+    const auto shown = Contents(editor->hex());
+    EXPECT_EQ(shown.substr(size_t(offset), 5), "kiv-w");
+    // Saving again writes them.
+    MessageBoxRecorder boxes;
+    Command(ID_FILE_SAVE);
+    EXPECT_TRUE(boxes.texts.empty());
+    HANDLE process = OpenProcess(PROCESS_VM_READ, FALSE, child.info.dwProcessId);
+    ASSERT_NE(process, nullptr);
+    char back[6] = {};
+    SIZE_T got = 0;
+    ASSERT_TRUE(ReadProcessMemory(process, reinterpret_cast<void*>(editor->moduleBase() + offset), back, 5, &got));
+    CloseHandle(process);
+    EXPECT_STREQ(back, "kiv-w");
+    EXPECT_EQ(SendMessageW(editor->hex(), HXM_ISMODIFIED, 0, 0), 0);
 }
 
 TEST_F(EditorTest, AProcessThatCannotBeReadShowsAnEmptyEditorAndSaysWhy) {

@@ -336,6 +336,17 @@ TEST_F(FrameTest, ChosenItemRunsItsCommand) {
     EXPECT_EQ(status(), L"Ready");
 }
 
+TEST_F(FrameTest, TheStatusBarShowsACommandsOwnPromptElseItsMenuText) {
+    auto shownFor = [&](UINT id) {
+        SendMessageW(Frame().hwnd(), WM_MENUSELECT, MAKEWPARAM(id, MF_STRING), 0);
+        wchar_t text[128] = {};
+        SendMessageW(Frame().StatusBar(), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
+        return std::wstring(text);
+    };
+    EXPECT_EQ(shownFor(ID_HELP_BUG_REPORT), L"Easy create and send a bug report.");
+    EXPECT_EQ(shownFor(ID_VIEW_TREE), L"Tree Window");
+}
+
 TEST_F(FrameTest, RightClickOnAToolbarShowsTheBarsPopupWithCheckMarks) {
     SendMessageW(Frame().hwnd(), WM_COMMAND, ID_VIEW_SEARCH, 0);
     PumpMessages();

@@ -548,6 +548,7 @@ TEST(Internet, GetReadsStatusAndBody) {
     CInternetSession session(L"KivTest");
     CHttpConnection connection = session.Connect(L"127.0.0.1", server.port());
     CHttpRequest request = connection.OpenGet(L"/report?id=1&m=a%20b");
+    EXPECT_EQ(request.Context(), DWORD_PTR(1));
     request.Send();
     EXPECT_EQ(request.StatusCode(), 200u);
     EXPECT_EQ(request.ReadAll(), "ok");

@@ -3,6 +3,7 @@
 // selecting an item opens.
 #include "disk.h"
 #include "editorview.h"
+#include "fwids.h"
 #include "hexctl.h"
 #include "resource.h"
 #include "shellfixture.h"
@@ -244,6 +245,26 @@ TEST_F(TreeTest, AModuleOpensItsProcessMemory) {
     TreeView_SelectItem(Tree(), module);
     PumpMessages();
     EXPECT_EQ(Doc().GetEntryName().rfind(L"PID: " + std::to_wstring(GetCurrentProcessId()) + L"/", 0), 0u);
+    // A module is no file: its bare name would open (and once created) a
+    // file of that name in the current folder.
+    EXPECT_TRUE(Children(Tree(), Category(0)).empty());
+}
+
+TEST_F(TreeTest, ARecentFileGoneSinceIsReportedAndNotMadeAgain) {
+    StartWithDrives(Image({{0x07, 64, 512}}, false));
+    const std::wstring gone = dir.WriteFile(L"gone.bin");
+    ASSERT_TRUE(Open(gone));
+    Command(ID_FILE_CLOSE);
+    ASSERT_TRUE(DeleteFileW(gone.c_str()));
+    HTREEITEM item = Child(Tree(), Category(0), L"gone.bin");
+    ASSERT_NE(item, nullptr);
+    MessageBoxRecorder boxes;
+    TreeView_SelectItem(Tree(), item);
+    PumpMessages();
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], L"Cannot open \"" + gone + L"\".\n" + SystemErrorText(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(GetFileAttributesW(gone.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(Doc().EntryCount(), 0u);
 }
 
 TEST_F(TreeTest, RecentFilesIgnoreCaseAndRenumberAfterDeleteAndExit) {
