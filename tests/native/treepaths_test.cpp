@@ -52,7 +52,7 @@ TEST(RecentList, TakesOnlyAbsoluteFilePathsOnce) {
     for (const wchar_t* notAFilePath : {L"kernel32.dll", L"dir\\a.bin", L"C:a.bin", L"\\a.bin", L"\\\\?\\C:\\a.bin"})
         EXPECT_FALSE(list.Add(notAFilePath)) << notAFilePath;
     EXPECT_TRUE(list.Add(L"\\\\server\\share\\c.bin"));
-    list.Remove(2);
+    list.Remove(1);
     EXPECT_TRUE(list.Add(L"D:\\b.bin"));
     list.Remove(0);
     ASSERT_EQ(list.Paths().size(), 1u);
