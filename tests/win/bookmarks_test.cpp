@@ -176,7 +176,6 @@ TEST_F(BookmarksTest, ABookmarkCommandSelectsItsByteQuietlyAndScrollsToIt) {
     SetSelection(editor->hex(), 0x30000, 0x30000);
     Add();
     SetSelection(editor->hex(), 0x10, 0x20);
-    const std::wstring panelStart = editor->panel()->Text(CInfoPanel::SelStart);
     Command(ID_BOOKMARK_FIRST);
     HexSelection selection = SelectionOf(editor->hex());
     EXPECT_EQ(selection.mode, 3u);
@@ -187,7 +186,8 @@ TEST_F(BookmarksTest, ABookmarkCommandSelectsItsByteQuietlyAndScrollsToIt) {
     SendMessageW(editor->hex(), HXM_GETPAGEBYTES, 0, reinterpret_cast<LPARAM>(&page));
     EXPECT_LE(top, 0x30000u);
     EXPECT_GT(top + page, 0x30000u);
-    EXPECT_EQ(editor->panel()->Text(CInfoPanel::SelStart), panelStart);  // quiet: the panel keeps its fields
+    // Quiet for the control, but the panel shows the selection as it is now.
+    EXPECT_EQ(editor->panel()->Text(CInfoPanel::SelStart), PanelUnsigned(0x30000, PanelRadix::Hex));
     // A command past the table does nothing.
     Command(ID_BOOKMARK_FIRST + 1);
     selection = SelectionOf(editor->hex());

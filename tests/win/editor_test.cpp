@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -299,22 +300,41 @@ TEST_F(DriveEditorTest, PartitionIsMarkedScrolledToAndKeyedByItsDrive) {
 
 TEST_F(DriveEditorTest, APartitionOpensWithItsFirstByteOnTheTopLineAtAnyWidth) {
     const uint64_t start = 2048u * 512;
+    const std::wstring partition = L"\\\\.\\HDD: 1 PART: 2\\0\\2\\\\\\.\\PhysicalDrive0";
+    SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES", drive.c_str());  // for the program started again
+    SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES_IN_PLACE", L"1");
     int notDividing = 0;
-    for (int width : {1000, 910, 1130, 777}) {
-        SetWindowPos(Frame().hwnd(), nullptr, 0, 0, width, 700, SWP_NOZORDER | SWP_NOACTIVATE);
-        PumpMessages();
-        Open(L"\\\\.\\HDD: 1 PART: 2\\0\\2\\\\\\.\\PhysicalDrive0");
-        auto* editor = Active<CDriveEditor>();
-        ASSERT_NE(editor, nullptr);
-        uint16_t perLine = 0;
-        SendMessageW(editor->hex(), HXM_GETLINEBYTES, 0, reinterpret_cast<LPARAM>(&perLine));
-        ASSERT_GT(perLine, 0);
-        if (start % perLine) ++notDividing;
-        const uint64_t top = TopOf(editor->hex());
-        EXPECT_LE(top, start) << "width " << width << ", " << perLine << " bytes a line";
-        EXPECT_GT(top + perLine, start) << "width " << width << ", " << perLine << " bytes a line";
-        MessageBoxRecorder boxes;
-        Command(ID_FILE_CLOSE);
+    // Named on the command line (the editor's first update runs before the
+    // window has its size) and opened in a running program, at widths whose
+    // lines do not divide the partition's start.
+    for (const bool commandLine : {true, false}) {
+        for (int width : {1000, 1130, 910}) {
+            if (commandLine) {
+                Stop();
+                const CProfile profile(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv");
+                for (const auto& [name, value] : {std::pair{L"x", 0}, {L"y", 0}, {L"cx", width}, {L"cy", 700}})
+                    ASSERT_EQ(profile.WriteInt(L"Settings", name, uint32_t(value)), 0);
+                (void)profile.DeleteSection(L"phdrive list");
+                Start(L"\"" + partition + L"\"");
+                ASSERT_TRUE(started);
+                PumpMessages();
+            } else {
+                SetWindowPos(Frame().hwnd(), nullptr, 0, 0, width, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+                PumpMessages();
+                Open(partition);
+            }
+            auto* editor = Active<CDriveEditor>();
+            ASSERT_NE(editor, nullptr);
+            uint16_t perLine = 0;
+            SendMessageW(editor->hex(), HXM_GETLINEBYTES, 0, reinterpret_cast<LPARAM>(&perLine));
+            ASSERT_GT(perLine, 0);
+            if (start % perLine) ++notDividing;
+            const uint64_t top = TopOf(editor->hex());
+            EXPECT_LE(top, start) << "width " << width << ", " << perLine << " bytes a line";
+            EXPECT_GT(top + perLine, start) << "width " << width << ", " << perLine << " bytes a line";
+            MessageBoxRecorder boxes;
+            Command(ID_FILE_CLOSE);
+        }
     }
     EXPECT_GE(notDividing, 2);  // widths whose lines do not divide the start were tried
 }

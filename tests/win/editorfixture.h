@@ -112,6 +112,8 @@ protected:
     }
     void TearDown() override {
         SetDiskConfig({});
+        SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES", nullptr);  // for tests that start the program again
+        SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES_IN_PLACE", nullptr);
         EditorTest::TearDown();
     }
     std::wstring drive;

@@ -106,12 +106,12 @@ TEST_F(HexControlTest, OpensAFileAndReadsIt) {
 }
 
 TEST_F(HexControlTest, MissingPaths) {
-    // A missing file in an existing folder is created empty, as the open
-    // asks for it with OPEN_ALWAYS when OPEN_EXISTING fails.
+    // A missing file in an existing folder is an error, and nothing is made:
+    // a stale name would otherwise become an empty file.
     std::wstring fresh = dir.path() + L"\\fresh.bin";
-    EXPECT_EQ(Send(HXM_OPENPATH, 0, fresh.c_str()), 0);
+    EXPECT_EQ(Send(HXM_OPENPATH, 0, fresh.c_str()), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(Size(), 0u);
-    EXPECT_NE(GetFileAttributesW(fresh.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(fresh.c_str()), INVALID_FILE_ATTRIBUTES);
 
     std::wstring nowhere = dir.path() + L"\\no\\such\\folder.bin";
     EXPECT_EQ(Send(HXM_OPENPATH, 0, nowhere.c_str()), ERROR_PATH_NOT_FOUND);
