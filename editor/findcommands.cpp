@@ -14,6 +14,13 @@ namespace {
 // The selection's bytes are offered as the pattern when there are fewer than this.
 constexpr uint64_t kInitialPatternLimit = 254;
 
+// Only text can ignore case: Match Case is kept from the last text search
+// while the other types grey it out, and they always compare exact bytes.
+uint32_t RequestFlags(const FindOptions& options) {
+    const bool text = options.type == SearchType::Text;
+    return SearchFlags(!text || options.matchCase, text && options.unicode);
+}
+
 }  // namespace
 
 void CEditorView::MapFindCommands() {
@@ -65,7 +72,7 @@ bool CEditorView::BuildRequest(const FindOptions& options, HexSearch& request) {
     request.to = to;
     request.pattern = findPattern_.data();
     request.patternLength = uint32_t(findPattern_.size());
-    request.flags = SearchFlags(options.matchCase, options.type == SearchType::Text && options.unicode);
+    request.flags = RequestFlags(options);
     return true;
 }
 
@@ -196,7 +203,7 @@ void CEditorView::Replace(SearchType type) {
             request.to = newTo;
             request.pattern = findPattern_.data();
             request.patternLength = uint32_t(findPattern_.size());
-            request.flags = SearchFlags(options.matchCase, options.type == SearchType::Text && options.unicode);
+            request.flags = RequestFlags(options);
             findLength_ = findPattern_.size();
             seriesFound = 0;
             outcome = RunSearch(ProgressMode::Start, &request);

@@ -359,6 +359,15 @@ bool CReplaceDialog::OnCommand(UINT id, UINT code, HWND control) {
         default: return CFindDialog::OnCommand(id, code, control);
         }
         if (!Encode()) return true;
+        // A fixed-length source takes exactly the bytes of the match shown,
+        // which the find data may no longer describe.
+        const size_t shown = size_t(replace_.matchEnd - replace_.matchStart);
+        if (action == Action::Replace && replace_.matchShown) {
+            if (const char* refused = ReplaceLengthMessage(shown, replace_.replacement.size(), replace_.fixedLength)) {
+                FwMessageBox(hwnd(), std::wstring(refused, refused + strlen(refused)));
+                return true;
+            }
+        }
         replace_.action = action;
         EndDialog(IDOK);
         return true;

@@ -124,8 +124,9 @@ constexpr unsigned HXM_REPLACE = 2038;
 // HXN_FOUND (sent) and HXN_SEARCHDONE (posted). Unreadable stretches are
 // passed over. Result not used.
 constexpr unsigned HXM_FIND = 3024;
-// Continues behind the last match. wParam: the report window. Without a
-// search, posts HXN_SEARCHDONE at once.
+// Continues behind the last match, or where a cancelled step stopped; a step
+// that reaches the range's end without a match ends the search. wParam: the
+// report window. Without a search, posts HXN_SEARCHDONE at once.
 constexpr unsigned HXM_FINDNEXT = 3025;
 // Replace All: puts the block's bytes in place of the match last reported by
 // HXN_FOUND (if the search has one) and of every further match up to the

@@ -59,11 +59,12 @@ void CHexControl::RunSearchStep(bool next) {
     const HWND report = s.report;
     const WPARAM countParam = next ? reinterpret_cast<WPARAM>(&searchMatches_) : 0;
     std::optional<uint64_t> match;
+    bool cancelled = false;
     if (!s.pattern.empty()) {
         match = SearchStep(
             data_, *s.scanner, s.from, s.to, s.position,
             [&](uint64_t percent) { return SendMessageW(report, HXN_PROGRESS, WPARAM(percent), 0) != 0; },
-            &s.readError);
+            &s.readError, &cancelled);
     }
     s.matched = match.has_value();
     if (match) {
@@ -74,7 +75,8 @@ void CHexControl::RunSearchStep(bool next) {
     }
     // A search that passed over unreadable bytes says so: "not found" may not be the whole truth.
     PostMessageW(report, HXN_SEARCHDONE, countParam, LPARAM(s.readError));
-    if (next) search_.reset();
+    // A stopped search keeps its place: the next HXM_FINDNEXT goes on from there.
+    if (next && !cancelled) search_.reset();
 }
 
 LRESULT CHexControl::OnReplaceAll(HWND report, HexDataBlock* block) {

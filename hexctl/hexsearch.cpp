@@ -276,7 +276,7 @@ private:
 
 std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& scanner, uint64_t from, uint64_t to,
                                    uint64_t& position, const std::function<bool(uint64_t)>& progress,
-                                   uint32_t* readError) {
+                                   uint32_t* readError, bool* cancelled) {
     const uint64_t sector = data.sectorSize() ? data.sectorSize() : 512;
     const uint64_t blockSize = 1000 * sector;
     const uint64_t length = scanner.length();
@@ -285,7 +285,6 @@ std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& 
     // Matches lie wholly inside [from, to): a range shorter than the pattern has none.
     if (position > to || to - position < length) return std::nullopt;
     uint64_t blockStart = position / sector * sector;
-    if (blockStart + length >= to) return std::nullopt;
     auto percentDone = [&] {
         const uint64_t span = to > from ? to - from : 1;
         const uint64_t done = position > from ? position - from : 0;
@@ -299,7 +298,11 @@ std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& 
         r.at = scanner.Find(buffer, inRange, scanFrom);
         return r;
     };
-    if (progress(percentDone())) return std::nullopt;
+    auto cancel = [&] {
+        if (cancelled) *cancelled = true;
+        return std::nullopt;
+    };
+    if (progress(percentDone())) return cancel();
     // The first block of a step is done alone: a Find Next that matches there
     // starts no thread. After it the blocks go in pairs, the second on the
     // worker. The data does not change during a step (the host's progress
@@ -316,10 +319,10 @@ std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& 
             return blockStart + r.at;
         }
         const uint64_t nextStart = blockStart + blockSize - sector;
-        if (nextStart + length >= to || (r.got.bytes == 0 && nextStart >= data.size())) break;
+        if (nextStart + length > to || (r.got.bytes == 0 && nextStart >= data.size())) break;
         blockStart = nextStart;
-        position = blockStart;
-        if (progress(percentDone())) return std::nullopt;
+        position = blockStart;  // a cancel leaves this block to the next step
+        if (progress(percentDone())) return cancel();
         if (pending) {
             r = *pending;
             pending.reset();
@@ -327,7 +330,7 @@ std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& 
         }
         const uint64_t following = blockStart + blockSize - sector;
         bool paired = false;
-        if (following + length < to && following < data.size()) {
+        if (following + length <= to && following < data.size()) {
             if (!other) other.reset(new (std::nothrow) uint8_t[size_t(blockSize)]);
             paired = other && worker.Start(following, other.get());
         }
@@ -347,7 +350,7 @@ std::vector<uint64_t> SearchRest(const CHexData& data, const CPatternScanner& sc
     if (length == 0 || position > to || to - position < length) return matches;
     std::vector<uint8_t> block(static_cast<size_t>(blockSize));
     const uint64_t span = to > from ? to - from : 1;
-    for (uint64_t blockStart = position / sector * sector; blockStart + length < to;
+    for (uint64_t blockStart = position / sector * sector; blockStart + length <= to;
          blockStart += blockSize - sector) {
         const uint64_t done = position > from ? position - from : 0;
         const uint64_t percent = done > UINT64_MAX / 100 ? done / (span / 100 ? span / 100 : 1) : done * 100 / span;

@@ -45,15 +45,17 @@ private:
 
 // One search step over the edited data, in blocks of 1000 sectors that
 // overlap by one sector. position is where the step begins and, after a
-// match, the match's end. progress(percent) is called before each block;
-// returning true cancels. Returns the match offset, or nothing. Blocks that
+// match, the match's end. A match lies wholly inside [from, to).
+// progress(percent) is called before each block; returning true cancels and
+// sets *cancelled, with position where the next step goes on (nothing behind
+// it is left unsearched). Returns the match offset, or nothing. Blocks that
 // cannot be read are passed over; the first read error is stored in
 // *readError when it is given and still 0. After the first block a second
 // thread reads and scans the block after the current one, so the data must
 // not change during a step (progress must not let the user edit).
 std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& scanner, uint64_t from, uint64_t to,
                                    uint64_t& position, const std::function<bool(uint64_t percent)>& progress,
-                                   uint32_t* readError = nullptr);
+                                   uint32_t* readError = nullptr, bool* cancelled = nullptr);
 
 // The rest of a search in one pass: every match from position to the range's
 // end, as successive SearchSteps would find them (each behind the previous

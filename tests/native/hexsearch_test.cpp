@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -125,6 +126,91 @@ TEST_F(SearchStepTest, CancelAndShortRanges) {
     position = 5;
     EXPECT_EQ(SearchStep(data, scanner, 5, 8, position, record), 5u);
     EXPECT_EQ(SearchStep(data, scanner, 5, 8, position, record), std::nullopt);  // 7..8 would leave the range
+}
+
+// Both searches against a plain byte-by-byte one: every match wholly inside
+// [from, to), each behind the one before, and no more. The data is a prefix
+// of one buffer, so a case can be a small file or a range of a large one.
+TEST_F(SearchStepTest, FindEveryMatchWhollyInsideTheRange) {
+    const std::string needle = "KIV!";
+    std::vector<uint8_t> bytes(2 * 512000 + 516, 0x11);
+    // At the start, in the last sector of a 516-byte file and at its very
+    // end, across the first block's end, and at the end of the whole buffer.
+    for (uint64_t at : {0u, 508u, 512u, 511998u, 1024512u}) std::memcpy(&bytes[size_t(at)], needle.data(), 4);
+    struct Case {
+        uint64_t size, from, to;
+    };
+    std::vector<Case> cases = {
+        {4, 0, 4},                          // a file that is only the pattern
+        {3, 0, 3},                          // shorter than the pattern
+        {516, 0, 516},                      // the last match ends the file
+        {bytes.size(), 508, 516},           // a selection holding two matches exactly
+        {bytes.size(), 508, 515},           // the second one cut off
+        {bytes.size(), 512, 516},           // one match at a sector start, exactly
+        {bytes.size(), 511998, 512002},     // across the block border, exactly
+        {bytes.size(), 511998, 512001},     // cut there
+        {bytes.size(), 509, 512000},        // the range ends inside the match at the border
+        {bytes.size(), 0, 512000},          // ... and where the first block ends
+        {bytes.size(), 0, bytes.size()},    // the whole data, the last match at its end
+        {bytes.size(), 1, bytes.size() - 1},
+    };
+    std::mt19937 rng(5);
+    for (int i = 0; i < 12; ++i) {
+        const uint64_t from = rng() % 520000, to = from + rng() % 600000;
+        cases.push_back({bytes.size(), from, std::min<uint64_t>(to, bytes.size())});
+    }
+    CPatternScanner scanner(reinterpret_cast<const uint8_t*>(needle.data()), needle.size(), 1,
+                            HexFoldTables::Default());
+    for (const Case& c : cases) {
+        std::vector<uint64_t> expected;
+        for (uint64_t i = c.from; i + 4 <= c.to;) {
+            if (std::memcmp(&bytes[size_t(i)], needle.data(), 4) == 0) {
+                expected.push_back(i);
+                i += 4;
+            } else {
+                ++i;
+            }
+        }
+        Open(std::vector<uint8_t>(bytes.begin(), bytes.begin() + ptrdiff_t(c.size)));
+        std::vector<uint64_t> steps;
+        uint64_t position = c.from;
+        while (auto m = SearchStep(data, scanner, c.from, c.to, position, record)) {
+            steps.push_back(*m);
+            ASSERT_EQ(position, *m + 4);
+            ASSERT_LE(steps.size(), 10u);
+        }
+        position = c.from;
+        const std::vector<uint64_t> rest = SearchRest(data, scanner, c.from, c.to, position, record);
+        const std::string name = std::to_string(c.size) + " bytes, [" + std::to_string(c.from) + ", " +
+                                 std::to_string(c.to) + ")";
+        EXPECT_EQ(steps, expected) << name;
+        EXPECT_EQ(rest, expected) << name;
+    }
+}
+
+// A cancelled step leaves the search where it stopped: the next step finds
+// what lies behind, whichever block was being read or scanned ahead.
+TEST_F(SearchStepTest, CancelledStepLeavesTheRestToTheNext) {
+    std::vector<uint8_t> bytes(2000000, 0);
+    for (uint64_t m : {0u, 1100000u}) std::memcpy(&bytes[m], "KIV!", 4);
+    Open(bytes);
+    CPatternScanner scanner(reinterpret_cast<const uint8_t*>("KIV!"), 4, 1, HexFoldTables::Default());
+    for (int stopAt : {1, 2, 3}) {
+        uint64_t position = 0;
+        bool cancelled = false;
+        ASSERT_EQ(SearchStep(data, scanner, 0, data.size(), position, record, nullptr, &cancelled), 0u);
+        EXPECT_FALSE(cancelled);
+        int calls = 0;
+        EXPECT_EQ(SearchStep(data, scanner, 0, data.size(), position, [&](uint64_t) { return ++calls == stopAt; },
+                             nullptr, &cancelled),
+                  std::nullopt);
+        EXPECT_TRUE(cancelled) << stopAt;
+        cancelled = false;
+        EXPECT_EQ(SearchStep(data, scanner, 0, data.size(), position, record, nullptr, &cancelled), 1100000u)
+            << stopAt;
+        EXPECT_EQ(SearchStep(data, scanner, 0, data.size(), position, record, nullptr, &cancelled), std::nullopt);
+        EXPECT_FALSE(cancelled);  // the end, not a cancel
+    }
 }
 
 // The one-pass rest of a search finds exactly what successive steps find,

@@ -173,6 +173,44 @@ TEST_F(FindTest, StopKeepsFindNextAndNoMatchDisablesIt) {
     EXPECT_FALSE(Enabled(ID_FIND_NEXT));
 }
 
+TEST_F(FindTest, FindNextAfterStopGoesOnWhereItStopped) {
+    // 1 GiB, sparse: a match at 0 and one near the end.
+    const uint64_t last = (1ull << 30) - 100;
+    file = dir.WriteFile(L"stopped.bin", "start");
+    {
+        HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        LARGE_INTEGER at{};
+        at.QuadPart = LONGLONG(last);
+        SetFilePointerEx(h, at, nullptr, FILE_BEGIN);
+        DWORD written = 0;
+        WriteFile(h, "start", 5, &written, nullptr);
+        at.QuadPart = 1ll << 30;
+        SetFilePointerEx(h, at, nullptr, FILE_BEGIN);
+        SetEndOfFile(h);
+        CloseHandle(h);
+    }
+    Open(file);
+    auto* editor = Active<CFileEditor>();
+    ASSERT_NE(editor, nullptr);
+    {
+        DialogScript script({Answer(L"start")});
+        Command(ID_FIND_TEXT);
+        ASSERT_EQ(script.done(), 1u);
+    }
+    ASSERT_EQ(SelectionOf(editor->hex()).start, 0u);
+    {
+        DialogScript script({DialogScript::OnProgress(Press(IDCANCEL))});
+        Command(ID_FIND_NEXT);
+        ASSERT_EQ(script.done(), 1u);
+    }
+    EXPECT_EQ(SelectionOf(editor->hex()).start, 0u);  // stopped before the far match
+    ASSERT_TRUE(Enabled(ID_FIND_NEXT));
+    Command(ID_FIND_NEXT);
+    EXPECT_EQ(SelectionOf(editor->hex()).start, last);
+    EXPECT_TRUE(Enabled(ID_FIND_NEXT));
+}
+
 TEST_F(FindTest, ReplaceAllInAFileWithALongerTextIsOneUndo) {
     const std::string bytes = "abc..abc..xabcx..ABC";
     CFileEditor* editor = OpenFile(L"replace.bin", bytes);
@@ -229,6 +267,38 @@ TEST_F(FindTest, ReplaceOneByOneGoesOnBehindEachReplacement) {
     Command(ID_EDIT_UNDO);
     Command(ID_EDIT_UNDO);
     EXPECT_EQ(Contents(editor->hex()), "aXa");
+}
+
+TEST_F(FindTest, ReplaceOfTheOtherTypesComparesExactBytes) {
+    CFileEditor* editor = OpenFile(L"case.bin", "Aa");
+    ASSERT_NE(editor, nullptr);
+    {
+        // A text replace run ignoring case, left at its first match.
+        MessageBoxRecorder boxes;
+        DialogScript script({[](HWND d) {
+                                 SendDlgItemMessageW(d, IDC_MATCH_CASE, BM_SETCHECK, BST_UNCHECKED, 0);
+                                 Answer(L"a", IDOK, L"b")(d);
+                             },
+                             Press(IDCANCEL)});
+        Command(ID_REPLACE_TEXT);
+        ASSERT_EQ(script.done(), 2u);
+        EXPECT_EQ(SelectionOf(editor->hex()).start, 0u);  // "A": case ignored
+    }
+    MessageBoxRecorder boxes;
+    {
+        bool greyedOut = false;
+        DialogScript script({[&](HWND d) {
+                                 greyedOut = !IsWindowEnabled(GetDlgItem(d, IDC_MATCH_CASE));
+                                 Answer(L"41", IDOK, L"00")(d);
+                             },
+                             Press(IDC_REPLACE_ALL)});
+        Command(ID_REPLACE_HEX);
+        ASSERT_EQ(script.done(), 2u);
+        EXPECT_TRUE(greyedOut);
+    }
+    EXPECT_EQ(Contents(editor->hex()), std::string("\0a", 2));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], L"Found 1 matches!");
 }
 
 TEST_F(FindTest, ReplaceAllOfAHundredThousandMatchesInALargeFile) {
@@ -301,4 +371,43 @@ TEST_F(DriveFindTest, ReplaceAllOnADriveKeepsTheLengthAndSavesOnlyChangedSectors
     std::string expected = before;
     for (uint64_t sector : {2050u, 3000u}) expected.replace(size_t(sector * 512 + 10), 4, "\x0B\xAD\xF0\x0D");
     EXPECT_TRUE(ReadAll(drive) == expected);
+}
+
+TEST_F(DriveFindTest, ReplaceWritesOnlyTheBytesOfTheMatchShown) {
+    {
+        HANDLE h = CreateFileW(drive.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        LARGE_INTEGER at{};
+        at.QuadPart = 2050 * 512 + 10;  // in the partition
+        SetFilePointerEx(h, at, nullptr, FILE_BEGIN);
+        DWORD written = 0;
+        WriteFile(h, "\xAA\xBB\x55\x66", 4, &written, nullptr);
+        CloseHandle(h);
+    }
+    Open(L"\\\\.\\HDD: 1 PART: 2\\0\\2\\\\\\.\\PhysicalDrive0");
+    auto* editor = Active<CDriveEditor>();
+    ASSERT_NE(editor, nullptr);
+    HWND hex = editor->hex();
+    MessageBoxRecorder boxes;
+    bool stayed = false;
+    uint64_t match = 0;
+    std::string held;
+    {
+        DialogScript script({Answer(L"AABB", IDOK, L"CCDD"), [&](HWND d) {
+                                 match = SelectionOf(hex).start;
+                                 // Texts of equal length, but longer than the match shown.
+                                 Answer(L"AABBEEFF", IDC_REPLACE_ONE, L"11223344")(d);
+                                 stayed = IsWindow(d) && IsWindowVisible(d);
+                                 held = Contents(hex).substr(size_t(match), 4);
+                                 Answer(L"AABB", IDC_REPLACE_ONE, L"1122")(d);
+                             }});
+        Command(ID_REPLACE_HEX);
+        ASSERT_EQ(script.done(), 2u);
+    }
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(held, "\xAA\xBB\x55\x66");
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(boxes.texts[0], L"The lenght of the two strings must be equal");
+    EXPECT_EQ(boxes.texts[1], L"Found 1 matches!");
+    EXPECT_EQ(Contents(hex).substr(size_t(match), 4), "\x11\x22\x55\x66");
 }

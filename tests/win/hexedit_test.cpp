@@ -300,4 +300,25 @@ TEST_F(HexEditTest, SearchCancelledAtItsFirstProgressReport) {
     EXPECT_EQ(g_notes.back().percent, 42u);
 }
 
+TEST_F(HexEditTest, FindNextCancelledKeepsTheSearch) {
+    OpenFile(0, "needle" + std::string(5000, 'z') + "needle");
+    const std::string pattern = "needle";
+    HexSearch request{nullptr, 0, 0, 5012, reinterpret_cast<const uint8_t*>(pattern.data()), 6, 1, nullptr};
+    Send(0, HXM_FIND, reinterpret_cast<WPARAM>(host), &request);
+    PumpMessages();
+    ASSERT_EQ(g_notes.back().message, UINT(HXN_FOUND));
+    g_progressAnswer = 1;
+    g_notes.clear();
+    Send(0, HXM_FINDNEXT, reinterpret_cast<WPARAM>(host));
+    PumpMessages();
+    EXPECT_EQ(g_notes.back().message, UINT(HXN_SEARCHDONE));
+    g_progressAnswer = 0;
+    g_notes.clear();
+    Send(0, HXM_FINDNEXT, reinterpret_cast<WPARAM>(host));  // goes on, not done at once
+    PumpMessages();
+    EXPECT_EQ(g_notes.back().message, UINT(HXN_FOUND));
+    EXPECT_EQ(g_notes.back().offset, 5006u);
+    EXPECT_EQ(g_notes.back().count, 2u);
+}
+
 }  // namespace
