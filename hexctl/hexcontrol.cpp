@@ -457,7 +457,6 @@ LRESULT CHexControl::OnApplyEdits(WPARAM count, const HexEdit* edits) {
     for (size_t i = 0; i < count; ++i) {
         const HexEdit& edit = edits[i];
         group[i].edit = edit;
-        group[i].edit.path = nullptr;
         const bool named = edit.sourceKind != HexSourceKind::Memory && edit.operation != HexEditOp::Delete;
         if (!named) continue;
         if (!edit.path) return ERROR_INVALID_PARAMETER;

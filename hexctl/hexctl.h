@@ -180,23 +180,22 @@ constexpr unsigned HXM_REDO = 6028;
 // Applies a list of edits as ONE step of the edit log, which one HXM_UNDO
 // takes back and one HXM_REDO puts back: the way to make an edit that is
 // several changes (a block moved or exchanged, several fields written in
-// place). Its cost grows with the edits, not with the data between them, and
-// a save writes only the bytes they change. wParam: the number of edits (at
-// least 1). lParam: HexEdit array, applied in order, each offset counted in
-// the data as the edits before it left it. operation: Insert (count bytes
-// before offset, offset up to the size), Delete (count bytes), Overwrite
-// (count bytes) or Replace (count bytes by newLength bytes). The new bytes
-// are those at data when sourceKind is Memory (none means zeros; copied
-// before the message returns), else newLength (Replace) or count bytes from
-// sourceOffset of the source named by path, of kind sourceKind (the shared
-// clipboard's own copy when path is the clipboard's path, else the path
-// opened now). sectorSize and reserved are not used. All or nothing: result 0;
-// 87 without an array, for a count of 0, or when an edit is refused (count 0,
-// a range outside the data, a length change of a fixed-length source, new
-// bytes outside their source, no path); 8 out of memory; the system's code
-// when a named source cannot be opened. On failure nothing changes. The
-// selection stays (cut to the new size as HXM_SETSEL cuts it); repaints;
-// posts nothing.
+// place). Its cost grows with the edits, not with the data between them (an
+// overwrite adds only its own bytes to HXM_GETCHANGES). wParam: the number of
+// edits (at least 1). lParam: HexEdit array, applied in order, each offset
+// counted in the data as the edits before it left it. operation: Insert (count
+// bytes before offset, offset up to the size), Delete (count bytes), Overwrite
+// (count bytes) or Replace (count bytes by newLength bytes). The new bytes are
+// those at data when sourceKind is Memory (none means zeros; copied before the
+// message returns), else newLength (Replace) or count bytes from sourceOffset
+// of the source named by path, of kind sourceKind (the shared clipboard's own
+// copy when path is the clipboard's path, else the path opened now).
+// sectorSize and reserved are not used. All or nothing: result 0; 87 without
+// an array, for a count of 0, or when an edit is refused (count 0, a range
+// outside the data, a length change of a fixed-length source, new bytes
+// outside their source, no path); 8 out of memory; the system's code when a
+// named source cannot be opened. On failure nothing changes. The selection
+// stays (cut to the new size as HXM_SETSEL cuts it); repaints; posts nothing.
 constexpr unsigned HXM_APPLYEDITS = 6029;
 // Copies the selection to the clipboard shared by every control of the
 // process. A selection too large for memory is kept as a reference to what the
