@@ -10,6 +10,7 @@
 #include "gotodialogs.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -87,6 +88,11 @@ void CEditorView::MoveOrExchange(bool exchange) {
     if (selection.mode != 3) return;
     const uint64_t start = std::min(selection.start, selection.end);
     const uint64_t end = std::max(selection.start, selection.end);
+    // The block is held in memory (twice for an exchange): too big is said before any dialog.
+    if (CheckOperationSize(end - start + 1) != OperationStatus::Ok) {
+        ShowMessage(hwnd(), OperationStatus::TooBig);
+        return;
+    }
     const uint64_t size = DataSize();
     BlockEdit edit;
     OperationStatus planned = OperationStatus::Nothing;
@@ -96,29 +102,26 @@ void CEditorView::MoveOrExchange(bool exchange) {
     });
     if (dialog.DoModal() != IDOK || planned != OperationStatus::Ok) return;
 
-    // One replacement of the whole span from the block to the other place:
-    // one edit, which one Undo takes back. Its bytes are held in memory.
-    if (CheckOperationSize(edit.length) != OperationStatus::Ok || edit.length > SIZE_MAX) {
-        ShowMessage(hwnd(), OperationStatus::TooBig);
-        return;
-    }
-    std::vector<uint8_t> region, replaced;
+    // Only the block and the bytes it trades places with are read and
+    // edited, as one step of the control's log that one Undo takes back.
+    std::vector<uint8_t> block, other;
     try {
-        region.resize(size_t(edit.length));
-        replaced.resize(size_t(edit.length));
+        block.resize(size_t(edit.length));
+        if (edit.exchange) other.resize(size_t(edit.length));
     } catch (const std::bad_alloc&) {
-        ShowMessage(hwnd(), OperationStatus::TooBig);
+        ShowMessage(hwnd(), OperationStatus::NoMemory);
         return;
     }
-    HexDataBlock read{edit.length, HexSourceKind::Memory, 0, edit.offset, region.data()};
-    if (Send(HXM_READ, 0, reinterpret_cast<LPARAM>(&read)) != 0 || read.count != edit.length) {
+    auto read = [&](uint64_t offset, std::vector<uint8_t>& bytes) {
+        HexDataBlock request{edit.length, HexSourceKind::Memory, 0, offset, bytes.data()};
+        return Send(HXM_READ, 0, reinterpret_cast<LPARAM>(&request)) == 0 && request.count == edit.length;
+    };
+    if (!read(edit.block, block) || (edit.exchange && !read(edit.other, other))) {
         FwMessageBox(hwnd(), kErrorDetected);
         return;
     }
-    ComposeBlockEdit(edit, region.data(), replaced.data());
-    HexSelection range{3, 0, edit.offset, edit.offset + edit.length - 1};
-    HexDataBlock block{edit.length, HexSourceKind::Memory, 0, 0, replaced.data()};
-    if (Send(HXM_REPLACE, reinterpret_cast<WPARAM>(&range), reinterpret_cast<LPARAM>(&block)) != 0) {
+    const std::array<HexEdit, 2> edits = BlockEditList(edit, block.data(), other.data());
+    if (Send(HXM_APPLYEDITS, edits.size(), reinterpret_cast<LPARAM>(edits.data())) != 0) {
         FwMessageBox(hwnd(), kErrorDetected);
         return;
     }

@@ -145,22 +145,12 @@ OperationStatus PlanMove(uint64_t start, uint64_t end, uint64_t target, uint64_t
     edit.selStart = start;
     edit.selEnd = end;
     if (target >= start && target <= end + 1) return OperationStatus::Nothing;
-    if (target > end) {
-        // The bytes between the block and the target close up; the block follows them.
-        edit.offset = start;
-        edit.length = target - start;
-        edit.pieces[0] = {end + 1, target - end - 1};
-        edit.pieces[1] = {start, n};
-        edit.selStart = target - n;
-    } else {
-        edit.offset = target;
-        edit.length = end + 1 - target;
-        edit.pieces[0] = {start, n};
-        edit.pieces[1] = {target, start - target};
-        edit.selStart = target;
-    }
-    edit.pieceCount = 2;
-    edit.selEnd = edit.selStart + n - 1;
+    edit.block = start;
+    edit.length = n;
+    // Behind the block, the target byte stands n bytes earlier once the block is out.
+    edit.other = target > end ? target - n : target;
+    edit.selStart = edit.other;
+    edit.selEnd = edit.other + n - 1;
     return OperationStatus::Ok;
 }
 
@@ -170,13 +160,10 @@ OperationStatus PlanExchange(uint64_t start, uint64_t end, uint64_t other, uint6
     const uint64_t n = end - start + 1;
     if (other > size || size - other < n) return OperationStatus::OffsetNotValid;
     if (other <= end && start <= other + n - 1) return OperationStatus::OffsetNotValid;
-    const uint64_t first = std::min(start, other), second = std::max(start, other);
-    edit.offset = first;
-    edit.length = second + n - first;
-    edit.pieces[0] = {second, n};
-    edit.pieces[1] = {first + n, second - first - n};
-    edit.pieces[2] = {first, n};
-    edit.pieceCount = 3;
+    edit.exchange = true;
+    edit.block = start;
+    edit.other = other;
+    edit.length = n;
     edit.selStart = start;
     edit.selEnd = end;
     return OperationStatus::Ok;
@@ -198,10 +185,26 @@ OperationStatus PlanExchange(uint64_t start, uint64_t end, FieldNumber other, ui
     return PlanExchange(start, end, other.magnitude, size, edit);
 }
 
-void ComposeBlockEdit(const BlockEdit& edit, const uint8_t* region, uint8_t* out) {
-    for (int i = 0; i < edit.pieceCount; ++i) {
-        const DataPiece& p = edit.pieces[i];
-        std::memcpy(out, region + (p.offset - edit.offset), size_t(p.length));
-        out += p.length;
+std::array<HexEdit, 2> BlockEditList(const BlockEdit& edit, const uint8_t* blockBytes, const uint8_t* otherBytes) {
+    std::array<HexEdit, 2> edits{};
+    for (HexEdit& e : edits) {
+        e.count = e.newLength = edit.length;
+        e.sourceKind = HexSourceKind::Memory;
     }
+    if (edit.exchange) {
+        edits[0].operation = HexEditOp::Overwrite;
+        edits[0].offset = edit.block;
+        edits[0].data = otherBytes;
+        edits[1].operation = HexEditOp::Overwrite;
+        edits[1].offset = edit.other;
+        edits[1].data = blockBytes;
+    } else {
+        edits[0].operation = HexEditOp::Delete;
+        edits[0].offset = edit.block;
+        edits[0].newLength = 0;
+        edits[1].operation = HexEditOp::Insert;
+        edits[1].offset = edit.other;
+        edits[1].data = blockBytes;
+    }
+    return edits;
 }

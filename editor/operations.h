@@ -1,12 +1,14 @@
 // The data operations of the Operations and Selection menus: arithmetic and
 // bitwise operations on little-endian units, fill with a repeated pattern,
-// and the plans of Move To and Exchange as one edit. Works on buffers the
-// caller holds, in pieces, so that a large selection can be done in blocks.
-// Portable.
+// and the plans of Move To and Exchange as edits of the blocks. Works on
+// buffers the caller holds, in pieces, so that a large selection can be done
+// in blocks. Portable.
 #pragma once
 
+#include "hexdefs.h"
 #include "numberfield.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -70,24 +72,19 @@ std::vector<uint8_t> RandomFillPattern(const std::function<int()>& draw);
 
 // ---- move and exchange
 
-// A range of the data as it is before the edit.
-struct DataPiece {
-    uint64_t offset = 0;
-    uint64_t length = 0;
-};
-
-// Move To and Exchange as one edit: replace `length` bytes at `offset` by the
-// same number of bytes, the pieces' bytes one after the other (the removed
-// length equals the new one). The data's size never changes, so it applies
-// as one overwrite on any source, and one Undo takes it back. The range
-// spans the block, the target or other range and all between them, so its
-// bytes are what the caller must hold. Afterwards the block is selected at
+// Move To and Exchange as edits of the block and its counterpart only, which
+// the control applies as one step that one Undo takes back: the cost follows
+// the block's size, never the bytes between the two places, and a drive's
+// save writes only the sectors of the edited bytes. A move takes the block
+// out at `block` and puts its bytes back in at `other` (counted once the
+// block is out); an exchange writes the other range's bytes over the block
+// and the block's over the other range. Afterwards the block is selected at
 // selStart to selEnd.
 struct BlockEdit {
-    uint64_t offset = 0;
-    uint64_t length = 0;
-    DataPiece pieces[3];
-    int pieceCount = 0;
+    bool exchange = false;
+    uint64_t block = 0;   // the selected block's first byte
+    uint64_t other = 0;   // the other range's first byte, or where the moved block goes in
+    uint64_t length = 0;  // the block's bytes
     uint64_t selStart = 0;
     uint64_t selEnd = 0;
 };
@@ -104,6 +101,9 @@ struct BlockEdit {
 // OffsetNotValid. The block stays selected.
 [[nodiscard]] OperationStatus PlanExchange(uint64_t start, uint64_t end, uint64_t other, uint64_t size, BlockEdit& edit);
 [[nodiscard]] OperationStatus PlanExchange(uint64_t start, uint64_t end, FieldNumber other, uint64_t size, BlockEdit& edit);
-// The edit's new bytes from the bytes the edited range holds now (region,
-// `edit.length` bytes from edit.offset) into out (as many bytes).
-void ComposeBlockEdit(const BlockEdit& edit, const uint8_t* region, uint8_t* out);
+// The control's edits (HXM_APPLYEDITS, in this order) for a planned move or
+// exchange, from the block's bytes and, for an exchange, the other range's
+// (`edit.length` bytes each, as they are before the edit; the edits point
+// into these buffers). Undo selects the first edit's range, the block back
+// at its place.
+std::array<HexEdit, 2> BlockEditList(const BlockEdit& edit, const uint8_t* blockBytes, const uint8_t* otherBytes);

@@ -136,6 +136,8 @@ LRESULT CHexControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         return data_.CanRedo() ? 1 : 0;
     case HXM_REDO:
         return OnUndoRedo(false);
+    case HXM_APPLYEDITS:
+        return OnApplyEdits(wp, reinterpret_cast<const HexEdit*>(lp));
     case HXM_GETSEL:
         if (!lp) return ERROR_INVALID_PARAMETER;
         *reinterpret_cast<HexSelection*>(lp) = selection_;
@@ -453,13 +455,44 @@ LRESULT CHexControl::OnDelete(bool quiet) {
     return DeleteSelection(quiet) ? 0 : 1;
 }
 
+LRESULT CHexControl::OnApplyEdits(WPARAM count, const HexEdit* edits) {
+    if (!edits || count == 0 || !HasSource()) return ERROR_INVALID_PARAMETER;
+    std::vector<HexGroupEdit> group(count);
+    for (size_t i = 0; i < count; ++i) {
+        const HexEdit& edit = edits[i];
+        group[i].edit = edit;
+        const bool named = edit.sourceKind != HexSourceKind::Memory && edit.operation != HexEditOp::Delete;
+        if (!named) continue;
+        if (!edit.path) return ERROR_INVALID_PARAMETER;
+        if (DWORD error = NamedSource(edit.sourceKind, edit.path, group[i].bytes)) return error;
+    }
+    const uint64_t sizeBefore = Size();
+    if (const int error = data_.ApplyGroup(group.data(), group.size()))
+        return error == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INVALID_PARAMETER;
+    if (Size() == sizeBefore) {
+        PaintPage();
+        return 0;
+    }
+    const uint64_t last = Size() ? Size() - 1 : 0;
+    selection_.start = std::min(selection_.start, last);
+    selection_.end = std::min(selection_.end, last);
+    FillBackground();
+    Relayout();
+    return 0;
+}
+
 LRESULT CHexControl::OnUndoRedo(bool undo) {
     // Out of memory this throws with the data unchanged; the window procedure answers 8.
+    const size_t before = data_.EditPosition();
     const HexEditRecord* record = undo ? data_.Undo() : data_.Redo();
     if (!record) return 0;
     const uint64_t end = record->offset + (record->count ? record->count - 1 : 0);
     selection_ = {end != record->offset ? 3u : 1u, 0, record->offset, end};
-    if (record->operation != HexEditOp::Overwrite) FillBackground();  // the length changed
+    const size_t after = data_.EditPosition();
+    bool lengthChanged = false;
+    for (size_t i = std::min(before, after); i < std::max(before, after); ++i)
+        lengthChanged |= data_.Records()[i].operation != HexEditOp::Overwrite;
+    if (lengthChanged) FillBackground();
     const uint64_t line = record->offset / uint64_t(layout_.bytesPerLine);
     layout_.topLine = line > 2 ? line - 2 : 0;
     Relayout();

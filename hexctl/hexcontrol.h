@@ -47,6 +47,7 @@ private:
     LRESULT OnInsert(bool quiet, const HexDataBlock* block);
     LRESULT OnDelete(bool quiet);
     LRESULT OnUndoRedo(bool undo);
+    LRESULT OnApplyEdits(WPARAM count, const HexEdit* edits);
     LRESULT OnSetSel(bool quiet, const HexSelection* selection);
     LRESULT OnSetMarks(WPARAM count, const HexSelection* marks);
 

@@ -173,11 +173,33 @@ constexpr unsigned HXM_GETCHARSET = 5034;
 // HexSelection array. Result 0; 87 for no array or count 0; 8 out of memory.
 constexpr unsigned HXM_SETMARKS = 5035;
 constexpr unsigned HXM_CANUNDO = 6025;  // 1 when an edit can be undone
-// Undoes the last edit and selects its range. Result 1 done, 0 nothing to
-// undo, 8 out of memory (the data is then unchanged).
+// Undoes the last edit, or the whole group of the last HXM_APPLYEDITS, and
+// selects the range of its (first) edit. Result 1 done, 0 nothing to undo, 8
+// out of memory (the data is then unchanged).
 constexpr unsigned HXM_UNDO = 6026;
 constexpr unsigned HXM_CANREDO = 6027;  // 1 when an undone edit can be redone
-constexpr unsigned HXM_REDO = 6028;     // as HXM_UNDO, the other way
+// As HXM_UNDO, the other way; a group's last edit gives the range selected.
+constexpr unsigned HXM_REDO = 6028;
+// Applies a list of edits as ONE step of the edit log, which one HXM_UNDO
+// takes back and one HXM_REDO puts back: the way to make an edit that is
+// several changes (a block moved or exchanged, several fields written in
+// place). Its cost grows with the edits, not with the data between them (an
+// overwrite adds only its own bytes to HXM_GETCHANGES). wParam: the number of
+// edits (at least 1). lParam: HexEdit array, applied in order, each offset
+// counted in the data as the edits before it left it. operation: Insert (count
+// bytes before offset, offset up to the size), Delete (count bytes), Overwrite
+// (count bytes) or Replace (count bytes by newLength bytes). The new bytes are
+// those at data when sourceKind is Memory (none means zeros; copied before the
+// message returns), else newLength (Replace) or count bytes from sourceOffset
+// of the source named by path, of kind sourceKind (the shared clipboard's own
+// copy when path is the clipboard's path, else the path opened now).
+// sectorSize and reserved are not used. All or nothing: result 0; 87 without
+// an array, for a count of 0, or when an edit is refused (count 0, a range
+// outside the data, a length change of a fixed-length source, new bytes
+// outside their source, no path); 8 out of memory; the system's code when a
+// named source cannot be opened. On failure nothing changes. The selection
+// stays (cut to the new size as HXM_SETSEL cuts it); repaints; posts nothing.
+constexpr unsigned HXM_APPLYEDITS = 6029;
 // Copies the selection to the clipboard shared by every control of the
 // process. A selection too large for memory is kept as a reference to what the
 // range holds now ("The data was copied virtually."); bytes that cannot be

@@ -1,9 +1,11 @@
 // Source, edit log and undo/redo. Undo applies the inverse of a record (the
 // runs it removed are kept with it) rather than replaying the log, so one
 // undo or redo costs the same at any log depth; the piece table is
-// canonical, so the result is exactly the state a replay would give. Every
-// change reserves what it needs before it touches the table, so running out
-// of memory leaves the data as it was.
+// canonical, so the result is exactly the state a replay would give. A group
+// of edits is one step: its records after the first are marked joined, and
+// undo and redo take the whole step. Every change reserves what it needs
+// before it touches the table, so running out of memory leaves the data as
+// it was.
 #include "hexdata.h"
 
 #include <algorithm>
@@ -141,21 +143,8 @@ void CHexData::RevertRecord(const HexEditRecord& record) {
     }
 }
 
-void CHexData::ReserveForApply(HexEditRecord& record) {
-    // Two cuts around the removed range, the new run, and a merge on each side.
-    pieces_.Reserve(4);
-    if (record.operation != HexEditOp::Insert)
-        record.removed.reserve(pieces_.CountRuns(record.offset, record.count));
-}
-
-void CHexData::ReserveForRevert(const HexEditRecord& record) {
-    // Each run put back may first cut the run it lands in.
-    pieces_.Reserve(2 * record.removed.size() + 4);
-}
-
-int CHexData::Apply(const HexEdit& edit, HexSourceRef bytes) {
-    if (!IsOpen() || edit.count == 0) return EINVAL;
-    const uint64_t size = pieces_.Size();
+int CHexData::MakeRecord(const HexEdit& edit, HexSourceRef bytes, uint64_t size, HexEditRecord& record) const {
+    if (edit.count == 0) return EINVAL;
     const bool insert = edit.operation == HexEditOp::Insert;
     const uint64_t newLength = edit.operation == HexEditOp::Replace ? edit.newLength
                                : edit.operation == HexEditOp::Delete ? 0
@@ -170,52 +159,96 @@ int CHexData::Apply(const HexEdit& edit, HexSourceRef bytes) {
         return EINVAL;
     if (newLength > uint64_t(-1) - (size - removedBytes)) return EINVAL;
 
+    record.operation = edit.operation;
+    record.offset = edit.offset;
+    record.count = edit.count;
+    record.newLength = newLength;
+    record.sourceKind = newLength > 0 ? edit.sourceKind : HexSourceKind::Memory;
+    if (newLength > 0 && held) {
+        if (newLength > SIZE_MAX) return ENOMEM;
+        std::vector<uint8_t> added(size_t(newLength), 0);
+        if (edit.data) memcpy(added.data(), edit.data, size_t(newLength));
+        record.bytes = std::make_shared<CHexMemorySource>(HexSourceKind::Memory, std::wstring(), std::move(added));
+    } else if (newLength > 0) {
+        record.bytes = std::move(bytes);
+        record.sourceOffset = edit.sourceOffset;
+    }
+    return 0;
+}
+
+int CHexData::Apply(const HexEdit& edit, HexSourceRef bytes) {
+    const HexGroupEdit one{edit, std::move(bytes)};
+    return ApplyGroup(&one, 1);
+}
+
+int CHexData::ApplyGroup(const HexGroupEdit* edits, size_t count) {
+    if (!IsOpen() || !edits || count == 0) return EINVAL;
+    std::vector<HexEditRecord> records;
     try {
-        HexEditRecord record;
-        record.operation = edit.operation;
-        record.offset = edit.offset;
-        record.count = edit.count;
-        record.newLength = newLength;
-        record.sourceKind = newLength > 0 ? edit.sourceKind : HexSourceKind::Memory;
-        if (newLength > 0 && held) {
-            if (newLength > SIZE_MAX) return ENOMEM;
-            std::vector<uint8_t> added(size_t(newLength), 0);
-            if (edit.data) memcpy(added.data(), edit.data, size_t(newLength));
-            record.bytes = std::make_shared<CHexMemorySource>(HexSourceKind::Memory, std::wstring(), std::move(added));
-        } else if (newLength > 0) {
-            record.bytes = std::move(bytes);
-            record.sourceOffset = edit.sourceOffset;
+        // Everything that can be checked or allocated up front comes first,
+        // so that a failure leaves the redo records and the table in place.
+        records.resize(count);
+        uint64_t size = pieces_.Size();
+        for (size_t i = 0; i < count; ++i) {
+            if (const int error = MakeRecord(edits[i].edit, edits[i].bytes, size, records[i])) return error;
+            const HexEditRecord& record = records[i];
+            size = size - (record.operation == HexEditOp::Insert ? 0 : record.count) + record.newLength;
+            records[i].joined = i > 0;
         }
-        // Everything that can fail comes first, so that a failure leaves the
-        // redo records and the table in place.
-        if (log_.capacity() < position_ + 1) log_.reserve(std::max(position_ + 1, log_.capacity() * 2));
-        ReserveForApply(record);
-        log_.resize(position_);  // records that could be redone are dropped
-        log_.push_back(std::move(record));
+        if (log_.capacity() < position_ + count) log_.reserve(std::max(position_ + count, log_.capacity() * 2));
     } catch (const std::bad_alloc&) {
         return ENOMEM;
     }
-    ++position_;
-    ApplyRecord(log_.back(), uint32_t(position_));
+    // Each edit's room is known only once the edits before it are in the
+    // table. So each reserves, besides its own, the room to take back itself
+    // and those before it, should a later one run out of memory.
+    size_t applied = 0;
+    size_t revertEntries = 0;
+    try {
+        for (; applied < count; ++applied) {
+            HexEditRecord& record = records[applied];
+            const size_t runs = record.operation == HexEditOp::Insert ? 0 : pieces_.CountRuns(record.offset, record.count);
+            record.removed.reserve(runs);
+            if (applied + 1 < count) revertEntries += 2 * runs + 4;
+            // Two cuts around the removed range, the new run, and a merge on each side.
+            pieces_.Reserve(4 + revertEntries, applied + 1);
+            ApplyRecord(record, uint32_t(position_ + applied + 1));
+        }
+    } catch (const std::bad_alloc&) {
+        while (applied > 0) RevertRecord(records[--applied]);
+        return ENOMEM;
+    }
+    log_.resize(position_);  // records that could be redone are dropped
+    for (HexEditRecord& record : records) log_.push_back(std::move(record));
+    position_ += count;
     return 0;
 }
 
 const HexEditRecord* CHexData::Undo() {
     if (position_ == 0) return nullptr;
-    const HexEditRecord& record = log_[position_ - 1];
-    ReserveForRevert(record);
-    RevertRecord(record);
-    --position_;
-    return &record;
+    size_t first = position_ - 1;
+    while (first > 0 && log_[first].joined) --first;
+    // Each run put back may first cut the run it lands in.
+    size_t entries = 0;
+    for (size_t i = first; i < position_; ++i) entries += 2 * log_[i].removed.size() + 4;
+    pieces_.Reserve(entries, position_ - first);
+    for (size_t i = position_; i-- > first;) RevertRecord(log_[i]);
+    position_ = first;
+    return &log_[first];
 }
 
 const HexEditRecord* CHexData::Redo() {
     if (position_ >= log_.size()) return nullptr;
-    HexEditRecord& record = log_[position_];
-    ReserveForApply(record);
-    ApplyRecord(record, uint32_t(position_ + 1));
-    ++position_;
-    return &record;
+    size_t end = position_ + 1;
+    while (end < log_.size() && log_[end].joined) ++end;
+    HexEditRecord& head = log_[position_];
+    if (head.operation != HexEditOp::Insert) head.removed.reserve(pieces_.CountRuns(head.offset, head.count));
+    // The later records of a step take out the same runs as when they were
+    // first applied, and their lists kept the room for them.
+    pieces_.Reserve(4 * (end - position_), end - position_);
+    for (size_t i = position_; i < end; ++i) ApplyRecord(log_[i], uint32_t(i + 1));
+    position_ = end;
+    return &log_[end - 1];
 }
 
 namespace {

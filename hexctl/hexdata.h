@@ -21,6 +21,14 @@ struct HexEditRecord {
     HexSourceKind sourceKind = HexSourceKind::Memory;         // Memory, or the kind of a referenced source
     HexSourceRef bytes;                                       // the new bytes (none for Delete)
     std::vector<HexPieceRun> removed;                         // the runs the edit took out
+    bool joined = false;  // one step with the record before it: undone and redone together
+};
+
+// One edit of a group (CHexData::ApplyGroup): the edit and, for new bytes
+// that are not held in memory, the source they come from.
+struct HexGroupEdit {
+    HexEdit edit;
+    HexSourceRef bytes;
 };
 
 class CHexData {
@@ -58,6 +66,14 @@ public:
     // the records that could be redone.
     [[nodiscard]] int Apply(const HexEdit& edit, HexSourceRef bytes = nullptr);
 
+    // Records and applies `count` edits as ONE step, which one Undo takes
+    // back and one Redo puts back: each edit in turn, its offset counted in
+    // the data as the edits before it left it. Each is checked and its bytes
+    // taken as Apply does; the cost grows with the edits, not with the data
+    // between them. Returns 0, or the code of the first edit that cannot be
+    // made (as Apply); on failure nothing changes.
+    [[nodiscard]] int ApplyGroup(const HexGroupEdit* edits, size_t count);
+
     // Puts the same new bytes in place of patternLength bytes at each offset
     // (ascending, not overlapping, inside the data) as ONE edit that one Undo
     // takes back; its cost grows with the number of offsets, not with the
@@ -74,8 +90,10 @@ public:
     bool CanUndo() const { return position_ > 0; }
     bool CanRedo() const { return position_ < log_.size(); }
     bool IsModified() const { return position_ != savedPosition_; }
-    // Undo and redo return the record undone or redone, or nullptr when there
-    // is none. Out of memory they throw std::bad_alloc and change nothing.
+    // Undo and redo take back or put back one step (a single edit or a whole
+    // group) and return the record of the step that the caller shows: Undo
+    // the step's first record, Redo its last; nullptr when there is none. Out
+    // of memory they throw std::bad_alloc and change nothing.
     const HexEditRecord* Undo();
     const HexEditRecord* Redo();
 
@@ -85,11 +103,11 @@ public:
 
 private:
     const CHexSource& SourceOf(const HexPieceRun& run) const;
+    // Checks an edit against data of `size` bytes and makes its record,
+    // taking the new bytes. 0, EINVAL, ENOSPC or ENOMEM (may throw it).
+    int MakeRecord(const HexEdit& edit, HexSourceRef bytes, uint64_t size, HexEditRecord& record) const;
     void ApplyRecord(HexEditRecord& record, uint32_t source);
     void RevertRecord(const HexEditRecord& record);
-    // Room for applying or reverting the record, so that neither can fail half done.
-    void ReserveForApply(HexEditRecord& record);
-    void ReserveForRevert(const HexEditRecord& record);
 
     HexSourceRef source_;
     std::vector<HexEditRecord> log_;

@@ -56,12 +56,14 @@ int CPieceTable::Height() const {
     return height;
 }
 
-void CPieceTable::Reserve(size_t entries) {
+void CPieceTable::Reserve(size_t entries, size_t places) {
     // Runs inserted side by side fill the leaf they land in: after the first
     // few, a leaf splits at most once per half leaf of new runs, and an inner
     // node once per half node of new children, plus one split per level.
-    const size_t leaves = entries <= 16 ? entries + 1 : entries / (Leaf::kMax / 4) + 8;
-    const size_t inners = leaves / (Inner::kMax / 4) + 2 * size_t(Height() + 2);
+    // Each further place may split its own leaf and path to the root.
+    if (places == 0) places = 1;
+    const size_t leaves = entries <= 16 * places ? entries + places : entries / (Leaf::kMax / 4) + 8 * places;
+    const size_t inners = leaves / (Inner::kMax / 4) + 2 * size_t(Height() + 2) * places;
     leaves_.Reserve(leaves);
     inners_.Reserve(inners);
 }

@@ -42,9 +42,10 @@ public:
 
     // Makes room so that the next `entries` runs inserted (by Insert,
     // InsertRuns or the cuts of Remove), at neighbouring places as those
-    // calls make them, allocate nothing: an edit or undo that reserves first
-    // cannot fail half done. Throws std::bad_alloc, changing nothing.
-    void Reserve(size_t entries);
+    // calls make them or spread over `places` such places, allocate nothing:
+    // an edit or undo that reserves first cannot fail half done. Throws
+    // std::bad_alloc, changing nothing.
+    void Reserve(size_t entries, size_t places = 1);
     // The number of runs over [offset, offset + length).
     size_t CountRuns(uint64_t offset, uint64_t length) const;
 

@@ -104,4 +104,68 @@ TEST(HexDataOutOfMemory, UndoRedoAndEditsChangeNothingWhenMemoryRunsOut) {
     EXPECT_EQ(data.size(), edited.size() - 150 + 3);
 }
 
+// A group of edits far apart in a table of many pieces: each allocation in
+// turn fails while it is applied (some of its edits already in the table),
+// undone and redone; every failure leaves the data, the log and the redo
+// records as they were.
+TEST(HexDataOutOfMemory, AGroupIsAppliedUndoneAndRedoneWholeOrNotAtAll) {
+    CHexData data;
+    std::vector<uint8_t> start(200000);
+    for (size_t i = 0; i < start.size(); ++i) start[i] = uint8_t(i * 13);
+    data.Open(MakeSource(start));
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 6000; ++i) {
+        HexEdit e{};
+        e.operation = HexEditOp::Overwrite;
+        e.offset = rng() % (data.size() - 1);
+        e.count = e.newLength = 1;
+        e.sourceKind = HexSourceKind::Memory;
+        const uint8_t byte = uint8_t(rng());
+        e.data = &byte;
+        ASSERT_EQ(data.Apply(e), 0);
+    }
+    const std::vector<uint8_t> before = Contents(data);
+
+    // A block moved across the data, then a long stretch replaced and more
+    // bytes written at the far end; each edit puts many runs out of the table.
+    const uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<HexGroupEdit> group(4);
+    for (HexGroupEdit& g : group) {
+        g.edit.sourceKind = HexSourceKind::Memory;
+        g.edit.data = bytes;
+    }
+    group[0].edit.operation = HexEditOp::Delete;
+    group[0].edit.offset = 1000;
+    group[0].edit.count = 5000;
+    group[1].edit.operation = HexEditOp::Insert;
+    group[1].edit.offset = 150000;
+    group[1].edit.count = 8;
+    group[2].edit.operation = HexEditOp::Replace;
+    group[2].edit.offset = 50000;
+    group[2].edit.count = 60000;
+    group[2].edit.newLength = 3;
+    group[3].edit.operation = HexEditOp::Overwrite;
+    group[3].edit.offset = 20;
+    group[3].edit.count = 8;
+    EveryAllocationFails(data, [&] { return data.ApplyGroup(group.data(), group.size()) == 0; });
+    const std::vector<uint8_t> after = Contents(data);
+    ASSERT_NE(after, before);
+
+    EveryAllocationFails(data, [&] { return data.Undo() != nullptr; });
+    EXPECT_EQ(Contents(data), before);
+    EveryAllocationFails(data, [&] { return data.Redo() != nullptr; });
+    EXPECT_EQ(Contents(data), after);
+
+    // After an undo, a group that runs out of memory keeps the undone one to be redone.
+    ASSERT_NE(data.Undo(), nullptr);
+    EveryAllocationFails(data, [&] {
+        const bool applied = data.ApplyGroup(group.data(), 2) == 0;
+        EXPECT_TRUE(applied || data.CanRedo());
+        return applied;
+    });
+    EXPECT_FALSE(data.CanRedo());
+    ASSERT_NE(data.Undo(), nullptr);
+    EXPECT_EQ(Contents(data), before);
+}
+
 }  // namespace

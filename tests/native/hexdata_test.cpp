@@ -343,4 +343,120 @@ TEST_F(HexDataTest, ReplaceEachOnADeviceKeepsTheLength) {
     EXPECT_EQ(data.size(), 1024u);
 }
 
+// Groups: several edits as one step of the log, each counted in the data
+// the edits before it left, against a model whose steps are lists of edits.
+TEST_F(HexDataTest, RandomGroupsUndoAndRedoAsOneStep) {
+    std::mt19937_64 rng(77);
+    OpenFile(2000);
+    Model model;  // one model step per edit; `ends` marks where each group ends
+    model.bytes = Bytes(2000, 0);
+    std::vector<size_t> ends;  // model log positions after each applied or undone group
+    size_t group = 0;          // groups applied now
+    for (int step = 0; step < 20000; ++step) {
+        const int choice = int(rng() % 100);
+        if (choice < 15 && group > 0) {
+            ASSERT_NE(data.Undo(), nullptr);
+            const size_t first = group > 1 ? ends[group - 2] : 0;
+            while (model.position > first) model.Revert(model.log[--model.position]);
+            --group;
+        } else if (choice < 25 && group < ends.size()) {
+            ASSERT_NE(data.Redo(), nullptr);
+            while (model.position < ends[group]) model.Apply(model.log[model.position++]);
+            ++group;
+        } else {
+            // Edits far apart, as a block moved or exchanged across the data.
+            const size_t n = 1 + rng() % 4;
+            std::vector<HexGroupEdit> edits;
+            std::vector<std::vector<uint8_t>> held(n);
+            Model scratch;  // the group's edits on a copy of the bytes
+            scratch.bytes = model.bytes;
+            for (size_t i = 0; i < n; ++i) {
+                const uint64_t size = scratch.bytes.size();
+                auto op = HexEditOp(rng() % 4);
+                if (size < 40) op = HexEditOp::Insert;
+                if (size > 4000 && op == HexEditOp::Insert) op = HexEditOp::Delete;
+                Model::Step s{op, 0, {}, {}};
+                uint64_t count = 1 + rng() % 16;
+                s.offset = op == HexEditOp::Insert ? rng() % (size + 1) : rng() % size;
+                if (op != HexEditOp::Insert) {
+                    count = std::min<uint64_t>(count, size - s.offset);
+                    s.removed.assign(scratch.bytes.begin() + long(s.offset),
+                                     scratch.bytes.begin() + long(s.offset + count));
+                }
+                const uint64_t newLength = op == HexEditOp::Replace ? 1 + rng() % 16 : count;
+                if (op != HexEditOp::Delete)
+                    for (uint64_t b = 0; b < newLength; ++b) held[i].push_back(uint8_t(rng()));
+                s.added = held[i];
+                edits.push_back({Edit(op, s.offset, count, held[i].empty() ? nullptr : held[i].data(), newLength),
+                                 nullptr});
+                scratch.Apply(s);
+                scratch.log.push_back(std::move(s));
+            }
+            ASSERT_EQ(data.ApplyGroup(edits.data(), edits.size()), 0) << "step " << step;
+            model.log.resize(model.position);
+            for (Model::Step& s : scratch.log) {
+                model.log.push_back(std::move(s));
+                model.Apply(model.log[model.position++]);
+            }
+            ends.resize(group);
+            ends.push_back(model.position);
+            ++group;
+        }
+        ASSERT_EQ(data.IsModified(), group != 0) << "step " << step;
+        ASSERT_EQ(data.CanRedo(), group < ends.size()) << "step " << step;
+        ASSERT_EQ(Contents(data), model.bytes) << "step " << step;
+    }
+    EXPECT_TRUE(data.Pieces().Valid());
+}
+
+TEST_F(HexDataTest, AGroupIsShownByItsFirstEditOnUndoAndItsLastOnRedo) {
+    OpenFile(100);
+    const uint8_t x[4] = {1, 2, 3, 4};
+    const HexGroupEdit move[2] = {{Edit(HexEditOp::Delete, 10, 4, nullptr), nullptr},
+                                  {Edit(HexEditOp::Insert, 80, 4, x), nullptr}};
+    ASSERT_EQ(data.ApplyGroup(move, 2), 0);
+    EXPECT_EQ(data.EditPosition(), 2u);
+    const HexEditRecord* undone = data.Undo();
+    ASSERT_NE(undone, nullptr);
+    EXPECT_EQ(undone->operation, HexEditOp::Delete);
+    EXPECT_EQ(undone->offset, 10u);
+    EXPECT_EQ(data.EditPosition(), 0u);
+    const HexEditRecord* redone = data.Redo();
+    ASSERT_NE(redone, nullptr);
+    EXPECT_EQ(redone->operation, HexEditOp::Insert);
+    EXPECT_EQ(redone->offset, 80u);
+    EXPECT_FALSE(data.CanRedo());
+}
+
+// A group with one edit that cannot be made is refused whole: the edits
+// before it are not kept, and the records that could be redone stay.
+TEST_F(HexDataTest, AGroupWithARefusedEditChangesNothing) {
+    OpenFile(10);
+    const uint8_t x[2] = {7, 8};
+    ASSERT_EQ(data.Apply(Edit(HexEditOp::Overwrite, 0, 2, x)), 0);
+    data.Undo();
+    const HexGroupEdit outside[2] = {{Edit(HexEditOp::Delete, 0, 4, nullptr), nullptr},
+                                     {Edit(HexEditOp::Overwrite, 5, 2, x), nullptr}};  // past the end once 4 are out
+    EXPECT_EQ(data.ApplyGroup(outside, 2), EINVAL);
+    EXPECT_EQ(data.ApplyGroup(outside, 0), EINVAL);
+    EXPECT_EQ(Contents(data), Bytes(10, 0));
+    EXPECT_TRUE(data.CanRedo());
+    EXPECT_FALSE(data.CanUndo());
+
+    CHexData disk;
+    disk.Open(MakeSource(Bytes(1024, 0), HexSourceKind::Disk, L"\\\\.\\PhysicalDrive0"));
+    // Each edit keeps the length, even when the next would give it back.
+    const HexGroupEdit move[2] = {{Edit(HexEditOp::Delete, 0, 2, nullptr), nullptr},
+                                  {Edit(HexEditOp::Insert, 100, 2, x), nullptr}};
+    EXPECT_EQ(disk.ApplyGroup(move, 2), ENOSPC);
+    EXPECT_FALSE(disk.IsModified());
+    const HexGroupEdit exchange[2] = {{Edit(HexEditOp::Overwrite, 0, 2, x), nullptr},
+                                      {Edit(HexEditOp::Overwrite, 1000, 2, x), nullptr}};
+    EXPECT_EQ(disk.ApplyGroup(exchange, 2), 0);
+    const std::vector<HexChange> changes = disk.Changes();
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].offset, 0u);
+    EXPECT_EQ(changes[1].offset, 1000u);
+}
+
 }  // namespace

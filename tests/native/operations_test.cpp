@@ -1,10 +1,13 @@
 // Data operations: the engine against typed integer arithmetic, the cases
 // the menus are known by, the value dialog's number, the fill, and Move To
 // and Exchange against a plain vector model.
+#include "fake_source.h"
+#include "hexdata.h"
 #include "operations.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <random>
 #include <type_traits>
@@ -209,21 +212,32 @@ TEST(Operations, RandomPatternTakesTwoBytesADraw) {
     EXPECT_EQ(Bytes(pattern.begin(), pattern.begin() + 6), (Bytes{0x12, 0x34, 0x7F, 0xFF, 0x7F, 0x00}));
 }
 
-// Move To and Exchange: the edit applied to a vector against the vector
-// changed directly.
+// Move To and Exchange: the planned edits applied as one step to the
+// control's data over the bytes, against a vector changed directly; one undo
+// must give the bytes back, and the step must touch only the two blocks.
 Bytes Apply(const Bytes& data, const BlockEdit& edit) {
-    Bytes out = data;
-    Bytes replacement(edit.length);
-    ComposeBlockEdit(edit, data.data() + edit.offset, replacement.data());
-    uint64_t total = 0;
-    for (int i = 0; i < edit.pieceCount; ++i) {
-        const DataPiece& p = edit.pieces[i];
-        EXPECT_GE(p.offset, edit.offset);
-        EXPECT_LE(p.offset + p.length, edit.offset + edit.length);  // pieces come from the replaced range
-        total += p.length;
+    CHexData hex;
+    hex.Open(MakeSource(data));
+    const auto at = [&](uint64_t offset) { return data.begin() + std::ptrdiff_t(offset); };
+    const Bytes block(at(edit.block), at(edit.block + edit.length));
+    const Bytes other = edit.exchange ? Bytes(at(edit.other), at(edit.other + edit.length)) : Bytes{};
+    const std::array<HexEdit, 2> edits = BlockEditList(edit, block.data(), other.data());
+    const HexGroupEdit group[2] = {{edits[0], nullptr}, {edits[1], nullptr}};
+    EXPECT_EQ(hex.ApplyGroup(group, 2), 0);
+    Bytes out(size_t(hex.size()));
+    EXPECT_EQ(hex.Read(0, out.data(), out.size()).bytes, out.size());
+    if (edit.exchange) {
+        // Only the two blocks are changed, so a save writes only them.
+        const std::vector<HexChange> changes = hex.Changes();
+        uint64_t changed = 0;
+        for (const HexChange& c : changes) changed += c.length;
+        EXPECT_EQ(changed, 2 * edit.length);
     }
-    EXPECT_EQ(total, edit.length);
-    std::copy(replacement.begin(), replacement.end(), out.begin() + std::ptrdiff_t(edit.offset));
+    EXPECT_NE(hex.Undo(), nullptr);
+    EXPECT_FALSE(hex.CanUndo());
+    Bytes undone(size_t(hex.size()));
+    EXPECT_EQ(hex.Read(0, undone.data(), undone.size()).bytes, undone.size());
+    EXPECT_EQ(undone, data);
     return out;
 }
 

@@ -7,8 +7,10 @@
 #include "dialogscript.h"
 #include "editordialog.h"
 #include "editorfixture.h"
+#include "fwids.h"
 #include "gotoids.h"
 #include "png.h"
+#include "saving.h"
 #include "volumefixtures.h"
 
 #include <string>
@@ -533,4 +535,41 @@ TEST_F(GotoDriveTest, ExchangeOnADriveKeepsItsSize) {
     EXPECT_EQ(Contents(hex).substr(600, 4), first);
     SendMessageW(hex, HXM_UNDO, 0, 0);
     SendMessageW(hex, HXM_UNDO, 0, 0);  // the program may end without asking
+}
+
+// The exchange edits the two blocks only: the save writes their two sectors
+// and nothing between them (a third sector written would fail the save).
+TEST_F(GotoDriveTest, ExchangeSavesOnlyTheSectorsOfTheTwoBlocks) {
+    HWND hex = editor->hex();
+    const uint64_t distant = 3000 * 512 + 8;
+    const std::string first = "ABCD", second = "wxyz";
+    for (auto [offset, bytes] : {std::pair{uint64_t(600), first}, std::pair{distant, second}}) {
+        HexDataBlock block{4, HexSourceKind::Memory, 0, offset, const_cast<char*>(bytes.data())};
+        ASSERT_EQ(SendMessageW(hex, HXM_WRITE, 0, reinterpret_cast<LPARAM>(&block)), 0);
+    }
+    const std::string image = ReadAll(drive);
+    SetSelection(hex, 600, 603);
+    RunCommand(ID_SELECTION_EXCHANGE, {{L"Exchange Binary Data", [&](HWND d) {
+                                            DialogScript::SetText(d, IDC_MOVE_OFFSET, L"177008");
+                                            DialogScript::MouseClick(d, IDOK);
+                                        }}});
+    ASSERT_EQ(Contents(hex).substr(600, 4), second);
+
+    SetSaveWriteFaultForTests(2 * 512, ERROR_WRITE_FAULT);
+    {
+        MessageBoxRecorder boxes(IDYES);
+        Command(ID_FILE_SAVE);
+        ASSERT_FALSE(boxes.texts.empty());
+        EXPECT_EQ(boxes.texts.size(), 1u) << Narrow(boxes.texts.back());  // the confirmation only
+    }
+    SetSaveWriteFaultForTests(0, 0);
+    const std::string saved = ReadAll(drive);
+    ASSERT_EQ(saved.size(), image.size());
+    std::vector<size_t> changedSectors;
+    for (size_t sector = 0; sector < image.size() / 512; ++sector)
+        if (saved.compare(sector * 512, 512, image, sector * 512, 512) != 0) changedSectors.push_back(sector);
+    EXPECT_EQ(changedSectors, (std::vector<size_t>{1, 3000}));
+    EXPECT_EQ(saved.substr(600, 4), second);
+    EXPECT_EQ(saved.substr(size_t(distant), 4), first);
+    EXPECT_EQ(SendMessageW(hex, HXM_ISMODIFIED, 0, 0), 0);
 }

@@ -232,6 +232,73 @@ TEST_F(HexEditTest, ReplaceByMessage) {
     EXPECT_EQ(Send(0, HXM_REPLACE), ERROR_INVALID_PARAMETER);
 }
 
+// Several edits by one message, each counted in the data the ones before it
+// left: one step that one Undo takes back and one Redo puts back, or nothing
+// at all when one of them cannot be made.
+TEST_F(HexEditTest, ApplyEditsIsOneStepOfTheLog) {
+    OpenFile(1, "REFERENCE");
+    OpenFile(0, "0123456789");
+    auto edit = [](HexEditOp op, uint64_t offset, uint64_t count, const char* data, uint64_t newLength = 0) {
+        HexEdit e{};
+        e.operation = op;
+        e.offset = offset;
+        e.count = count;
+        e.newLength = newLength;
+        e.sourceKind = HexSourceKind::Memory;
+        e.data = reinterpret_cast<const uint8_t*>(data);
+        return e;
+    };
+    HexEdit reference = edit(HexEditOp::Replace, 3, 2, nullptr, 4);  // "45" (after the delete) by "EREN"
+    reference.sourceKind = HexSourceKind::File;
+    reference.sourceOffset = 3;
+    reference.path = path[1].c_str();
+    const HexEdit edits[] = {
+        edit(HexEditOp::Overwrite, 0, 2, "ab"),
+        edit(HexEditOp::Delete, 2, 1, nullptr),
+        reference,
+        edit(HexEditOp::Insert, 11, 3, "xyz"),  // at the end of the data as it is by then
+    };
+    Select(0, 3, 8, 9);
+    ASSERT_EQ(Send(0, HXM_APPLYEDITS, 4, edits), 0);
+    const std::string edited = "ab3EREN6789xyz";
+    EXPECT_EQ(Data(0), edited);
+    EXPECT_EQ(Sel(0).start, 8u);  // the selection stays
+    EXPECT_EQ(Sel(0).end, 9u);
+    ASSERT_EQ(Send(0, HXM_UNDO), 1);
+    EXPECT_EQ(Data(0), "0123456789");
+    EXPECT_EQ(Sel(0).start, 0u);  // the first edit's range
+    EXPECT_EQ(Sel(0).end, 1u);
+    EXPECT_EQ(Send(0, HXM_CANUNDO), 0);
+    ASSERT_EQ(Send(0, HXM_REDO), 1);
+    EXPECT_EQ(Data(0), edited);
+    EXPECT_EQ(Sel(0).start, 11u);  // the last edit's range
+    EXPECT_EQ(Sel(0).end, 13u);
+    EXPECT_EQ(Send(0, HXM_CANREDO), 0);
+
+    // Refused whole: the second edit passes the end once the first took 4 bytes out.
+    const HexEdit passing[] = {edit(HexEditOp::Delete, 0, 4, nullptr), edit(HexEditOp::Overwrite, 9, 2, "zz")};
+    EXPECT_EQ(Send(0, HXM_APPLYEDITS, 2, passing), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(Send(0, HXM_APPLYEDITS, 0, edits), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(Send(0, HXM_APPLYEDITS, 1), ERROR_INVALID_PARAMETER);
+    HexEdit unnamed = reference;
+    unnamed.path = nullptr;
+    EXPECT_EQ(Send(0, HXM_APPLYEDITS, 1, &unnamed), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(Data(0), edited);
+    ASSERT_EQ(Send(0, HXM_UNDO), 1);
+    EXPECT_EQ(Data(0), "0123456789");
+
+    // A shorter data cuts the selection; a fixed-length source takes overwrites only.
+    Select(0, 3, 7, 9);
+    ASSERT_EQ(Send(0, HXM_APPLYEDITS, 1, passing), 0);
+    EXPECT_EQ(Sel(0).start, 5u);
+    EXPECT_EQ(Sel(0).end, 5u);
+    OpenRam(1, "abcdef");
+    EXPECT_EQ(Send(1, HXM_APPLYEDITS, 2, passing), ERROR_INVALID_PARAMETER);
+    const HexEdit exchange[] = {edit(HexEditOp::Overwrite, 0, 2, "ef"), edit(HexEditOp::Overwrite, 4, 2, "ab")};
+    ASSERT_EQ(Send(1, HXM_APPLYEDITS, 2, exchange), 0);
+    EXPECT_EQ(Data(1), "efcdab");
+}
+
 TEST_F(HexEditTest, DumpTextOfASelection) {
     std::string bytes(40, 'a');
     OpenFile(0, bytes);

@@ -8,6 +8,7 @@
 #include "editors.h"
 #include "dialogscript.h"
 #include "editorfixture.h"
+#include "gotoids.h"
 #include "operationres.h"
 
 #include <psapi.h>
@@ -259,6 +260,8 @@ TEST_F(OperationsTest, SelectionsTooLargeForMemoryAreRefused) {
         {ID_BYTES_XOR, size - 1, {tooBig}},     // 2^32 bytes and more: no value is asked for
         {ID_BYTES_ADD_ONE, size - 1, {tooBig}},
         {ID_CHECKSUM_BYTES, 0x1000000, {tooBig, tooBig}},  // one byte past the sums' limit
+        {ID_SELECTION_MOVE_TO, size - 1, {tooBig}},         // said before the offset is asked for
+        {ID_SELECTION_EXCHANGE, size - 1, {tooBig}},
     };
     for (const Case& c : cases) {
         SetSelection(hex, 0, c.end);
@@ -433,4 +436,47 @@ TEST_F(OperationsTest, Src32OfA3GiBSelectionIsComputedWholeInConstantMemory) {
     EXPECT_EQ(result, text);
     ASSERT_GT(before, 0u);
     EXPECT_LT(after - before, SIZE_T(64) << 20);  // blocks, never the selection
+}
+
+// Move To costs what the block costs: 4 bytes moved to the end of a 5 GiB
+// file are read and edited alone, never the gigabytes between, and one Undo
+// takes the move back.
+TEST_F(OperationsTest, MoveToAcrossAHugeFileEditsOnlyTheBlock) {
+    const uint64_t size = uint64_t(5) << 30;  // 0x140000000
+    const std::string head = "ABCDefgh", tail = "wxyz";
+    Open(SparseFile(dir.path() + L"\\huge.bin", size, {{0, head}, {size - tail.size(), tail}}));
+    auto* editor = dynamic_cast<CFileEditor*>(Frame().GetActiveView());
+    ASSERT_NE(editor, nullptr);
+    HWND hex = editor->hex();
+    auto read = [&](uint64_t offset, size_t count) {
+        std::string bytes(count, '\0');
+        HexDataBlock block{count, HexSourceKind::Memory, 0, offset, bytes.data()};
+        EXPECT_EQ(SendMessageW(hex, HXM_READ, 0, reinterpret_cast<LPARAM>(&block)), 0);
+        return bytes;
+    };
+    SetSelection(hex, 0, 3);
+    const SIZE_T before = PeakWorkingSet();
+    {
+        DialogScript script({{L"Move Data", [](HWND dialog) {
+                                  DialogScript::SetText(dialog, IDC_MOVE_OFFSET, L"140000000");
+                                  DialogScript::MouseClick(dialog, IDOK);
+                              }}});
+        MessageBoxRecorder boxes;
+        Command(ID_SELECTION_MOVE_TO);
+        EXPECT_EQ(boxes.texts, std::vector<std::wstring>{});
+        EXPECT_EQ(script.done(), 1u);
+    }
+    PumpMessages();
+    EXPECT_LT(PeakWorkingSet() - before, SIZE_T(64) << 20);
+    EXPECT_EQ(SizeOf(hex), size);
+    EXPECT_EQ(read(0, 4), "efgh");
+    EXPECT_EQ(read(size - 8, 8), "wxyzABCD");
+    const HexSelection moved = SelectionOf(hex);
+    EXPECT_EQ(moved.start, size - 4);
+    EXPECT_EQ(moved.end, size - 1);
+
+    ASSERT_EQ(SendMessageW(hex, HXM_UNDO, 0, 0), 1);
+    EXPECT_EQ(read(0, 8), head);
+    EXPECT_EQ(read(size - 4, 4), tail);
+    EXPECT_EQ(SendMessageW(hex, HXM_CANUNDO, 0, 0), 0);
 }
