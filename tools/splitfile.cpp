@@ -191,9 +191,9 @@ void CSplitFile::Split() {
         return;
     }
     const LRESULT unit = SendMessageW(Control(kUnitBox), CB_GETCURSEL, 0, 0);
-    job->pieceSize = SplitPieceBytes(sizeText, unit == 0 ? SplitUnit::Bytes
-                                            : unit == 1 ? SplitUnit::Kilobytes
-                                                        : SplitUnit::Megabytes);
+    job->pieceSize = SplitPieceBytes(sizeText, unit == 0   ? SplitUnit::Bytes
+                                               : unit == 1 ? SplitUnit::Kilobytes
+                                                           : SplitUnit::Megabytes);
     if (job->pieceSize == 0) {
         FwMessageBox(hwnd(), L"The files size must be one byte or more");
         return;
