@@ -9,6 +9,7 @@
 
 #include "app.h"
 #include "disk.h"
+#include "filereplace.h"
 #include "hexctl.h"
 #include "processmemory.h"
 #include "saveplan.h"
@@ -163,42 +164,11 @@ DWORD WriteNewFile(HWND hex, const std::wstring& folder, uint64_t offset, uint64
     return error;
 }
 
-// Gives the new file the target's name. An existing target is moved aside
-// first and deleted after; if the new file cannot take the name, the
-// original is moved back.
-DWORD ReplaceTarget(const std::wstring& temp, const std::wstring& target) {
-    const DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND) return error;
-        return MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) ? 0 : GetLastError();
-    }
-    // A read-only file or a folder is not ours to replace.
-    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return ERROR_ACCESS_DENIED;
-    wchar_t aside[MAX_PATH + 1] = {};
-    if (!GetTempFileNameW(FolderOf(target).c_str(), L"kiv", 0, aside)) return GetLastError();
-    if (!MoveFileExW(target.c_str(), aside, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD error = GetLastError();
-        DeleteFileW(aside);
-        return error;
-    }
-    if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
-        const DWORD error = GetLastError();
-        MoveFileExW(aside, target.c_str(), MOVEFILE_WRITE_THROUGH);
-        return error;
-    }
-    // The new file carries the original's attributes (hidden, archive...).
-    SetFileAttributesW(target.c_str(), attributes);
-    // Readers of the original keep their bytes: it goes once the last one lets go.
-    DeleteFileW(aside);
-    return 0;
-}
-
 DWORD WriteReplacing(HWND owner, HWND hex, const std::wstring& path, uint64_t offset, uint64_t count) {
     CSaveProgress progress(owner, L"Saving " + path, count);
     std::wstring temp;
     DWORD error = WriteNewFile(hex, FolderOf(path), offset, count, progress, temp);
-    if (!error) error = ReplaceTarget(temp, path);
+    if (!error) error = ReplaceFileMovingAside(temp, path);
     if (error && !temp.empty()) DeleteFileW(temp.c_str());
     return error;
 }

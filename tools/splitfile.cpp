@@ -7,13 +7,17 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cwchar>
+#include <new>
 #include <string>
 #include <vector>
 
 namespace {
 
 std::atomic<int> splitsRunning{0};
+
+constexpr uint64_t kCopyBlock = 1u << 20;
 
 constexpr const wchar_t* kSuccessLine = L"The operation comlete succesful !";
 constexpr const wchar_t* kFailureLine = L"The operation do not comlete succesful !";
@@ -39,6 +43,29 @@ void Log(HWND box, const std::wstring& line) {
 }
 
 void Place(HWND control, int x, int y, int cx, int cy) { MoveWindow(control, x, y, cx, cy, TRUE); }
+
+// How the copy of one piece ended: error 0, or the reason the piece is short.
+struct PieceCopy {
+    DWORD error = 0;
+    bool reading = false;  // the error came from the source
+};
+
+// Copies `count` bytes of the source to the piece in blocks, stopping within
+// a block once `closing` is set (ERROR_CANCELLED).
+PieceCopy CopyPiece(const std::atomic<bool>& closing, HANDLE source, HANDLE piece, uint64_t count,
+                    std::vector<uint8_t>& buffer) {
+    for (uint64_t left = count; left > 0;) {
+        if (closing.load()) return {ERROR_CANCELLED, false};
+        const DWORD want = DWORD(std::min<uint64_t>(left, buffer.size()));
+        DWORD got = 0, written = 0;
+        if (!ReadFile(source, buffer.data(), want, &got, nullptr)) return {GetLastError(), true};
+        if (got != want) return {ERROR_HANDLE_EOF, true};  // the source became shorter
+        if (!WriteFile(piece, buffer.data(), got, &written, nullptr)) return {GetLastError(), false};
+        if (written != got) return {ERROR_WRITE_FAULT, false};
+        left -= got;
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -141,7 +168,7 @@ void CSplitFile::Split() {
     }
     const std::wstring sizeText = ControlText(Control(kSizeBox));
     wchar_t* end = nullptr;
-    const double value = wcstod(sizeText.c_str(), &end);
+    wcstod(sizeText.c_str(), &end);  // only to tell a number from other text
     while (end && *end == L' ') ++end;
     if (sizeText.empty() || !end || *end != L'\0' || end == sizeText.c_str()) {
         FwMessageBox(hwnd(), L"Please enter a number.");
@@ -164,9 +191,9 @@ void CSplitFile::Split() {
         return;
     }
     const LRESULT unit = SendMessageW(Control(kUnitBox), CB_GETCURSEL, 0, 0);
-    job->pieceSize = SplitPieceBytes(value, unit == 0 ? SplitUnit::Bytes
-                                            : unit == 1 ? SplitUnit::Kilobytes
-                                                        : SplitUnit::Megabytes);
+    job->pieceSize = SplitPieceBytes(sizeText, unit == 0   ? SplitUnit::Bytes
+                                               : unit == 1 ? SplitUnit::Kilobytes
+                                                           : SplitUnit::Megabytes);
     if (job->pieceSize == 0) {
         FwMessageBox(hwnd(), L"The files size must be one byte or more");
         return;
@@ -200,13 +227,21 @@ DWORD WINAPI CSplitFile::Work(void* param) {
     HANDLE source = CreateFileW(job->source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     LARGE_INTEGER size{};
+    std::vector<uint8_t> buffer;
     if (source == INVALID_HANDLE_VALUE || !GetFileSizeEx(source, &size)) {
         Log(job->log, L"Can not open the file to split");
     } else {
-        ok = true;
+        try {
+            // Large blocks: a copy in small reads takes long, and a close waits for one block.
+            buffer.resize(size_t(std::min<uint64_t>(job->pieceSize, kCopyBlock)));
+            ok = true;
+        } catch (const std::bad_alloc&) {
+            Log(job->log, SystemErrorText(ERROR_NOT_ENOUGH_MEMORY));
+        }
+    }
+    if (ok) {
         bool replaceAll = false;
         const uint64_t count = SplitPieceCount(uint64_t(size.QuadPart), job->pieceSize);
-        std::vector<uint8_t> buffer(1024);
         for (uint64_t i = 0; ok && i < count; ++i) {
             if (!job->running.load()) {
                 ok = false;
@@ -227,18 +262,18 @@ DWORD WINAPI CSplitFile::Work(void* param) {
                 ok = false;
                 break;
             }
-            uint64_t left = SplitPieceSize(uint64_t(size.QuadPart), job->pieceSize, i);
-            while (left > 0) {
-                const DWORD want = DWORD(left < buffer.size() ? left : buffer.size());
-                DWORD got = 0, written = 0;
-                if (!ReadFile(source, buffer.data(), want, &got, nullptr) || got != want ||
-                    !WriteFile(piece, buffer.data(), got, &written, nullptr) || written != got) {
-                    ok = false;
-                    break;
-                }
-                left -= got;
-            }
+            const PieceCopy copy = CopyPiece(job->closing, source, piece,
+                                             SplitPieceSize(uint64_t(size.QuadPart), job->pieceSize, i), buffer);
             CloseHandle(piece);
+            if (copy.error) {
+                ok = false;
+                if (copy.error != ERROR_CANCELLED) {
+                    Log(job->log, copy.reading ? L"Can not read the file to split" : L"Can not write the file");
+                    Log(job->log, SystemErrorText(copy.error));
+                }
+                // A short piece under its normal name would make a later unify give a short file.
+                if (!DeleteFileW(path.c_str())) Log(job->log, L"The file " + path + L" is incomplete");
+            }
         }
     }
     if (source != INVALID_HANDLE_VALUE) CloseHandle(source);
@@ -250,6 +285,7 @@ DWORD WINAPI CSplitFile::Work(void* param) {
 void CSplitFile::StopWorker() {
     if (!worker_) return;
     job_->running = false;
+    job_->closing = true;
     // The worker's log lines are sent to this thread: serve them while waiting.
     while (MsgWaitForMultipleObjects(1, &worker_, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
         MSG msg;
@@ -305,6 +341,7 @@ LRESULT CSplitFile::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         }
         break;
     case WM_SPLIT_ASK: {
+        if (job_ && job_->closing) return 0;  // a closing view asks nothing
         const std::wstring text = std::wstring(L"The file ") + reinterpret_cast<const wchar_t*>(lp) +
                                   L" exists.\nReplace it and the other pieces that exist?";
         return FwMessageBox(hwnd(), text, MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0;

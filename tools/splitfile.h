@@ -48,7 +48,10 @@ private:
         std::wstring firstName;
         uint64_t pieceSize = 0;
         unsigned serial = 0;  // tells this split's end from an earlier one's
+        // Cleared by "Cancel": the worker stops before its next piece.
         std::atomic<bool> running{true};
+        // Set when the view goes: the worker stops within a block.
+        std::atomic<bool> closing{false};
     };
     static DWORD WINAPI Work(void* job);
 

@@ -1,8 +1,10 @@
 // The unify tool's window and its copy. The target is never written half:
-// the joined file is written as a new file next to it and renamed over it at
-// the end.
+// the joined file is written as a new file next to it and takes the target's
+// name at the end, as a save does.
 #include "unifyfile.h"
 
+#include "app.h"
+#include "filereplace.h"
 #include "fwids.h"
 
 #include <commdlg.h>
@@ -31,14 +33,6 @@ std::wstring ControlText(HWND control) {
 }
 
 void Place(HWND control, int x, int y, int cx, int cy) { MoveWindow(control, x, y, cx, cy, TRUE); }
-
-// The folder part of a path, "." when it has none.
-std::wstring FolderOf(const std::wstring& path) {
-    const size_t slash = path.find_last_of(L"\\/");
-    if (slash == std::wstring::npos) return L".";
-    if (slash == 2 && path[1] == L':') return path.substr(0, 3);
-    return path.substr(0, slash);
-}
 
 bool SameFile(HANDLE a, HANDLE b) {
     BY_HANDLE_FILE_INFORMATION x{}, y{};
@@ -142,37 +136,54 @@ void CUnifyFile::Append() {
     SendMessageW(Control(kLogBox), LB_SETHORIZONTALEXTENT, WPARAM(size.cx + 250), 0);
 
     Log(L"Opening destanation file - " + target);
+    // Each failure logs what went wrong and the system's reason before the failure line.
+    const auto fail = [this](const std::wstring& what, DWORD error) {
+        Log(what);
+        Log(SystemErrorText(error));
+        Log(kFailureLine);
+    };
     // The joined file is written next to the target and takes its place at the end.
     wchar_t temp[MAX_PATH + 1] = {};
-    if (target.empty() || !GetTempFileNameW(FolderOf(target).c_str(), L"kiv", 0, temp)) {
-        Log(kFailureLine);
+    if (target.empty()) {
+        fail(L"Can not create the new file", ERROR_INVALID_NAME);
         return;
     }
-    bool ok = false;
+    if (!GetTempFileNameW(FolderOfPath(target).c_str(), L"kiv", 0, temp)) {
+        fail(L"Can not create the new file", GetLastError());
+        return;
+    }
+    DWORD error = 0;
     {
         const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
         Handle existing(CreateFileW(target.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
+        const DWORD openError = existing.ok() ? 0 : GetLastError();
         const bool targetExists = existing.ok() || GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
-        if (targetExists && (!existing.ok() || !CopyFileW(target.c_str(), temp, FALSE))) {
-            Log(kFailureLine);
+        if (targetExists && !existing.ok()) error = openError;
+        if (targetExists && !error && !CopyFileW(target.c_str(), temp, FALSE)) error = GetLastError();
+        // The copy took the target's attributes; a read-only copy could be neither written nor deleted.
+        if (targetExists && !error) SetFileAttributesW(temp, FILE_ATTRIBUTE_NORMAL);
+        if (error) {
             DeleteFileW(temp);
+            fail(L"Can not read the new file", error);
             return;
         }
         Handle joined(CreateFileW(temp, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
         LARGE_INTEGER zero{};
         if (!joined.ok() || !SetFilePointerEx(joined.get(), zero, nullptr, FILE_END)) {
-            Log(kFailureLine);
+            error = GetLastError();
             joined.Close();
             DeleteFileW(temp);
+            fail(L"Can not write the new file", error);
             return;
         }
         Log(L"Opening source file - " + source);
         Handle from(CreateFileW(source.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
                                 nullptr));
         if (!from.ok()) {
-            Log(kFailureLine);
+            error = GetLastError();
             joined.Close();
             DeleteFileW(temp);
+            fail(L"Can not open the file to be added", error);
             return;
         }
         if (existing.ok() && SameFile(existing.get(), from.get())) {
@@ -185,26 +196,40 @@ void CUnifyFile::Append() {
         existing.Close();
         Log(L"Writing file ........... ");
         std::vector<uint8_t> buffer(1024);
-        ok = true;
         for (;;) {
             DWORD got = 0, written = 0;
             if (!ReadFile(from.get(), buffer.data(), DWORD(buffer.size()), &got, nullptr)) {
+                error = GetLastError();
                 Log(L"Can not read the file to be added");
-                ok = false;
                 break;
             }
             if (got == 0) break;
-            if (!WriteFile(joined.get(), buffer.data(), got, &written, nullptr) || written != got) {
+            const BOOL wrote = WriteFile(joined.get(), buffer.data(), got, &written, nullptr);
+            if (!wrote || written != got) {
+                error = wrote ? ERROR_WRITE_FAULT : GetLastError();
                 Log(L"Can not write the new file");
-                ok = false;
                 break;
             }
         }
-        if (ok && !FlushFileBuffers(joined.get())) ok = false;
+        if (!error && !FlushFileBuffers(joined.get())) {
+            error = GetLastError();
+            Log(L"Can not write the new file");
+        }
     }
-    if (ok && !MoveFileExW(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) ok = false;
-    if (!ok) DeleteFileW(temp);
-    Log(ok ? kSuccessLine : kFailureLine);
+    if (error) {
+        DeleteFileW(temp);
+        Log(SystemErrorText(error));
+        Log(kFailureLine);
+        return;
+    }
+    // A rename over a name that another tab holds open fails: the old target is moved aside first.
+    error = ReplaceFileMovingAside(temp, target);
+    if (error) {
+        DeleteFileW(temp);
+        fail(L"Can not replace " + target, error);
+        return;
+    }
+    Log(kSuccessLine);
 }
 
 void CUnifyFile::OnCommand(int id) {

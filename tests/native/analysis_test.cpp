@@ -79,15 +79,28 @@ TEST(Analysis, HoverStripEndsAndWrapping) {
 
 TEST(Split, PieceSizesByUnit) {
     const struct {
-        double value;
+        const wchar_t* text;
         SplitUnit unit;
         uint64_t bytes;
     } cases[] = {
-        {1.44, SplitUnit::Megabytes, 1474560}, {1, SplitUnit::Kilobytes, 1024}, {100, SplitUnit::Bytes, 100},
-        {1.9, SplitUnit::Bytes, 1},           {0.5, SplitUnit::Bytes, 0},      {-3, SplitUnit::Kilobytes, 0},
-        {4096, SplitUnit::Megabytes, 4194304000ull},
+        {L"1.44", SplitUnit::Megabytes, 1474560}, {L"1", SplitUnit::Kilobytes, 1024}, {L"100", SplitUnit::Bytes, 100},
+        {L"1.9", SplitUnit::Bytes, 1},            {L"0.5", SplitUnit::Bytes, 0},      {L"-3", SplitUnit::Kilobytes, 0},
+        {L"4096", SplitUnit::Megabytes, 4194304000ull},
+        // The typed decimal times the factor exactly: neither float nor double may lose a byte.
+        {L"2.3", SplitUnit::Megabytes, 2355200}, {L"0.7", SplitUnit::Megabytes, 716800},
+        {L"16777217", SplitUnit::Bytes, 16777217}, {L"0.1", SplitUnit::Kilobytes, 102},
+        {L"2.01", SplitUnit::Megabytes, 2058240},  {L"32.3", SplitUnit::Megabytes, 33075200},
+        {L"9007199254740993", SplitUnit::Bytes, 9007199254740993ull},
+        {L"18446744073709551615", SplitUnit::Bytes, 18446744073709551615ull},
+        {L"18446744073709551616", SplitUnit::Bytes, 0}, {L"18014398509481984", SplitUnit::Megabytes, 0},
+        // Forms the size box takes: blanks, a sign, an exponent, a bare point.
+        {L" 1.44 ", SplitUnit::Megabytes, 1474560}, {L"+2", SplitUnit::Bytes, 2}, {L"1e3", SplitUnit::Bytes, 1000},
+        {L"2.5E-1", SplitUnit::Kilobytes, 256},    {L"1.", SplitUnit::Bytes, 1},     {L".75", SplitUnit::Kilobytes, 768},
+        {L"1e400", SplitUnit::Bytes, 0},           {L"1e-400", SplitUnit::Megabytes, 0},
+        {L"-0", SplitUnit::Bytes, 0},              {L"0x10", SplitUnit::Bytes, 16},  {L"inf", SplitUnit::Bytes, 0},
+        {L"many", SplitUnit::Bytes, 0},            {L"1.5x", SplitUnit::Bytes, 0},   {L"", SplitUnit::Bytes, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(SplitPieceBytes(c.value, c.unit), c.bytes) << c.value;
+    for (const auto& c : cases) EXPECT_EQ(SplitPieceBytes(c.text, c.unit), c.bytes) << c.text;
 }
 
 TEST(Split, PlansHaveNoEmptyLastPiece) {

@@ -1,7 +1,9 @@
 // The split and unify tools inside the real application: a split and a
-// unify round trip, the form's checks, a split cancelled part-way, a piece
-// that is never replaced without asking, and unifies that fail or refuse
-// without leaving a target behind.
+// unify round trip, the form's checks, a split cancelled part-way or closed
+// within a large piece, a piece that is never replaced without asking or left
+// short, unifies that fail or refuse without leaving a target behind and say
+// why, and a unify onto a target that a tab holds open.
+#include "app.h"
 #include "apprunner.h"
 #include "kivdoc.h"
 #include "mainfrm.h"
@@ -296,6 +298,69 @@ TEST_F(ToolsTest, ClosingDuringASplitStopsItsWorker) {
     EXPECT_FALSE(Exists(dir.path() + L"\\c65535.bin"));
 }
 
+TEST_F(ToolsTest, ClosingDuringALargePieceStopsWithinABlock) {
+    // 256 MiB in one piece; the source is sparse, cheap to make and to read.
+    const std::wstring source = dir.path() + L"\\big.bin";
+    HANDLE file = CreateFileW(source.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size{};
+    size.QuadPart = 256ll << 20;
+    ASSERT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+    CloseHandle(file);
+    CSplitFile* view = StartSplit(source, dir.path(), L"big.out", L"262144", 1);
+    ASSERT_NE(view, nullptr);
+    SetWindowSubclass(view->Control(CSplitFile::kLogBox), &WatchLog, 1, 0);
+    const std::wstring piece = dir.path() + L"\\big00.out";
+    HWND frame = app->Frame()->hwnd();
+    ULONGLONG closedAt = 0;
+    onLogLine = [&](const std::wstring& line) {
+        if (!closedAt && line == L"Creating file " + piece) {
+            closedAt = GetTickCount64();
+            PostMessageW(frame, WM_COMMAND, ID_FILE_CLOSE, 0);
+        }
+    };
+    const size_t entries = app->Document()->EntryCount();
+    Press(view, CSplitFile::kSplitButton);
+    for (int i = 0; i < 6000 && app->Document()->EntryCount() == entries; ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        PumpMessages();
+    }
+    const ULONGLONG closing = GetTickCount64() - closedAt;
+    onLogLine = nullptr;
+    ASSERT_NE(closedAt, 0u);
+    EXPECT_EQ(app->Document()->EntryCount(), entries - 1);
+    EXPECT_LT(closing, 2000u);
+    EXPECT_FALSE(CSplitFile::AnySplitRunning());
+    // The piece that was cut short is not left under its name.
+    EXPECT_FALSE(Exists(piece));
+}
+
+TEST_F(ToolsTest, SplitRemovesAPieceThatFailsPartWay) {
+    const std::string original = Pattern(3000);
+    const std::wstring source = dir.WriteFile(L"src.bin", original);
+    CSplitFile* view = StartSplit(source, dir.path(), L"s.bin", L"2000", 0);
+    ASSERT_NE(view, nullptr);
+    SetWindowSubclass(view->Control(CSplitFile::kLogBox), &WatchLog, 1, 0);
+    // The source loses its last 500 bytes while the second piece is created: its read comes up short.
+    onLogLine = [&](const std::wstring& line) {
+        if (line != L"Creating file " + dir.path() + L"\\s01.bin") return;
+        HANDLE file = CreateFileW(source.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        LARGE_INTEGER at{};
+        at.QuadPart = 2500;
+        EXPECT_TRUE(file != INVALID_HANDLE_VALUE && SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
+                    SetEndOfFile(file));
+        CloseHandle(file);
+    };
+    Press(view, CSplitFile::kSplitButton);
+    ASSERT_TRUE(WaitForSplit(view));
+    EXPECT_EQ(ReadAll(dir.path() + L"\\s00.bin"), original.substr(0, 2000));
+    EXPECT_FALSE(Exists(dir.path() + L"\\s01.bin"));
+    const std::vector<std::wstring> log = Lines(view->Control(CSplitFile::kLogBox));
+    EXPECT_NE(std::find(log.begin(), log.end(), L"Can not read the file to split"), log.end());
+    EXPECT_EQ(log.back(), L"The operation do not comlete succesful !");
+}
+
 TEST_F(ToolsTest, UnifyThatFailsPartWayLeavesNoTarget) {
     // The source is a pipe whose writer goes away after 3,000 bytes: the read after them fails.
     const std::wstring source = L"\\\\.\\pipe\\kiv-unify-" + std::to_wstring(GetCurrentProcessId());
@@ -352,6 +417,51 @@ TEST_F(ToolsTest, UnifyRefusesTheTargetAsItsOwnSource) {
     Press(unify, CUnifyFile::kCancelButton);
     PumpMessages();
     EXPECT_EQ(app->Document()->EntryCount(), entries - 1);
+}
+
+TEST_F(ToolsTest, UnifyAppendsToATargetThatATabHoldsOpen) {
+    const std::wstring target = dir.WriteFile(L"all.bin", "first piece");
+    ASSERT_TRUE(app->OpenItem(target));
+    PumpMessages();
+    const std::string next = Pattern(5000);
+    const std::wstring source = dir.WriteFile(L"next.bin", next);
+    auto* unify = OpenTool<CUnifyFile>(ID_TOOLS_UNIFY);
+    ASSERT_NE(unify, nullptr);
+    Type(unify, CUnifyFile::kTargetBox, target);
+    Type(unify, CUnifyFile::kSourceBox, source);
+    Press(unify, CUnifyFile::kDoItButton);
+    EXPECT_EQ(Lines(unify->Control(CUnifyFile::kLogBox)).back(), L"The operation complete successful");
+    EXPECT_TRUE(ReadAll(target) == "first piece" + next);
+}
+
+TEST_F(ToolsTest, UnifyLogsWhyItFailed) {
+    const std::wstring target = dir.WriteFile(L"t.bin", "0123");
+    const std::wstring source = dir.WriteFile(L"s.bin", "4567");
+    const std::wstring locked = dir.WriteFile(L"r.bin", "89");
+    ASSERT_TRUE(SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY));
+    const struct {
+        std::wstring target;
+        std::wstring source;
+        DWORD error;
+    } cases[] = {
+        {target, dir.path() + L"\\gone.bin", ERROR_FILE_NOT_FOUND},
+        {locked, source, ERROR_ACCESS_DENIED},
+    };
+    auto* unify = OpenTool<CUnifyFile>(ID_TOOLS_UNIFY);
+    ASSERT_NE(unify, nullptr);
+    for (const auto& c : cases) {
+        Type(unify, CUnifyFile::kTargetBox, c.target);
+        Type(unify, CUnifyFile::kSourceBox, c.source);
+        Press(unify, CUnifyFile::kDoItButton);
+        const std::vector<std::wstring> log = Lines(unify->Control(CUnifyFile::kLogBox));
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[log.size() - 2], SystemErrorText(c.error)) << c.error;
+        EXPECT_EQ(log.back(), L"The operation don not complete successful");
+    }
+    EXPECT_EQ(ReadAll(target), "0123");
+    EXPECT_EQ(ReadAll(locked), "89");
+    EXPECT_EQ(FilesIn(dir.path()).size(), 4u);  // a.bin and the three above, no file of the joining
+    SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace
