@@ -252,8 +252,9 @@ constexpr unsigned HXN_SCROLLED = 8025;
 constexpr unsigned HXN_SELCHANGED = 8026;
 // Sent to the parent on mouse moves over data and caret moves by the arrow
 // keys, and again when the bytes at the hovered offset change while it is on
-// the page (typing, undo, a replace). wParam: pointer to the hovered byte in the page buffer; a word or
-// dword read there stays inside the buffer (8 zero bytes follow the page).
+// the page (typing, undo, a replace). wParam: pointer to the hovered byte in
+// the page buffer; a word or dword read there stays inside the buffer (8 zero
+// bytes follow the page).
 // lParam: uint64_t* hovered offset.
 constexpr unsigned HXN_HOVER = 8027;
 // Sent to the report window on a match. wParam: 0 after HXM_FIND, after
