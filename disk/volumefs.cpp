@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <cwctype>
 
@@ -35,9 +36,27 @@ struct Attribute {
     uint64_t initializedSize = 0;
 };
 
-// The attribute of the given type whose name is `name` (empty: unnamed), if the record holds one.
+// Whether every allocated run lies inside the volume's clusters. Unallocated
+// runs may reach further: a sparse file can be larger than its volume.
+bool RunsInside(const std::vector<VolumeRun>& runs, uint64_t clusters) {
+    for (const VolumeRun& run : runs)
+        if (run.lcn >= 0 && (uint64_t(run.count) > clusters || uint64_t(run.lcn) > clusters - uint64_t(run.count)))
+            return false;
+    return true;
+}
+
+// The run holding virtual cluster vcn, if any.
+const VolumeRun* RunAt(const std::vector<VolumeRun>& runs, uint64_t vcn) {
+    for (const VolumeRun& r : runs)
+        if (vcn >= uint64_t(r.vcn) && vcn - uint64_t(r.vcn) < uint64_t(r.count)) return &r;
+    return nullptr;
+}
+
+// The attribute of the given type whose name is `name` (empty: unnamed), if
+// the record holds one; a non-resident one only when its allocated runs lie
+// among the volume's `clusters`.
 std::optional<Attribute> FindAttribute(const std::vector<uint8_t>& record, uint32_t type, std::u16string_view name,
-                                       bool& corrupt) {
+                                       uint64_t clusters, bool& corrupt) {
     const size_t size = record.size();
     size_t at = U16(&record[0x14]);
     while (at + 16 <= size) {
@@ -66,7 +85,7 @@ std::optional<Attribute> FindAttribute(const std::vector<uint8_t>& record, uint3
                 const uint16_t runsOffset = U16(a + 0x20);
                 if (runsOffset >= length) break;
                 auto runs = DecodeRunList(a + runsOffset, length - runsOffset, int64_t(U64(a + 0x10)));
-                if (!runs) break;
+                if (!runs || !RunsInside(*runs, clusters)) break;
                 attribute.runs = std::move(*runs);
                 attribute.dataSize = U64(a + 0x30);
                 attribute.initializedSize = U64(a + 0x38);
@@ -79,26 +98,48 @@ std::optional<Attribute> FindAttribute(const std::vector<uint8_t>& record, uint3
     return std::nullopt;
 }
 
+// The boot sector's counts checked against the volume's size: the sectors it
+// claims must be there, and both copies of the MFT inside them.
+bool BootFitsVolume(const NtfsBoot& boot, uint64_t volumeSize) {
+    const uint64_t clusters = boot.totalSectors / boot.sectorsPerCluster;
+    return boot.totalSectors <= volumeSize / boot.bytesPerSector && uint64_t(boot.mftLcn) < clusters &&
+           uint64_t(boot.mft2Lcn) < clusters;
+}
+
+// Reads through the file table of a volume whose boot sector fits it.
 class CNtfsVolume {
 public:
-    CNtfsVolume(const VolumeReader& read, const NtfsBoot& boot) : read_(read), boot_(boot) {}
+    CNtfsVolume(const VolumeReader& read, const NtfsBoot& boot)
+        : read_(read), boot_(boot), clusters_(boot.totalSectors / boot.sectorsPerCluster) {}
+
+    uint64_t Clusters() const { return clusters_; }
+    uint64_t Bytes() const { return clusters_ * boot_.clusterSize(); }
+
+    // The attribute as FindAttribute finds it, with its runs checked against this volume.
+    std::optional<Attribute> Find(const std::vector<uint8_t>& record, uint32_t type, std::u16string_view name,
+                                  bool& corrupt) const {
+        return FindAttribute(record, type, name, clusters_, corrupt);
+    }
 
     // Reads [offset, offset + count) of a non-resident stream through its
-    // runs; clusters that are not allocated read as zeros.
+    // runs (allocated ones inside the volume); clusters that are not
+    // allocated read as zeros.
     VolumeStatus ReadStream(const std::vector<VolumeRun>& runs, uint64_t offset, uint8_t* buffer, uint32_t count) const {
         const uint64_t clusterSize = boot_.clusterSize();
         while (count > 0) {
             const uint64_t vcn = offset / clusterSize;
-            const VolumeRun* run = nullptr;
-            for (const VolumeRun& r : runs)
-                if (int64_t(vcn) >= r.vcn && int64_t(vcn) < r.vcn + r.count) run = &r;
+            const VolumeRun* run = RunAt(runs, vcn);
             if (!run) return VolumeStatus::Corrupt;
-            const uint64_t runEnd = uint64_t(run->vcn + run->count) * clusterSize;
-            const uint32_t piece = uint32_t(std::min<uint64_t>(count, runEnd - offset));
+            // Counted in clusters: a run's length in bytes need not fit 64 bits.
+            const uint64_t clustersLeft = uint64_t(run->count) - (vcn - uint64_t(run->vcn));
+            const uint64_t bytesLeft = clustersLeft > count / clusterSize + 1
+                                           ? count
+                                           : clustersLeft * clusterSize - offset % clusterSize;
+            const uint32_t piece = uint32_t(std::min<uint64_t>(count, bytesLeft));
             if (run->lcn < 0) {
                 memset(buffer, 0, piece);
             } else {
-                const uint64_t at = uint64_t(run->lcn) * clusterSize + (offset - uint64_t(run->vcn) * clusterSize);
+                const uint64_t at = (uint64_t(run->lcn) + (vcn - uint64_t(run->vcn))) * clusterSize + offset % clusterSize;
                 if (!read_(at, buffer, piece)) return VolumeStatus::ReadFailed;
             }
             offset += piece;
@@ -120,12 +161,13 @@ public:
                 std::vector<uint8_t> mft;
                 if (VolumeStatus status = ReadRecord(kRecordMft, mft); status != VolumeStatus::Ok) return status;
                 bool corrupt = false;
-                std::optional<Attribute> data = FindAttribute(mft, kAttrData, {}, corrupt);
-                if (!data || data->resident) return VolumeStatus::Corrupt;
+                std::optional<Attribute> data = Find(mft, kAttrData, {}, corrupt);
+                if (!data || data->resident || data->runs.empty() || data->dataSize > Bytes())
+                    return VolumeStatus::Corrupt;
                 mftRuns_ = data->runs;
                 mftSize_ = data->dataSize;
             }
-            if ((number + 1) * boot_.recordSize > mftSize_) return VolumeStatus::Corrupt;
+            if (number >= mftSize_ / boot_.recordSize) return VolumeStatus::Corrupt;
             if (VolumeStatus status = ReadStream(mftRuns_, number * boot_.recordSize, record.data(), boot_.recordSize);
                 status != VolumeStatus::Ok)
                 return status;
@@ -141,6 +183,7 @@ public:
 private:
     const VolumeReader& read_;
     NtfsBoot boot_;
+    uint64_t clusters_;
     std::vector<VolumeRun> mftRuns_;
     uint64_t mftSize_ = 0;
 };
@@ -185,8 +228,7 @@ VolumeResult ExamineNtfs(const VolumeReader& read, uint64_t volumeSize, const Nt
     f.totalClusters = boot.totalSectors / boot.sectorsPerCluster;
     f.serial = uint32_t(boot.serial);
     const uint64_t clusterSize = boot.clusterSize();
-    if (boot.totalSectors * boot.bytesPerSector > volumeSize || uint64_t(boot.mftLcn) >= f.totalClusters ||
-        uint64_t(boot.mft2Lcn) >= f.totalClusters) {
+    if (!BootFitsVolume(boot, volumeSize)) {
         result.status = VolumeStatus::Corrupt;
         return result;
     }
@@ -198,11 +240,11 @@ VolumeResult ExamineNtfs(const VolumeReader& read, uint64_t volumeSize, const Nt
         return result;
     };
     if (VolumeStatus status = volume.ReadRecord(kRecordMft, record); status != VolumeStatus::Ok) return fail(status);
-    const std::optional<Attribute> mftData = FindAttribute(record, kAttrData, {}, corrupt);
+    const std::optional<Attribute> mftData = volume.Find(record, kAttrData, {}, corrupt);
     if (!mftData || mftData->resident) return fail(VolumeStatus::Corrupt);
 
     if (VolumeStatus status = volume.ReadRecord(kRecordBitmap, record); status != VolumeStatus::Ok) return fail(status);
-    const std::optional<Attribute> bitmap = FindAttribute(record, kAttrData, {}, corrupt);
+    const std::optional<Attribute> bitmap = volume.Find(record, kAttrData, {}, corrupt);
     if (!bitmap) return fail(VolumeStatus::Corrupt);
     uint64_t used = 0;
     if (VolumeStatus status = CountAllocated(volume, *bitmap, f.totalClusters, used); status != VolumeStatus::Ok)
@@ -210,7 +252,7 @@ VolumeResult ExamineNtfs(const VolumeReader& read, uint64_t volumeSize, const Nt
     f.freeClusters = f.totalClusters - used;
 
     if (volume.ReadRecord(kRecordVolume, record) == VolumeStatus::Ok)
-        if (std::optional<Attribute> name = FindAttribute(record, kAttrVolumeName, {}, corrupt); name && name->resident)
+        if (std::optional<Attribute> name = volume.Find(record, kAttrVolumeName, {}, corrupt); name && name->resident)
             for (size_t i = 0; i + 1 < name->value.size(); i += 2) f.label += wchar_t(U16(&name->value[i]));
 
     NtfsVolumeData& d = f.ntfs;
@@ -393,6 +435,7 @@ bool SameName(std::u16string_view a, std::wstring_view b) {
 }  // namespace
 
 std::optional<std::vector<VolumeRun>> DecodeRunList(const uint8_t* bytes, size_t size, int64_t startVcn) {
+    if (startVcn < 0) return std::nullopt;
     std::vector<VolumeRun> runs;
     int64_t vcn = startVcn, lcn = 0;
     size_t at = 0;
@@ -404,13 +447,13 @@ std::optional<std::vector<VolumeRun>> DecodeRunList(const uint8_t* bytes, size_t
         int64_t count = 0;
         for (int i = 0; i < lengthSize; ++i) count |= int64_t(bytes[at + i]) << (8 * i);
         at += lengthSize;
-        if (count <= 0) return std::nullopt;
+        if (count <= 0 || count > INT64_MAX - vcn) return std::nullopt;
         VolumeRun run{vcn, -1, count};
         if (offsetSize) {
             uint64_t delta = 0;
             for (int i = 0; i < offsetSize; ++i) delta |= uint64_t(bytes[at + i]) << (8 * i);
             if (offsetSize < 8 && (bytes[at + offsetSize - 1] & 0x80)) delta |= ~uint64_t(0) << (8 * offsetSize);
-            lcn += int64_t(delta);
+            lcn = int64_t(uint64_t(lcn) + delta);  // past 2^63 it turns negative, and is refused
             if (lcn < 0) return std::nullopt;
             run.lcn = lcn;
         }
@@ -498,7 +541,9 @@ FileLookup FindNtfsFile(const VolumeReader& read, uint64_t volumeSize, std::wstr
     if (volumeSize < sizeof sector || !read(0, sector, sizeof sector)) return FileLookup::ReadFailed;
     const std::optional<NtfsBoot> boot = ParseNtfsBoot(sector);
     if (!boot) return FileLookup::NotNtfs;
+    if (!BootFitsVolume(*boot, volumeSize)) return FileLookup::Corrupt;
     CNtfsVolume volume(read, *boot);
+    const uint64_t clusterSize = boot->clusterSize();
     auto failed = [](VolumeStatus status) {
         return status == VolumeStatus::ReadFailed ? FileLookup::ReadFailed : FileLookup::Corrupt;
     };
@@ -517,19 +562,33 @@ FileLookup FindNtfsFile(const VolumeReader& read, uint64_t volumeSize, std::wstr
         if (VolumeStatus status = volume.ReadRecord(current, record); status != VolumeStatus::Ok) return failed(status);
         if (!(U16(&record[0x16]) & 2)) return FileLookup::NotFound;  // not a folder
         const std::u16string_view i30 = u"$I30";
-        std::optional<Attribute> root = FindAttribute(record, kAttrIndexRoot, i30, corrupt);
+        std::optional<Attribute> root = volume.Find(record, kAttrIndexRoot, i30, corrupt);
         if (!root || !root->resident || root->value.size() < 32) return FileLookup::Corrupt;
         std::vector<IndexEntry> entries;
         if (!CollectEntries(root->value.data(), root->value.size(), 16, entries)) return FileLookup::Corrupt;
         const uint32_t blockSize = U32(&root->value[8]);
-        if (std::optional<Attribute> blocks = FindAttribute(record, kAttrIndexAllocation, i30, corrupt);
+        if (std::optional<Attribute> blocks = volume.Find(record, kAttrIndexAllocation, i30, corrupt);
             blocks && !blocks->resident) {
             if (blockSize < 512 || blockSize % 512 || blockSize > 65536) return FileLookup::Corrupt;
+            // An index is never larger than its volume.
+            if (blocks->dataSize > volume.Bytes()) return FileLookup::Corrupt;
             std::vector<uint8_t> block(blockSize);
-            for (uint64_t offset = 0; offset + blockSize <= blocks->dataSize; offset += blockSize) {
+            for (uint64_t offset = 0; offset + blockSize <= blocks->dataSize;) {
+                const uint64_t vcn = offset / clusterSize;
+                const VolumeRun* run = RunAt(blocks->runs, vcn);
+                if (!run) return FileLookup::Corrupt;
+                if (run->lcn < 0) {
+                    // Unallocated clusters hold no blocks: go on at the first block past them.
+                    const uint64_t clustersLeft = uint64_t(run->count) - (vcn - uint64_t(run->vcn));
+                    if (clustersLeft > (blocks->dataSize - offset) / clusterSize) break;
+                    const uint64_t runEnd = (vcn + clustersLeft) * clusterSize;
+                    offset = (runEnd + blockSize - 1) / blockSize * blockSize;
+                    continue;
+                }
                 if (VolumeStatus status = volume.ReadStream(blocks->runs, offset, block.data(), blockSize);
                     status != VolumeStatus::Ok)
                     return failed(status);
+                offset += blockSize;
                 // Blocks not in use hold no "INDX" record, or a stale one that fails its sequence.
                 if (memcmp(block.data(), "INDX", 4) != 0 || !ApplyUpdateSequence(block.data(), blockSize)) continue;
                 if (!CollectEntries(block.data(), blockSize, 0x18, entries)) return FileLookup::Corrupt;
@@ -545,13 +604,13 @@ FileLookup FindNtfsFile(const VolumeReader& read, uint64_t volumeSize, std::wstr
     file = VolumeFile{};
     file.recordNumber = current;
     file.directory = (U16(&record[0x16]) & 2) != 0;
-    std::optional<Attribute> standard = FindAttribute(record, kAttrStandardInformation, {}, corrupt);
+    std::optional<Attribute> standard = volume.Find(record, kAttrStandardInformation, {}, corrupt);
     if (!standard || !standard->resident || standard->value.size() < 36) return FileLookup::Corrupt;
     file.creationTime = U64(&standard->value[0]);
     file.lastWriteTime = U64(&standard->value[8]);
     file.lastAccessTime = U64(&standard->value[24]);
     file.attributes = U32(&standard->value[32]);
-    if (std::optional<Attribute> data = FindAttribute(record, kAttrData, {}, corrupt)) {
+    if (std::optional<Attribute> data = volume.Find(record, kAttrData, {}, corrupt)) {
         file.size = data->dataSize;
         file.resident = data->resident;
         if (!data->resident) file.runs = data->runs;

@@ -64,7 +64,8 @@ struct VolumeResult {
 // Examines the volume of volumeSize bytes: its boot sector, and for NTFS the
 // records of $MFT, $Volume and $Bitmap and the bitmap itself, for FAT the
 // allocation table and the root folder. Free clusters are counted, never
-// taken from hints.
+// taken from hints. Every count and length read from the volume is checked
+// against volumeSize before use: what does not fit answers Corrupt.
 [[nodiscard]] VolumeResult ExamineVolume(const VolumeReader& read, uint64_t volumeSize);
 
 // The partition-type byte that a partition holding such a volume would carry;
@@ -83,7 +84,8 @@ struct VolumeRun {
 };
 
 // Decodes a mapping-pairs array that starts at virtual cluster startVcn;
-// nothing when it runs past its bytes, or a logical cluster falls below 0.
+// nothing when it runs past its bytes, a logical cluster falls below 0, or
+// the virtual clusters would pass 2^63.
 std::optional<std::vector<VolumeRun>> DecodeRunList(const uint8_t* bytes, size_t size, int64_t startVcn = 0);
 
 // Checks and undoes the update sequence of a file record (or index block)

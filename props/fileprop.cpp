@@ -111,22 +111,16 @@ void CFileProp::Query() {
         CloseHandle(file);
         return;
     }
-    int64_t vcn = 0;
-    for (;;) {
+    runs_ = CollectClusterRuns([file](int64_t vcn, RunAnswer& run) {
         RunsAnswer answer{};
         const DWORD error = DeviceControl(file, FSCTL_GET_RETRIEVAL_POINTERS, &vcn, sizeof vcn, &answer,
                                           sizeof answer);
         // More extents than the answer holds still delivers the first one,
         // which is all each query takes.
-        if ((error != 0 && error != ERROR_MORE_DATA) || answer.extentCount == 0) break;
-        ClusterRun run;
-        run.vcn = answer.startingVcn.QuadPart;
-        run.lcn = answer.extents[0].lcn.QuadPart;
-        run.count = answer.extents[0].nextVcn.QuadPart - run.vcn;
-        if (run.count <= 0) break;  // a confused answer would never end
-        runs_.push_back(run);
-        vcn = answer.extents[0].nextVcn.QuadPart;
-    }
+        if ((error != 0 && error != ERROR_MORE_DATA) || answer.extentCount == 0) return false;
+        run = {answer.startingVcn.QuadPart, answer.extents[0].lcn.QuadPart, answer.extents[0].nextVcn.QuadPart};
+        return true;
+    });
     CloseHandle(file);
     opened_ = true;
     const FileTimesText times{LongLocalTime(information.ftCreationTime), LongLocalTime(information.ftLastAccessTime),

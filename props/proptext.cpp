@@ -197,6 +197,21 @@ std::vector<std::string> FileLines(const std::string& path, const FileTimesText&
 
 std::string FileNotOpenedLine(const std::string& path) { return Format("Can not open %s", path.c_str()); }
 
+std::vector<ClusterRun> CollectClusterRuns(const std::function<bool(int64_t vcn, RunAnswer& answer)>& query) {
+    std::vector<ClusterRun> runs;
+    int64_t vcn = 0;
+    RunAnswer answer;
+    while (query(vcn, answer)) {
+        // A confused answer would never end the list: one that is empty, or
+        // that ends at or before the cluster asked for.
+        if (answer.nextVcn <= answer.startingVcn || answer.nextVcn <= vcn) break;
+        runs.push_back(ClusterRun{answer.startingVcn, answer.lcn,
+                                  int64_t(uint64_t(answer.nextVcn) - uint64_t(answer.startingVcn))});
+        vcn = answer.nextVcn;
+    }
+    return runs;
+}
+
 ByteRange RunBytes(int64_t lcn, int64_t count, uint32_t sectorsPerCluster, uint32_t bytesPerSector) {
     const uint64_t cluster = uint64_t(sectorsPerCluster) * bytesPerSector;
     ByteRange r;

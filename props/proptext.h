@@ -6,6 +6,7 @@
 #include "diskrecords.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,18 @@ struct ClusterRun {
     int64_t lcn = 0;  // -1 for unallocated clusters
     int64_t count = 0;
 };
+// What one retrieval-pointers query answers: the first run at or after the
+// cluster asked for, from startingVcn up to nextVcn, at lcn (-1: unallocated).
+struct RunAnswer {
+    int64_t startingVcn = 0;
+    int64_t lcn = 0;
+    int64_t nextVcn = 0;
+};
+// The file's runs in order, asking query(vcn) from cluster 0 on and then from
+// each run's end. Ends when query answers false (no more runs, or a failure),
+// and at an answer that is empty or does not move past the cluster asked for.
+std::vector<ClusterRun> CollectClusterRuns(const std::function<bool(int64_t vcn, RunAnswer& answer)>& query);
+
 // The byte range of the volume that a run covers: [start, end).
 struct ByteRange {
     uint64_t start = 0;

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <system_error>
+#include <thread>
 #include <vector>
 
 std::wstring OwnProgramFolder() {
@@ -18,7 +20,7 @@ std::wstring OwnProgramFolder() {
     return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash);
 }
 
-bool RunReportTool(const std::function<void(std::string_view)>& onPiece) {
+bool RunReportTool(const std::function<void(std::string_view)>& onPiece, unsigned long limitMs) {
     const std::wstring folder = OwnProgramFolder();
     if (folder.empty()) return false;
     const std::wstring program = folder + L"\\pelk.exe";
@@ -46,9 +48,28 @@ bool RunReportTool(const std::function<void(std::string_view)>& onPiece) {
         return false;
     }
     CloseHandle(process.hThread);
+    // A tool that hangs would hold the interface thread in the read below
+    // for ever: past the limit it is ended, which closes its end of the pipe
+    // and so ends the read.
+    HANDLE readDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread watchdog;
+    if (readDone) {
+        try {
+            watchdog = std::thread([&process, readDone, limitMs] {
+                const HANDLE waits[] = {readDone, process.hProcess};
+                if (WaitForMultipleObjects(2, waits, FALSE, DWORD(limitMs)) == WAIT_TIMEOUT)
+                    TerminateProcess(process.hProcess, ERROR_TIMEOUT);
+            });
+        } catch (const std::system_error&) {
+            // Without a watchdog the read waits for the tool to end.
+        }
+    }
     char piece[4094];
     DWORD got = 0;
     while (ReadFile(readEnd, piece, sizeof piece, &got, nullptr) && got > 0) onPiece(std::string_view(piece, got));
+    if (readDone) SetEvent(readDone);
+    if (watchdog.joinable()) watchdog.join();
+    if (readDone) CloseHandle(readDone);
     CloseHandle(readEnd);
     CloseHandle(process.hProcess);
     return true;

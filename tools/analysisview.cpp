@@ -3,6 +3,7 @@
 
 #include "fwids.h"
 #include "histogram.h"
+#include "turnlock.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -45,8 +46,8 @@ SectorRead ReadBlock(AnalysisJob* job, uint64_t position, uint8_t* buffer, uint6
 // The blocks of one count, shared by the worker and its helpers: each thread
 // takes the next block, reads it (one read at a time, through the one
 // handle) and counts it into its own counters while the others read or
-// count. The lock spins: a read takes a fraction of a millisecond, and
-// a wait on a kernel object is a round trip to the Wine server.
+// count. A thread waiting for its turn spins only briefly: on a slow
+// source it sleeps until the turn is free.
 class CBlockQueue {
 public:
     explicit CBlockQueue(AnalysisJob* job) : job_(job), next_(job->range.start) {}
@@ -60,15 +61,15 @@ public:
         std::vector<uint8_t> buffer(range.block ? range.block : 1);
         uint64_t counters[256] = {};
         for (unsigned blocks = 1; !job_->stop.load(std::memory_order_relaxed); ++blocks) {
-            Lock();
+            lock_.lock();
             const uint64_t position = next_;
             if (position >= end) {
-                Unlock();
+                lock_.unlock();
                 break;
             }
             next_ += range.block;
             const SectorRead read = ReadBlock(job_, position, buffer.data(), filePosition_);
-            Unlock();
+            lock_.unlock();
             // A short or failed read counts what came back; the count goes on.
             if (read.bytes) CountBytes(buffer.data(), read.bytes, counters);
             // Published every 16 blocks: an atomic add per counter per block
@@ -86,18 +87,8 @@ private:
             counters[i] = 0;
         }
     }
-    void Lock() {
-        for (unsigned spins = 0; lock_.test_and_set(std::memory_order_acquire); ++spins) {
-            if (spins < 2048)
-                YieldProcessor();
-            else
-                std::this_thread::yield();
-        }
-    }
-    void Unlock() { lock_.clear(std::memory_order_release); }
-
     AnalysisJob* job_;
-    std::atomic_flag lock_ = ATOMIC_FLAG_INIT;
+    CTurnLock lock_;
     uint64_t next_;                    // guarded by lock_
     uint64_t filePosition_ = UINT64_MAX;  // guarded by lock_
 };

@@ -160,6 +160,40 @@ TEST(PropText, FileLinesAndRunRanges) {
     EXPECT_EQ(r.end, r.start + 8192);
 }
 
+// The run list asks from cluster 0, then from each answer's end; the system's
+// answers are played from a table, then there are no more runs.
+TEST(PropText, RunListEndsAtAnAnswerThatDoesNotMoveOn) {
+    struct Case {
+        const char* what;
+        std::vector<RunAnswer> answers;  // answered in turn; past the last, no more runs
+        size_t runs;
+    } cases[] = {
+        {"three runs, a sparse one among them", {{0, 100, 5}, {5, -1, 8}, {8, 300, 20}}, 3},
+        {"an empty answer", {{0, 100, 5}, {5, 200, 5}}, 1},
+        {"an answer that goes back", {{0, 100, 5}, {5, 200, 3}}, 1},
+        // Starts before the cluster asked for and ends at it: a count above 0,
+        // yet the next question would be the same one.
+        {"an answer that ends at the cluster asked for", {{0, 100, 5}, {2, 100, 5}, {2, 100, 5}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int64_t> from;
+        const std::vector<ClusterRun> runs = CollectClusterRuns([&](int64_t vcn, RunAnswer& answer) {
+            from.push_back(vcn);
+            if (from.size() > c.answers.size()) return false;
+            answer = c.answers[from.size() - 1];
+            return true;
+        });
+        ASSERT_EQ(runs.size(), c.runs);
+        for (size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(runs[i].vcn, c.answers[i].startingVcn);
+            EXPECT_EQ(runs[i].lcn, c.answers[i].lcn);
+            EXPECT_EQ(runs[i].count, c.answers[i].nextVcn - c.answers[i].startingVcn);
+            EXPECT_EQ(from[i], i ? c.answers[i - 1].nextVcn : 0);
+        }
+    }
+}
+
 TEST(PropText, PageLayout) {
     EXPECT_EQ(PicturePosition(380, 480).x, 20);
     EXPECT_EQ(PicturePosition(380, 480).y, 20);

@@ -1,6 +1,6 @@
 // The analysis view inside the real application: a file and a partition of
 // an image drive counted to the end with the bars drawn and the hover
-// values, and "Cancel" during a count.
+// values, "Cancel" during a count, and how the count's threads wait their turn.
 #include "analysisview.h"
 #include "apprunner.h"
 #include "disk.h"
@@ -8,11 +8,15 @@
 #include "mainfrm.h"
 #include "png.h"
 #include "resource.h"
+#include "turnlock.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -181,6 +185,43 @@ TEST_F(AnalysisViewTest, ASourceThatCannotBeOpenedEndsWithAnEmptyChart) {
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(WaitForCount(view));
     for (int i = 0; i < 256; ++i) ASSERT_EQ(view->Counter(i), 0u);
+}
+
+// Processor time the calling thread has used, in milliseconds.
+double ThreadMilliseconds() {
+    FILETIME created, ended, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user)) return -1;
+    auto ms = [](const FILETIME& t) { return double((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e4; };
+    return ms(kernel) + ms(user);
+}
+
+// The threads of a count take turns at the source's reads. While one read
+// lasts long (a USB stick, a CD), the others wait without keeping a core busy.
+TEST(AnalysisTurns, WaitersSleepThroughASlowRead) {
+    // The clock this test relies on moves for a thread that works.
+    const double start = ThreadMilliseconds();
+    const ULONGLONG giveUp = GetTickCount64() + 10000;
+    while (ThreadMilliseconds() - start < 20 && GetTickCount64() < giveUp) {
+    }
+    ASSERT_GE(ThreadMilliseconds() - start, 20) << "no thread times";
+
+    CTurnLock turn;
+    turn.lock();
+    std::atomic<int> started{0};
+    double used[3] = {};
+    std::vector<std::thread> waiters;
+    for (double& u : used)
+        waiters.emplace_back([&] {
+            ++started;
+            turn.lock();
+            u = ThreadMilliseconds();
+            turn.unlock();
+        });
+    while (started < 3) Sleep(1);
+    Sleep(500);  // the slow read
+    turn.unlock();
+    for (std::thread& waiter : waiters) waiter.join();
+    for (double u : used) EXPECT_LT(u, 100);
 }
 
 }  // namespace

@@ -230,7 +230,9 @@ class PelkAway {
 public:
     PelkAway() : path_(OwnProgramFolder() + L"\\pelk.exe") { moved_ = MoveFileW(path_.c_str(), (path_ + L".away").c_str()); }
     ~PelkAway() {
-        if (moved_) MoveFileW((path_ + L".away").c_str(), path_.c_str());
+        if (!moved_) return;
+        DeleteFileW(path_.c_str());  // a stand-in put in its place
+        MoveFileW((path_ + L".away").c_str(), path_.c_str());
     }
     bool moved() const { return moved_ != FALSE; }
 
@@ -254,6 +256,18 @@ TEST_F(BugReportTest, WithoutPelkTheReportBoxSaysSoAndSendTriesAgain) {
     const std::vector<std::string> targets = server.Targets();
     ASSERT_EQ(targets.size(), 1u);
     EXPECT_EQ(QueryField(targets[0], "last"), "1");
+}
+
+// The report is read on the interface thread: a tool that hangs is ended
+// after the time limit, and what it printed is the report.
+TEST(ReportTool, AToolThatHangsIsEndedAtTheTimeLimit) {
+    PelkAway away;
+    ASSERT_TRUE(away.moved());
+    const std::wstring folder = OwnProgramFolder();
+    ASSERT_TRUE(CopyFileW((folder + L"\\kiv_hanging_tool.exe").c_str(), (folder + L"\\pelk.exe").c_str(), FALSE));
+    std::string report;
+    EXPECT_TRUE(RunReportTool([&](std::string_view piece) { report.append(piece); }, 500));
+    EXPECT_EQ(report, "Bug Repport Tool, stuck\r\n");
 }
 
 TEST_F(BugReportTest, CancelClosesTheView) {

@@ -182,6 +182,25 @@ TEST_F(PropsTest, LogicalDrivePageOfAFixedDrive) {
     EXPECT_EQ(page->Lines()[1].rfind("Disk free space :", 0), 0u);
 }
 
+// A letter for a partition of a disk image file answers the partition's
+// type from the disk's table, as the partition pages name it.
+TEST_F(PropsTest, AVolumeLetterOfADiskImagePartitionShowsItsType) {
+    DiskConfig config;
+    config.volumes = ParseVolumeImageList(L"P=" + drive + L"|1;Q=" + drive + L"|5");
+    SetDiskConfig(config);
+    const std::pair<const wchar_t*, const char*> cases[] = {
+        {L"\\\\.\\PROPERTIES: P:\\-1\\-1\\\\\\.\\P:", "Partition type :                    Henix 2"},
+        {L"\\\\.\\PROPERTIES: Q:\\-1\\-1\\\\\\.\\Q:", "Partition type :                    NTFS"},
+    };
+    for (const auto& [path, typeLine] : cases) {
+        auto* page = OpenPage<CLogicalProp>(path);
+        ASSERT_NE(page, nullptr) << typeLine;
+        ASSERT_GE(page->Lines().size(), 5u) << typeLine;
+        for (const std::string& line : page->Lines()) std::printf("%s\n", line.c_str());
+        EXPECT_EQ(page->Lines()[4], typeLine);
+    }
+}
+
 TEST_F(PropsTest, GoThereOpensTheVolumeWithTheRunSelected) {
     const std::wstring file = dir.WriteFile(L"data.bin", std::string(10000, 'x'));
     auto* page = OpenPage<CFileProp>(L"\\\\.\\PROPERTIES:data.bin\\0\\-1\\" + file);
