@@ -47,6 +47,25 @@ void Write(HWND hex, uint64_t offset, const std::string& bytes) {
     ASSERT_EQ(SendMessageW(hex, HXM_WRITE, 0, reinterpret_cast<LPARAM>(&block)), 0);
 }
 
+// Where the child process's writable marker lies in its module's image, or UINT64_MAX.
+uint64_t WritableMarker(HWND hex) {
+    const std::string image = Contents(hex);
+    const size_t at = image.find("KIV-WRITABLE-DATA");
+    return at == std::string::npos ? UINT64_MAX : uint64_t(at);
+}
+
+// Bytes of another process's memory as it holds them now (fewer when they cannot be read).
+std::string ProcessBytes(DWORD pid, uint64_t address, size_t count) {
+    std::string bytes(count, '\0');
+    SIZE_T got = 0;
+    if (HANDLE process = OpenProcess(PROCESS_VM_READ, FALSE, pid)) {
+        if (!ReadProcessMemory(process, reinterpret_cast<void*>(address), bytes.data(), count, &got)) got = 0;
+        CloseHandle(process);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
 uint64_t StoredValue(const std::wstring& section, const std::wstring& name) {
     auto bytes = CFwApp::Get()->Profile().GetBinary(section, name);
     uint64_t value = UINT64_MAX;
@@ -501,26 +520,15 @@ TEST_F(EditorTest, MemoryEditorWritesIntoTheChildProcess) {
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->panel(), nullptr);
     ASSERT_GT(editor->moduleSize(), 0u);
-    std::vector<uint8_t> image(size_t(editor->moduleSize()));
-    HexDataBlock read{image.size(), HexSourceKind::Memory, 0, 0, image.data()};
-    ASSERT_EQ(SendMessageW(editor->hex(), HXM_READ, 0, reinterpret_cast<LPARAM>(&read)), 0);
-    const std::string marker = "KIV-WRITABLE-DATA";
-    const auto at = std::search(image.begin(), image.end(), marker.begin(), marker.end());
-    ASSERT_NE(at, image.end());
-    const uint64_t offset = uint64_t(at - image.begin());
+    const uint64_t offset = WritableMarker(editor->hex());
+    ASSERT_NE(offset, UINT64_MAX);
     Write(editor->hex(), offset, "kiv-w");
     {
         MessageBoxRecorder boxes;
         Command(ID_FILE_SAVE);
         EXPECT_TRUE(boxes.texts.empty()) << Narrow(boxes.texts.empty() ? L"" : boxes.texts[0]);
     }
-    HANDLE process = OpenProcess(PROCESS_VM_READ, FALSE, child.info.dwProcessId);
-    ASSERT_NE(process, nullptr);
-    char back[6] = {};
-    SIZE_T got = 0;
-    ASSERT_TRUE(ReadProcessMemory(process, reinterpret_cast<void*>(editor->moduleBase() + offset), back, 5, &got));
-    CloseHandle(process);
-    EXPECT_STREQ(back, "kiv-w");
+    EXPECT_EQ(ProcessBytes(child.info.dwProcessId, editor->moduleBase() + offset, 5), "kiv-w");
     EXPECT_EQ(SendMessageW(editor->hex(), HXM_ISMODIFIED, 0, 0), 0);
 
     Write(editor->hex(), offset, "Z");
@@ -537,11 +545,8 @@ TEST_F(EditorTest, AMemorySaveThatFailsKeepsEveryEdit) {
     Open(L"\\\\.\\PID: " + pid + L"/kiv_save_child.exe\\" + pid + L"\\-1\\kiv_save_child.exe");
     auto* editor = Active<CRamEditor>();
     ASSERT_NE(editor, nullptr);
-    const auto image = Contents<std::vector<uint8_t>>(editor->hex());
-    const std::string marker = "KIV-WRITABLE-DATA";
-    const auto at = std::search(image.begin(), image.end(), marker.begin(), marker.end());
-    ASSERT_NE(at, image.end());
-    const uint64_t offset = uint64_t(at - image.begin());
+    const uint64_t offset = WritableMarker(editor->hex());
+    ASSERT_NE(offset, UINT64_MAX);
     Write(editor->hex(), offset, "kiv-w");
     SetSaveWriteFaultForTests(0, ERROR_ACCESS_DENIED);
     {
@@ -559,13 +564,7 @@ TEST_F(EditorTest, AMemorySaveThatFailsKeepsEveryEdit) {
     MessageBoxRecorder boxes;
     Command(ID_FILE_SAVE);
     EXPECT_TRUE(boxes.texts.empty());
-    HANDLE process = OpenProcess(PROCESS_VM_READ, FALSE, child.info.dwProcessId);
-    ASSERT_NE(process, nullptr);
-    char back[6] = {};
-    SIZE_T got = 0;
-    ASSERT_TRUE(ReadProcessMemory(process, reinterpret_cast<void*>(editor->moduleBase() + offset), back, 5, &got));
-    CloseHandle(process);
-    EXPECT_STREQ(back, "kiv-w");
+    EXPECT_EQ(ProcessBytes(child.info.dwProcessId, editor->moduleBase() + offset, 5), "kiv-w");
     EXPECT_EQ(SendMessageW(editor->hex(), HXM_ISMODIFIED, 0, 0), 0);
 }
 
