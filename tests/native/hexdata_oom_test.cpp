@@ -62,15 +62,9 @@ void EveryAllocationFails(CHexData& data, Step step) {
     }
 }
 
-TEST(HexDataOutOfMemory, UndoRedoAndEditsChangeNothingWhenMemoryRunsOut) {
-    CHexData data;
-    std::vector<uint8_t> start(100000);
-    for (size_t i = 0; i < start.size(); ++i) start[i] = uint8_t(i * 7);
-    data.Open(MakeSource(start));
-    // Thousands of small overwrites, then one delete over nearly all of them:
-    // undoing it puts thousands of runs back, more than the nodes it freed.
-    std::mt19937_64 rng(7);
-    for (int i = 0; i < 8000; ++i) {
+// `count` one-byte overwrites at random places: a table of many pieces.
+void ScatterOverwrites(CHexData& data, std::mt19937_64& rng, int count) {
+    for (int i = 0; i < count; ++i) {
         HexEdit e{};
         e.operation = HexEditOp::Overwrite;
         e.offset = rng() % (data.size() - 1);
@@ -80,6 +74,17 @@ TEST(HexDataOutOfMemory, UndoRedoAndEditsChangeNothingWhenMemoryRunsOut) {
         e.data = &byte;
         ASSERT_EQ(data.Apply(e), 0);
     }
+}
+
+TEST(HexDataOutOfMemory, UndoRedoAndEditsChangeNothingWhenMemoryRunsOut) {
+    CHexData data;
+    std::vector<uint8_t> start(100000);
+    for (size_t i = 0; i < start.size(); ++i) start[i] = uint8_t(i * 7);
+    data.Open(MakeSource(start));
+    // Thousands of small overwrites, then one delete over nearly all of them:
+    // undoing it puts thousands of runs back, more than the nodes it freed.
+    std::mt19937_64 rng(7);
+    ScatterOverwrites(data, rng, 8000);
     HexEdit cut{};
     cut.operation = HexEditOp::Delete;
     cut.offset = 100;
@@ -114,16 +119,7 @@ TEST(HexDataOutOfMemory, AGroupIsAppliedUndoneAndRedoneWholeOrNotAtAll) {
     for (size_t i = 0; i < start.size(); ++i) start[i] = uint8_t(i * 13);
     data.Open(MakeSource(start));
     std::mt19937_64 rng(11);
-    for (int i = 0; i < 6000; ++i) {
-        HexEdit e{};
-        e.operation = HexEditOp::Overwrite;
-        e.offset = rng() % (data.size() - 1);
-        e.count = e.newLength = 1;
-        e.sourceKind = HexSourceKind::Memory;
-        const uint8_t byte = uint8_t(rng());
-        e.data = &byte;
-        ASSERT_EQ(data.Apply(e), 0);
-    }
+    ScatterOverwrites(data, rng, 6000);
     const std::vector<uint8_t> before = Contents(data);
 
     // A block moved across the data, then a long stretch replaced and more
