@@ -30,16 +30,16 @@ enum class GptStatus {
 // Why one header (with its array) was not used.
 enum class GptFault {
     None,
-    ReadFailed,     // its sector or a sector of its array could not be read
-    NoSignature,    // not "EFI PART"
-    BadHeaderSize,  // below 92 or above the sector size
+    ReadFailed,      // its sector or a sector of its array could not be read
+    NoSignature,     // not "EFI PART"
+    BadHeaderSize,   // below 92 or above the sector size
     BadHeaderCrc,
-    WrongLocation,  // the header's own LBA is not the sector it was read from
-    BadUsableRange, // first usable above last usable, or last usable past the disk
-    BadEntrySize,   // not a multiple of 8, below 128 or above kMaxGptEntrySize
-    BadEntryArray,  // the array lies (partly) outside the disk, over the header, or exceeds kMaxGptArrayBytes
+    WrongLocation,   // the header's own LBA is not the sector it was read from
+    BadUsableRange,  // first usable above last usable, or last usable past the disk
+    BadEntrySize,    // not a multiple of 8, below 128 or above kMaxGptEntrySize
+    BadEntryArray,   // the array lies (partly) outside the disk, over the header, or exceeds kMaxGptArrayBytes
     BadArrayCrc,
-    BadEntry,       // a used entry's first LBA is above its last, or its last LBA is past the disk
+    BadEntry,        // a used entry's first LBA is above its last, or its last LBA is past the disk
 };
 
 enum class GptHeaderUsed { None, Primary, Backup };

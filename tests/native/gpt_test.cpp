@@ -219,6 +219,16 @@ TEST_P(GptImage, DamagedCopiesFallBackToTheBackupOrFail) {
     }
 }
 
+// The protective MBR is reported, not required.
+TEST_P(GptImage, MissingProtectiveMbrIsReported) {
+    Disk disk = LoadDisk(GetParam());
+    disk.At(0)[446 + 4] = 0x07;
+    GptResult r = disk.Parse();
+    EXPECT_FALSE(r.protectiveMbr);
+    EXPECT_EQ(r.used, GptHeaderUsed::Primary);
+    EXPECT_EQ(r.partitions.size(), 4u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Gpt, GptImage, testing::Values(512u, 4096u));
 
 // Each field is written into both headers with their CRCs made good again, so only the check
@@ -274,6 +284,26 @@ TEST(GptLayout, DamagedFieldsAreRefused) {
         EXPECT_EQ(r.backupFault, c.fault);
         EXPECT_TRUE(r.partitions.empty());
     }
+}
+
+// A primary whose own CRC holds is trusted for where its backup lies.
+TEST(GptLayout, BackupWhereThePrimaryNamesIt) {
+    Disk disk = LoadDisk(512);
+    const uint64_t last = disk.Sectors() - 1;
+    const uint64_t moved = last - 100;
+    std::copy_n(disk.At(last), 512, disk.At(moved));
+    std::fill_n(disk.At(last), 512, 0);
+    disk.Put<uint64_t>(moved, 24, moved);
+    disk.FixHeaderCrc(moved);
+    disk.Put<uint64_t>(1, 32, moved);
+    disk.At(disk.ArrayLba(1))[0] ^= 1;
+    disk.FixHeaderCrc(1);
+    GptResult r = disk.Parse();
+    EXPECT_EQ(r.status, GptStatus::Ok);
+    EXPECT_EQ(r.used, GptHeaderUsed::Backup);
+    EXPECT_EQ(r.primaryFault, GptFault::BadArrayCrc);
+    EXPECT_EQ(r.header.currentLba, moved);
+    EXPECT_EQ(r.partitions.size(), 4u);
 }
 
 TEST(GptLayout, DisksWithoutAGpt) {
