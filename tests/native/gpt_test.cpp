@@ -219,6 +219,47 @@ TEST_P(GptImage, DamagedCopiesFallBackToTheBackupOrFail) {
     }
 }
 
+// The attribute bits of each partition as sfdisk's dump spells them: flag words, then "GUID:" bits.
+std::vector<uint64_t> DumpedAttributes(const std::string& name) {
+    std::ifstream in(kFixtures + "/" + name);
+    std::vector<uint64_t> attributes;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find("start=") == std::string::npos) continue;
+        uint64_t bits = 0;
+        size_t at = line.find("attrs=\"");
+        if (at != std::string::npos) {
+            std::istringstream words(line.substr(at + 7, line.find('"', at + 7) - at - 7));
+            std::string word;
+            while (words >> word) {
+                if (word == "RequiredPartition") bits |= 1;
+                if (word == "NoBlockIOProtocol") bits |= 2;
+                if (word == "LegacyBIOSBootable") bits |= 4;
+                if (word.rfind("GUID:", 0) == 0) {
+                    std::istringstream numbers(word.substr(5));
+                    for (std::string n; std::getline(numbers, n, ',');) bits |= 1ull << std::stoi(n);
+                }
+            }
+        }
+        attributes.push_back(bits);
+    }
+    return attributes;
+}
+
+TEST(GptLayout, AttributesAsSfdiskWroteThem) {
+    std::vector<uint64_t> dumped = DumpedAttributes("gpt512.dump");
+    ASSERT_EQ(dumped.size(), 4u);
+    GptResult r = LoadDisk(512).Parse();
+    ASSERT_EQ(r.partitions.size(), 4u);
+    std::vector<uint64_t> parsed;
+    for (const GptPartition& p : r.partitions) parsed.push_back(p.attributes);
+    EXPECT_EQ(parsed, dumped);
+    EXPECT_EQ(GptAttributeNames(r.partitions[0].attributes, r.partitions[0].type),
+              (std::vector<std::string>{"Required by the platform", "Legacy BIOS bootable"}));
+    EXPECT_EQ(GptAttributeNames(r.partitions[1].attributes, r.partitions[1].type),
+              (std::vector<std::string>{"Read-only", "Hidden", "No drive letter"}));
+}
+
 // The protective MBR is reported, not required.
 TEST_P(GptImage, MissingProtectiveMbrIsReported) {
     Disk disk = LoadDisk(GetParam());
