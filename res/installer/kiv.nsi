@@ -7,7 +7,8 @@
 ;   OUTFILE          the setup program to write
 ; Silent: setup.exe /S [/D=FOLDER] (D last, unquoted); uninstall.exe /S.
 
-Unicode true
+; A 64-bit setup: it runs where Kiv runs, and needs no 32-bit layer under Wine.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !include MUI2.nsh
