@@ -95,6 +95,7 @@ printf 'installed' >"$work/sample.bin"
 wine "$program" "$(winepath -w "$work/sample.bin")" &
 pid=$!
 win=$(wait_started '^FILE: sample.bin - Kiv$') || fail "the installed kiv.exe did not open the file"
+sleep 2  # the first paint, as start_kiv waits for it
 quit_program
 
 # An upgrade without /D: the same folder, the new files, one entry.
@@ -109,6 +110,7 @@ entries=$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninsta
 wine "$dir/kiv.exe" &
 pid=$!
 win=$(wait_started '^Kiv$') || fail "the upgraded kiv.exe did not start"
+sleep 2
 if setup "$setup_a" '/S /D=C:\Kiv Test'; then fail "setup went on while kiv.exe ran"; fi
 cmp -s "$dir/kiv.exe" "$work/b-files/kiv.exe" || fail "setup changed kiv.exe while it ran"
 quit_program
