@@ -63,7 +63,8 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 
 ; Sets $0 to 1 when $INSTDIR\kiv.exe exists but cannot be opened for
 ; writing: Windows refuses that while the program runs from it.
-Function CheckRunning
+!macro CHECK_RUNNING un
+Function ${un}CheckRunning
   StrCpy $0 0
   ${If} ${FileExists} "$INSTDIR\kiv.exe"
     ClearErrors
@@ -75,6 +76,9 @@ Function CheckRunning
     ${EndIf}
   ${EndIf}
 FunctionEnd
+!macroend
+!insertmacro CHECK_RUNNING ""
+!insertmacro CHECK_RUNNING "un."
 
 !macro REFUSE_WHILE_RUNNING
   MessageBox MB_OK|MB_ICONSTOP "Kiv is running from $INSTDIR. Close it and run setup again." /SD IDOK
@@ -164,6 +168,13 @@ SectionEnd
 Function un.onInit
   SetRegView 64
   SetShellVarContext all
+  ; A running kiv.exe could not be deleted: nothing is removed instead of half.
+  Call un.CheckRunning
+  ${If} $0 == 1
+    MessageBox MB_OK|MB_ICONSTOP "Kiv is running from $INSTDIR. Close it and run the uninstaller again." /SD IDOK
+    SetErrorLevel 2
+    Abort
+  ${EndIf}
 FunctionEnd
 
 Section "un.Kiv"

@@ -113,6 +113,13 @@ win=$(wait_started '^Kiv$') || fail "the upgraded kiv.exe did not start"
 sleep 2
 if setup "$setup_a" '/S /D=C:\Kiv Test'; then fail "setup went on while kiv.exe ran"; fi
 cmp -s "$dir/kiv.exe" "$work/b-files/kiv.exe" || fail "setup changed kiv.exe while it ran"
+# So does the uninstaller (run in place, _?=, to see its exit code; from a
+# batch file, since wine would quote the arguments that hold a space).
+printf '@"C:\\Kiv Test\\uninstall.exe" /S _?=C:\\Kiv Test\r\n' >"$WINEPREFIX/drive_c/uninstall.bat"
+if wine cmd /c 'C:\uninstall.bat' >/dev/null 2>&1; then
+  fail "the uninstaller went on while kiv.exe ran"
+fi
+[ -f "$dir/pelk.exe" ] && has_key "$uninstall" || fail "the uninstaller removed files while kiv.exe ran"
 quit_program
 
 # The silent uninstall: it runs from a copy of itself, so the prefix's
