@@ -2,9 +2,10 @@
 # The setup program, end to end, in a Wine prefix of its own: a silent
 # install into a chosen folder (files, machine values, shortcuts, the
 # context-menu command, the uninstall entry), kiv.exe started as "Open with
-# Kiv" starts it, an upgrade in place (one entry, the new files), a setup
-# refused while kiv.exe runs from the folder, and a silent uninstall that
-# leaves nothing of the install but the user's settings.
+# Kiv" starts it, an upgrade in place (one entry, the new files), setup and
+# uninstaller refused while kiv.exe runs from the folder, an install through
+# the pages ending in "Start Kiv", and a silent uninstall that leaves nothing
+# of the install but the user's settings.
 # Usage: install.sh KIV.EXE PREFIX-DIR   (needs DISPLAY and xdotool)
 set -euo pipefail
 kiv=$1
@@ -121,6 +122,28 @@ if wine cmd /c 'C:\uninstall.bat' >/dev/null 2>&1; then
 fi
 [ -f "$dir/pelk.exe" ] && has_key "$uninstall" || fail "the uninstaller removed files while kiv.exe ran"
 quit_program
+
+# Through the pages (Welcome, folder, components, install), back to A in the
+# same folder; Finish with "Start Kiv" ticked starts the installed kiv.exe.
+wine "$setup_a" &
+pid=$!
+pages=$(wait_started "^Kiv $version Setup\$") || fail "the setup's window did not appear"
+for _ in 1 2 3; do
+  sleep 1.5
+  xdotool windowfocus "$pages" 2>/dev/null || true
+  xdotool key Return
+done
+for _ in $(seq 100); do cmp -s "$dir/kiv.exe" "$built/kiv.exe" && break; sleep 0.2; done
+cmp -s "$dir/kiv.exe" "$built/kiv.exe" || fail "the install through the pages did not replace kiv.exe"
+sleep 1.5
+xdotool windowfocus "$pages" 2>/dev/null || true
+xdotool key Return
+wait "$pid" || fail "the setup through the pages failed"
+win=$(wait_window '^Kiv$' 150) || fail "Finish did not start Kiv"
+sleep 2
+wine taskkill /im kiv.exe >/dev/null 2>&1 || true
+for _ in $(seq 100); do xdotool search --name '^Kiv$' >/dev/null 2>&1 || break; sleep 0.2; done
+sleep 1
 
 # The silent uninstall: it runs from a copy of itself, so the prefix's
 # processes are waited for.
