@@ -1,5 +1,6 @@
 // GPT layouts: disks made by sfdisk and fdisk read back as fdisk lists them, the backup taken
 // when the primary is damaged, damaged fields refused, GUID names, and random damage survived.
+#include "fixturefiles.h"
 #include "gpt.h"
 #include "gpttypes.h"
 
@@ -14,16 +15,6 @@
 #include <vector>
 
 namespace {
-
-const std::string kFixtures = KIV_VOLUME_FIXTURES;
-
-std::vector<uint8_t> ReadAll(const std::string& name) {
-    std::ifstream in(kFixtures + "/" + name, std::ios::binary | std::ios::ate);
-    std::vector<uint8_t> bytes(in ? size_t(in.tellg()) : 0);
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bytes;
-}
 
 // One partition as fdisk lists it.
 struct Listed {

@@ -1,6 +1,7 @@
 // Volume images decoded as the system's volume queries answer, checked
 // against volumes made by mkntfs and mkfs.vfat and against what ntfsinfo and
 // fsck.fat say about them.
+#include "fixturefiles.h"
 #include "volumefs.h"
 
 #include <gtest/gtest.h>
@@ -20,16 +21,6 @@
 #include <vector>
 
 namespace {
-
-const std::string kFixtures = KIV_VOLUME_FIXTURES;
-
-std::vector<uint8_t> ReadAll(const std::string& name) {
-    std::ifstream in(kFixtures + "/" + name, std::ios::binary | std::ios::ate);
-    std::vector<uint8_t> bytes(in ? size_t(in.tellg()) : 0);
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bytes;
-}
 
 std::string ReadText(const std::string& name) {
     const std::vector<uint8_t> bytes = ReadAll(name);
