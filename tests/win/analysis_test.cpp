@@ -93,8 +93,7 @@ TEST_F(AnalysisViewTest, AFileOfEachValueOnceEndsWithEqualBarsAndHoverValues) {
     EXPECT_EQ(left.percent, L"0.390625");
     EXPECT_EQ(HoverAt(view, r.right - 91).byte, L"0xFF");
     HoverAt(view, 15);
-    CreateDirectoryW(L"artifacts", nullptr);
-    EXPECT_TRUE(SaveWindowPng(app->Frame()->hwnd(), L"artifacts\\analysis.png", true));
+    EXPECT_TRUE(SaveWindowPng(app->Frame()->hwnd(), ArtifactPath(L"analysis.png"), true));
 }
 
 TEST_F(AnalysisViewTest, AFileOfManyBlocksIsCountedExactly) {

@@ -99,14 +99,13 @@ TEST_F(BugReportTest, OpeningRunsPelkAndShowsItsReport) {
     EXPECT_TRUE(format.dwEffects & CFE_BOLD);
 
     // The view as a user sees it.
-    CreateDirectoryW(L"artifacts", nullptr);
     HWND frame = app->Frame()->hwnd();
     ShowWindow(frame, SW_RESTORE);
     SetWindowPos(frame, nullptr, 0, 0, 1000, 760, SWP_NOZORDER);
     PumpMessages();
     RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     PumpMessages();
-    EXPECT_TRUE(SaveWindowPng(frame, L"artifacts\\bugreport.png", true));
+    EXPECT_TRUE(SaveWindowPng(frame, ArtifactPath(L"bugreport.png"), true));
 
     // Every later open repeats the initial update; the report is not built again.
     SetWindowTextW(view->Control(CBugReport::kReportBox), L"kept");

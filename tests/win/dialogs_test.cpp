@@ -42,8 +42,7 @@ size_t RunModal(std::vector<Step> steps, const std::function<void()>& open) {
 // Leaves a picture of the dialog with the tests' artifacts.
 void SaveArtifact(HWND dlg, const wchar_t* name) {
     UpdateWindow(dlg);
-    CreateDirectoryW(L"artifacts", nullptr);
-    EXPECT_TRUE(SaveWindowPng(dlg, std::wstring(L"artifacts\\") + name));
+    EXPECT_TRUE(SaveWindowPng(dlg, ArtifactPath(name)));
 }
 
 std::string ReadBytes(const std::wstring& path) {

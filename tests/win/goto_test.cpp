@@ -22,9 +22,8 @@ using Step = DialogScript::Step;
 
 // Leaves a picture of the dialog with the tests' artifacts.
 void Picture(HWND dialog, const wchar_t* name) {
-    CreateDirectoryW(L"artifacts", nullptr);
     UpdateWindow(dialog);
-    EXPECT_TRUE(SaveWindowPng(dialog, std::wstring(L"artifacts\\") + name, true));
+    EXPECT_TRUE(SaveWindowPng(dialog, ArtifactPath(name), true));
 }
 
 int g_beeps = 0;

@@ -450,8 +450,7 @@ TEST_F(HexWindowTest, ScreenshotWithSelectionAndMark) {
     Send(HXM_SETSEL, 0, &sel);
     RedrawWindow(hex, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     PumpMessages();
-    CreateDirectoryW(L"artifacts", nullptr);
-    ASSERT_TRUE(SaveWindowPng(hex, L"artifacts\\hexctl.png"));
+    ASSERT_TRUE(SaveWindowPng(hex, ArtifactPath(L"hexctl.png")));
     // The offset column and the hex area have their own backgrounds.
     HDC dc = GetDC(hex);
     EXPECT_EQ(GetPixel(dc, 1, Client().bottom - 2), COLORREF(0xF7F7F7));

@@ -92,3 +92,13 @@ bool SaveWindowPng(HWND hwnd, const std::wstring& path, bool wholeWindow) {
     const bool ok = fwrite(png.data(), 1, png.size(), f) == png.size();
     return fclose(f) == 0 && ok;
 }
+
+std::wstring ArtifactPath(const std::wstring& name) {
+    wchar_t module[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::wstring folder(module, length);
+    folder.erase(folder.find_last_of(L'\\') + 1);
+    folder += L"artifacts";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder + L"\\" + name;
+}

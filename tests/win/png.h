@@ -9,3 +9,8 @@
 // Captures the window's client area (or the whole window with its frame and
 // caption) and writes it to path; false on failure.
 bool SaveWindowPng(HWND hwnd, const std::wstring& path, bool wholeWindow = false);
+
+// Where a test leaves a picture: the "artifacts" folder beside the test
+// program (in the build folder, whatever the current directory), made on
+// first use.
+std::wstring ArtifactPath(const std::wstring& name);

@@ -386,8 +386,7 @@ TEST_F(SavingTest, ProgressCanBeStoppedLeavingNoPartialTarget) {
         wchar_t text[16] = {};
         GetDlgItemTextW(window, IDCANCEL, text, 16);
         EXPECT_STREQ(text, L"Stop");
-        CreateDirectoryW(L"artifacts", nullptr);
-        EXPECT_TRUE(SaveWindowPng(window, L"artifacts\\saveprogress.png", true));
+        EXPECT_TRUE(SaveWindowPng(window, ArtifactPath(L"saveprogress.png"), true));
         PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
     });
     MessageBoxRecorder boxes;
