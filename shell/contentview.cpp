@@ -1,4 +1,4 @@
-// The content view factory: the view each kind of entry gets.
+// The view each kind of entry gets, registered with the framework at start.
 #include "contentview.h"
 
 #include "analysisview.h"
@@ -37,18 +37,28 @@ EditorServices MakeEditorServices(CKivApp* app) {
 
 }  // namespace
 
-std::unique_ptr<CContentView> MakeContentView(const CDocEntry& entry) {
-    ContentKind kind = ChooseContentKind(entry);
-    if (kind == ContentKind::None) return nullptr;
-    if (kind == ContentKind::BugReport) return std::make_unique<CBugReport>();
-    auto* app = dynamic_cast<CKivApp*>(CFwApp::Get());
-    auto open = [app](const std::wstring& pseudoPath) {
-        if (app) app->OpenItem(pseudoPath);
+// The factories look the application up when they run, so one registration
+// serves every application object a process makes.
+void RegisterContentViews() {
+    auto property = [](const CDocEntry& entry) {
+        auto* app = dynamic_cast<CKivApp*>(CFwApp::Get());
+        return MakePropertyView(entry, [app](const std::wstring& pseudoPath) {
+            if (app) app->OpenItem(pseudoPath);
+        });
     };
-    if (auto page = MakePropertyView(entry, open)) return page;
-    if (kind == ContentKind::Analysis)
+    for (ContentKind kind :
+         {ContentKind::FileProp, ContentKind::LogicalProp, ContentKind::DriveProp, ContentKind::PartitionProp})
+        RegisterContentView(kind, property);
+    auto editor = [](const CDocEntry& entry) -> std::unique_ptr<CContentView> {
+        return MakeEditorView(ChooseContentKind(entry), entry,
+                              MakeEditorServices(dynamic_cast<CKivApp*>(CFwApp::Get())));
+    };
+    for (ContentKind kind : {ContentKind::FileEditor, ContentKind::DriveEditor, ContentKind::RamEditor})
+        RegisterContentView(kind, editor);
+    RegisterContentView(ContentKind::BugReport, [](const CDocEntry&) { return std::make_unique<CBugReport>(); });
+    RegisterContentView(ContentKind::Analysis, [](const CDocEntry& entry) {
         return std::make_unique<CAnalysisView>(entry.path, AnalysisSourceKind(entry), entry.part);
-    if (kind == ContentKind::SplitFile) return std::make_unique<CSplitFile>();
-    if (kind == ContentKind::UnifyFile) return std::make_unique<CUnifyFile>();
-    return MakeEditorView(kind, entry, MakeEditorServices(app));
+    });
+    RegisterContentView(ContentKind::SplitFile, [](const CDocEntry&) { return std::make_unique<CSplitFile>(); });
+    RegisterContentView(ContentKind::UnifyFile, [](const CDocEntry&) { return std::make_unique<CUnifyFile>(); });
 }

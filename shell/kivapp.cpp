@@ -140,6 +140,7 @@ bool CKivApp::InitInstance() {
     LoadColors();
     ApplyDiskSettings();
     WriteMachineValues();
+    RegisterContentViews();
     AddDocTemplate(std::make_unique<CSingleDocTemplate>(
         IDR_MAINFRAME, [] { return std::make_unique<CKivDoc>(); },
         [] { return std::make_unique<CMainFrame>(); }));

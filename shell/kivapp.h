@@ -14,6 +14,10 @@
 class CKivDoc;
 class CMainFrame;
 
+// Registers the view of each kind of entry with the framework's registry
+// (shell/contentview.cpp); start-up calls it before the first entry opens.
+void RegisterContentViews();
+
 class CKivApp : public CFwApp {
 public:
     CKivApp();

@@ -5,6 +5,7 @@
 #include "docentry.h"
 #include "docview.h"
 
+#include <functional>
 #include <memory>
 
 class CContentView : public CView {
@@ -29,5 +30,9 @@ private:
     CDocEntry entry_;
 };
 
-// Makes the content view for an entry (nullptr for a kind without one).
+// The registry of view kinds: the application registers one factory per kind
+// at start; MakeContentView makes the view an entry's kind gets (nullptr for
+// a kind without a registered factory, or when the factory makes none).
+using ContentViewFactory = std::function<std::unique_ptr<CContentView>(const CDocEntry& entry)>;
+void RegisterContentView(ContentKind kind, ContentViewFactory factory);
 std::unique_ptr<CContentView> MakeContentView(const CDocEntry& entry);
