@@ -15,9 +15,7 @@ namespace {
 constexpr int kEditChars = 16;
 
 std::wstring SelectedOrAllText(HWND edit) {
-    std::vector<wchar_t> buffer(size_t(GetWindowTextLengthW(edit)) + 1);
-    GetWindowTextW(edit, buffer.data(), int(buffer.size()));
-    std::wstring text = buffer.data();
+    std::wstring text = WindowText(edit);
     DWORD from = 0, to = 0;
     SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
     from = std::min<DWORD>(from, DWORD(text.size()));

@@ -1,6 +1,9 @@
 // Number fields and "What's this?" for the editors' dialogs.
 #include "editordialog.h"
 
+#include "handles.h"
+#include "system.h"
+
 #include <algorithm>
 
 #include <windowsx.h>
@@ -15,20 +18,17 @@ constexpr int kPopupMargin = 6;
 LRESULT CALLBACK HelpPopupProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
+        CPaintDC paint(hwnd);
+        const HDC dc = paint.Get();
         RECT r;
         GetClientRect(hwnd, &r);
         FillRect(dc, &r, GetSysColorBrush(COLOR_INFOBK));
         InflateRect(&r, -kPopupMargin, -kPopupMargin);
-        wchar_t text[1024];
-        GetWindowTextW(hwnd, text, 1024);
-        HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        const std::wstring text = WindowText(hwnd);
+        CSelectObject font(dc, GetStockObject(DEFAULT_GUI_FONT));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
-        DrawTextW(dc, text, -1, &r, DT_WORDBREAK | DT_NOPREFIX);
-        SelectObject(dc, old);
-        EndPaint(hwnd, &ps);
+        DrawTextW(dc, text.c_str(), -1, &r, DT_WORDBREAK | DT_NOPREFIX);
         return 0;
     }
     case WM_LBUTTONDOWN:
@@ -61,11 +61,11 @@ HWND ShowHelpPopup(HWND owner, const std::wstring& text, POINT screen) {
     if (!atom) return nullptr;
     // The text's height at a fixed width decides the pop-up's size.
     RECT r{0, 0, kPopupWidth - 2 * kPopupMargin, 0};
-    HDC dc = GetDC(owner);
-    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    DrawTextW(dc, text.c_str(), -1, &r, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
-    SelectObject(dc, old);
-    ReleaseDC(owner, dc);
+    {
+        CWindowDC dc(owner);
+        CSelectObject font(dc.Get(), GetStockObject(DEFAULT_GUI_FONT));
+        DrawTextW(dc.Get(), text.c_str(), -1, &r, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+    }
     HWND popup = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kHelpPopupClass, text.c_str(), WS_POPUP | WS_BORDER,
                                  screen.x, screen.y, r.right + 2 * kPopupMargin + 2,
                                  r.bottom + 2 * kPopupMargin + 2, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -82,9 +82,7 @@ void CEditorDialog::SetNumberFields(std::vector<int> ids, size_t hexChars, size_
 }
 
 std::string CEditorDialog::ItemText(int id) const {
-    HWND item = GetDlgItem(hwnd(), id);
-    std::wstring wide(size_t(GetWindowTextLengthW(item)) + 1, L'\0');
-    wide.resize(size_t(GetWindowTextW(item, wide.data(), int(wide.size()))));
+    const std::wstring wide = WindowText(GetDlgItem(hwnd(), id));
     std::string text;
     for (wchar_t c : wide) text.push_back(c < 256 ? char(c) : '?');
     return text;

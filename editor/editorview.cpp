@@ -56,14 +56,7 @@ uint64_t CEditorView::DataSize() const {
     return size;
 }
 
-void CEditorView::ShowSystemError(DWORD error) const {
-    wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    const std::wstring message = text ? text : L"Error " + std::to_wstring(error);
-    if (text) LocalFree(text);
-    FwMessageBox(hwnd(), message, MB_OK | MB_ICONERROR);
-}
+void CEditorView::ShowSystemError(DWORD error) const { ::ShowSystemError(hwnd(), error); }
 
 void CEditorView::RestorePosition(const SourceKey& key) {
     const CProfile& profile = CFwApp::Get()->Profile();

@@ -55,10 +55,7 @@ const wchar_t* NotANumberText(SearchType type) {
 }
 
 std::wstring WideText(HWND dialog, int id) {
-    HWND item = GetDlgItem(dialog, id);
-    std::wstring text(size_t(GetWindowTextLengthW(item)) + 1, L'\0');
-    text.resize(size_t(GetWindowTextW(item, text.data(), int(text.size()))));
-    return text;
+    return WindowText(GetDlgItem(dialog, id));
 }
 
 // Text typed in the edits is searched as the ANSI code page's bytes.

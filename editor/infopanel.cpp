@@ -10,13 +10,11 @@ HWND MakeChild(HWND parent, const wchar_t* className, const wchar_t* text, DWORD
 
 }  // namespace
 
-CInfoPanel::~CInfoPanel() {
-    // The child windows go with the view; only the font is ours.
-    if (font_) DeleteObject(font_);
-}
+// The child windows go with the view; only the font is ours.
+CInfoPanel::~CInfoPanel() = default;
 
 bool CInfoPanel::Create(HWND parent) {
-    font_ = CreateFontW(14, 0, 0, 0, 0, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, L"Courier New");
+    font_.Reset(CreateFontW(14, 0, 0, 0, 0, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, L"Courier New"));
     const wchar_t* const groups[] = {L"page", L"selection", L"mouse", L"interpretation"};
     const wchar_t* const labels[] = {L"offset:", L"sector:", L"length:", L"start :", L"end   :",
                                      L"length:", L"start:",  L"word :",  L"dword:"};
@@ -36,9 +34,9 @@ bool CInfoPanel::Create(HWND parent) {
         for (HWND child : *set)
             if (!child) return false;
     for (const auto* set : {&groups_, &radios_})
-        for (HWND child : *set) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        for (HWND child : *set) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
     for (const auto* set : {&labels_, &values_})
-        for (HWND child : *set) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        for (HWND child : *set) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
     return true;
 }
 

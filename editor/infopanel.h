@@ -4,6 +4,7 @@
 #pragma once
 
 #include "editortext.h"
+#include "handles.h"
 
 #include <windows.h>
 
@@ -46,7 +47,7 @@ private:
     void Show();
     void SetText(Value value, const std::wstring& text) const;
 
-    HFONT font_ = nullptr;
+    CFontHandle font_;
     std::array<HWND, 4> groups_{};
     std::array<HWND, 9> labels_{};
     std::array<HWND, 9> values_{};

@@ -14,10 +14,8 @@ namespace {
 // The edit's text one byte a character: hex input is ASCII, anything else
 // becomes a character the filters drop.
 std::string EditText(HWND edit) {
-    std::vector<wchar_t> buffer(size_t(GetWindowTextLengthW(edit)) + 1);
-    GetWindowTextW(edit, buffer.data(), int(buffer.size()));
     std::string text;
-    for (const wchar_t* c = buffer.data(); *c; ++c) text.push_back(*c < 0x80 ? char(*c) : '?');
+    for (wchar_t c : WindowText(edit)) text.push_back(c < 0x80 ? char(c) : '?');
     return text;
 }
 

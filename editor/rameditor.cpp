@@ -4,6 +4,7 @@
 
 #include "processmemory.h"
 #include "saving.h"
+#include "system.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -45,12 +46,7 @@ void CRamEditor::FirstUpdate() {
 }
 
 void CRamEditor::ShowUnreadable(DWORD error) {
-    wchar_t* system = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, error, 0, reinterpret_cast<wchar_t*>(&system), 0, nullptr);
-    unreadable_ = L"The memory of " + path_ + L" could not be read: " +
-                  (system ? std::wstring(system) : L"error " + std::to_wstring(error));
-    if (system) LocalFree(system);
+    unreadable_ = L"The memory of " + path_ + L" could not be read: " + SystemErrorText(error);
     ::ShowWindow(hex(), SW_HIDE);
     RECT r = ClientRect();
     message_ = CreateWindowExW(0, L"STATIC", unreadable_.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 8, 8,

@@ -89,13 +89,4 @@ int FwMessageBox(HWND owner, const std::wstring& text, UINT type, const wchar_t*
 
 void SetMessageBoxHook(MessageBoxHook hook) { g_messageBoxHook = std::move(hook); }
 
-std::wstring SystemErrorText(DWORD code, HMODULE messages) {
-    wchar_t* buffer = nullptr;
-    const DWORD from = FORMAT_MESSAGE_FROM_SYSTEM | (messages ? FORMAT_MESSAGE_FROM_HMODULE : 0);
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | from | FORMAT_MESSAGE_IGNORE_INSERTS, messages, code, 0,
-                             reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-    std::wstring text = n ? std::wstring(buffer, n) : L"Error " + std::to_wstring(code) + L".";
-    if (buffer) LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
-    return text;
-}
+void ShowSystemError(HWND owner, DWORD code) { FwMessageBox(owner, SystemErrorText(code), MB_OK | MB_ICONERROR); }

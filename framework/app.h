@@ -4,6 +4,7 @@
 
 #include "docview.h"
 #include "profile.h"
+#include "system.h"
 
 #include <functional>
 #include <memory>
@@ -62,6 +63,6 @@ using MessageBoxHook =
     std::function<int(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type)>;
 void SetMessageBoxHook(MessageBoxHook hook);
 
-// The system's text for an error code, without the trailing line break;
-// codes of their own (WinINet's) are looked up in `messages` first.
-std::wstring SystemErrorText(DWORD code, HMODULE messages = nullptr);
+// A message box with the system's text for an error code, with the error
+// icon.
+void ShowSystemError(HWND owner, DWORD code);

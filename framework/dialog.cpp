@@ -2,6 +2,7 @@
 #include "dialog.h"
 
 #include "app.h"
+#include "wnd.h"
 
 #include <cerrno>
 #include <climits>
@@ -19,19 +20,11 @@ void CDataExchange::Fail(int id, const std::wstring& message) {
     failed_ = true;
 }
 
-namespace {
-std::wstring ControlText(HWND control) {
-    std::vector<wchar_t> buffer(size_t(GetWindowTextLengthW(control)) + 1);
-    GetWindowTextW(control, buffer.data(), int(buffer.size()));
-    return buffer.data();
-}
-}  // namespace
-
 void DDX_Text(CDataExchange& dx, int id, std::wstring& value) {
     if (dx.failed()) return;
     HWND control = dx.Control(id);
     if (dx.saving())
-        value = ControlText(control);
+        value = WindowText(control);
     else
         SetWindowTextW(control, value.c_str());
 }
@@ -43,7 +36,7 @@ void DDX_Text(CDataExchange& dx, int id, int& value) {
         SetWindowTextW(control, std::to_wstring(value).c_str());
         return;
     }
-    std::wstring text = ControlText(control);
+    std::wstring text = WindowText(control);
     wchar_t* end = nullptr;
     errno = 0;
     long parsed = wcstol(text.c_str(), &end, 10);
@@ -115,15 +108,17 @@ INT_PTR CALLBACK CDialog::StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
         self->hwnd_ = hwnd;
     }
     if (!self) return FALSE;
-    INT_PTR result = FALSE;
-    try {
-        result = self->DialogProc(msg, wp, lp);
-    } catch (...) {
-        // Nothing crosses into the system's dispatcher. A dialog that could
-        // not be set up closes instead of showing half made.
-        if (msg == WM_INITDIALOG) ::EndDialog(hwnd, -1);
-        result = FALSE;
-    }
+    // Nothing crosses into the system's dispatcher. A dialog that could not
+    // be set up closes instead of showing half made.
+    bool handled = false;
+    const INT_PTR result = CallGuarded(
+        [&] {
+            const INT_PTR answer = self->DialogProc(msg, wp, lp);
+            handled = true;
+            return LRESULT(answer);
+        },
+        FALSE);
+    if (!handled && msg == WM_INITDIALOG) ::EndDialog(hwnd, -1);
     if (msg == WM_NCDESTROY) self->hwnd_ = nullptr;
     return result;
 }

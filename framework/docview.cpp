@@ -3,6 +3,7 @@
 
 #include "app.h"
 #include "fwids.h"
+#include "handles.h"
 
 #include <algorithm>
 
@@ -82,15 +83,14 @@ void CDocument::OnCloseDocument() {
 }
 
 bool CDocument::CheckFileOpens(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    CHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         DWORD error = GetLastError();
         FwMessageBox(frame_ ? frame_->hwnd() : nullptr,
                      L"Cannot open \"" + path + L"\".\n" + SystemErrorText(error));
         return false;
     }
-    CloseHandle(file);
     return true;
 }
 

@@ -2,6 +2,8 @@
 // window's user data stays free for the window's own class.
 #include "wnd.h"
 
+#include "app.h"
+
 namespace {
 constexpr wchar_t kObjectProp[] = L"KivFwObject";
 // The object whose window of the framework's class is being created: bound at
@@ -78,6 +80,18 @@ LRESULT CWnd::Default(UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT CWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     return Default(msg, wp, lp);
+}
+
+void ReportProcedureFailure(DWORD code) noexcept {
+    thread_local bool reporting = false;
+    if (reporting) return;
+    reporting = true;
+    try {
+        FwMessageBox(nullptr, SystemErrorText(code), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    } catch (...) {
+        // Not even the message could be made: the message ends as it would have.
+    }
+    reporting = false;
 }
 
 LRESULT CALLBACK CWnd::StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <new>
+
 // Sent to every view of the frame after each successful open.
 constexpr UINT WM_FW_INITIALUPDATE = 0x0364;
 
@@ -50,17 +52,25 @@ private:
 // The framework's window class name, registered on first use.
 const wchar_t* FwWindowClass();
 
+// Tells the user that a message could not be handled: a message box with the
+// system's text for the code (one at a time per thread, so a failure while
+// the box is up does not stack boxes).
+void ReportProcedureFailure(DWORD code) noexcept;
+
 // Runs the work of a procedure that the system calls (window, dialog, hook
 // procedures): no exception may cross into the system's dispatcher, so one
-// that escapes the work (running out of memory is the likely one) ends the
-// message with `failed` instead.
+// that escapes the work ends the message with `failed` instead, and says so:
+// running out of memory (the likely one) with the system's text for error 8.
 template <typename Work>
 LRESULT CallGuarded(Work&& work, LRESULT failed) noexcept {
     try {
         return work();
+    } catch (const std::bad_alloc&) {
+        ReportProcedureFailure(ERROR_NOT_ENOUGH_MEMORY);
     } catch (...) {
-        return failed;
+        ReportProcedureFailure(ERROR_INTERNAL_ERROR);
     }
+    return failed;
 }
 
 // What a window procedure answers for a message whose handling failed:

@@ -3,6 +3,7 @@
 
 #include "hexcolors.h"
 #include "hextext.h"
+#include "system.h"
 
 #include <windowsx.h>
 
@@ -22,17 +23,6 @@ std::wstring ErrorNumberText(int error) {
 }
 
 }  // namespace
-
-std::wstring HexErrorText(DWORD error) {
-    wchar_t* text = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring result = n && text ? std::wstring(text, n) : L"Error " + std::to_wstring(error) + L".";
-    if (text) LocalFree(text);
-    while (!result.empty() && (result.back() == L'\n' || result.back() == L'\r')) result.pop_back();
-    return result;
-}
 
 CHexControl::CHexControl(HWND hwnd, HexPathBlock* clipboard) : hwnd_(hwnd), clipboard_(clipboard) {
     // The control's own colours until the host sends its block.
@@ -302,7 +292,7 @@ DWORD CHexControl::OnOpenMemory(const HexDataBlock* block) {
 // ---- reading
 
 void CHexControl::ShowReadFailure(DWORD error) const {
-    MessageBoxW(hwnd_, (L"The data could not be read.\n\n" + HexErrorText(error)).c_str(), L"Error Reading Data",
+    MessageBoxW(hwnd_, (L"The data could not be read.\n\n" + SystemErrorText(error)).c_str(), L"Error Reading Data",
                 MB_OK | MB_ICONHAND);
 }
 

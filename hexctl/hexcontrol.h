@@ -20,9 +20,6 @@
 // it was when copied. The clipboard record itself carries only its name.
 HexSourceRef& HexClipboardSource();
 
-// The system's text for an error code, without the closing line break.
-std::wstring HexErrorText(DWORD error);
-
 class CHexControl {
 public:
     CHexControl(HWND hwnd, HexPathBlock* clipboard);

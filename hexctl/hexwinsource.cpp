@@ -6,6 +6,7 @@
 #include "hexwinsource.h"
 
 #include "disk.h"
+#include "handles.h"
 #include "hextext.h"
 
 #include <algorithm>
@@ -55,12 +56,9 @@ bool PathIdentity(const std::wstring& path, SourceIdentity& identity) {
             return true;
         }
     }
-    HANDLE handle = CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    const bool ok = FileIdentity(handle, identity);
-    CloseHandle(handle);
-    return ok;
+    CHandle handle(CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return handle && FileIdentity(handle.Get(), identity);
 }
 
 // Bytes copied out of the file or device before someone wrote over them:
@@ -193,8 +191,8 @@ public:
 
     uint32_t Write(uint64_t offset, const uint8_t* data, uint64_t count) override {
         if (offset > size() || count > size() - offset) return ERROR_INVALID_PARAMETER;
-        HANDLE writer = OpenWriter();
-        if (writer == INVALID_HANDLE_VALUE) return GetLastError();
+        CHandle writer = OpenWriter();
+        if (!writer) return GetLastError();
         DWORD error = ERROR_SUCCESS;
         for (uint64_t done = 0; done < count && !error;) {
             const DWORD want = DWORD(std::min(count - done, kMaxChunk));
@@ -202,14 +200,13 @@ public:
             at.Offset = DWORD(offset + done);
             at.OffsetHigh = DWORD((offset + done) >> 32);
             DWORD written = 0;
-            if (!WriteFile(writer, data + done, want, &written, &at))
+            if (!WriteFile(writer.Get(), data + done, want, &written, &at))
                 error = GetLastError();
             else if (written != want)
                 error = ERROR_WRITE_FAULT;
             done += written;
         }
-        if (!error && !FlushFileBuffers(writer)) error = GetLastError();
-        CloseHandle(writer);
+        if (!error && !FlushFileBuffers(writer.Get())) error = GetLastError();
         return error;
     }
 
@@ -217,18 +214,19 @@ private:
     // A handle for writing the file as opened, never another that took its
     // name since: a reopened handle (Wine reopens by name) is checked to lead
     // to the same file.
-    HANDLE OpenWriter() const {
+    CHandle OpenWriter() const {
         const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-        HANDLE writer = ReOpenFile(file_.handle(), GENERIC_READ | GENERIC_WRITE, share, FILE_FLAG_WRITE_THROUGH);
-        if (writer == INVALID_HANDLE_VALUE) return writer;
+        CHandle writer(ReOpenFile(file_.handle(), GENERIC_READ | GENERIC_WRITE, share, FILE_FLAG_WRITE_THROUGH));
+        if (!writer) return writer;
         BY_HANDLE_FILE_INFORMATION held{}, reopened{};
-        if (GetFileInformationByHandle(file_.handle(), &held) && GetFileInformationByHandle(writer, &reopened) &&
+        if (GetFileInformationByHandle(file_.handle(), &held) &&
+            GetFileInformationByHandle(writer.Get(), &reopened) &&
             held.dwVolumeSerialNumber == reopened.dwVolumeSerialNumber &&
             held.nFileIndexHigh == reopened.nFileIndexHigh && held.nFileIndexLow == reopened.nFileIndexLow)
             return writer;
-        CloseHandle(writer);
+        writer.Reset();
         SetLastError(ERROR_FILE_INVALID);  // its name now leads to another file
-        return INVALID_HANDLE_VALUE;
+        return {};
     }
 
     CDiskDevice file_;

@@ -4,6 +4,7 @@
 
 #include "app.h"
 #include "commands.h"
+#include "handles.h"
 #include "resource.h"
 
 #include <commctrl.h>
@@ -99,21 +100,20 @@ void CFileProp::Query() {
 
     if (QueryVolumeImageFile()) return;
     // Reads are shared too: the same file is often open in an editor tab.
-    HANDLE file = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_NO_BUFFERING, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    CHandle file(CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_NO_BUFFERING, nullptr));
+    if (!file) {
         FwMessageBox(hwnd(), SystemErrorText(GetLastError()));
         return;
     }
     BY_HANDLE_FILE_INFORMATION information{};
-    if (!GetFileInformationByHandle(file, &information)) {
+    if (!GetFileInformationByHandle(file.Get(), &information)) {
         FwMessageBox(hwnd(), SystemErrorText(GetLastError()));
-        CloseHandle(file);
         return;
     }
-    runs_ = CollectClusterRuns([file](int64_t vcn, RunAnswer& run) {
+    runs_ = CollectClusterRuns([&file](int64_t vcn, RunAnswer& run) {
         RunsAnswer answer{};
-        const DWORD error = DeviceControl(file, FSCTL_GET_RETRIEVAL_POINTERS, &vcn, sizeof vcn, &answer,
+        const DWORD error = DeviceControl(file.Get(), FSCTL_GET_RETRIEVAL_POINTERS, &vcn, sizeof vcn, &answer,
                                           sizeof answer);
         // More extents than the answer holds still delivers the first one,
         // which is all each query takes.
@@ -121,7 +121,7 @@ void CFileProp::Query() {
         run = {answer.startingVcn.QuadPart, answer.extents[0].lcn.QuadPart, answer.extents[0].nextVcn.QuadPart};
         return true;
     });
-    CloseHandle(file);
+    file.Reset();
     opened_ = true;
     const FileTimesText times{LongLocalTime(information.ftCreationTime), LongLocalTime(information.ftLastAccessTime),
                               LongLocalTime(information.ftLastWriteTime)};

@@ -8,7 +8,6 @@
 #include "reporttext.h"
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <optional>
@@ -265,39 +264,26 @@ void WriteServices(CReportWriter& out) {
 }
 
 void WriteModules(CReportWriter& out, DWORD processId) {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, processId);
-    if (snapshot == INVALID_HANDLE_VALUE) return;
-    MODULEENTRY32W module{};
-    module.dwSize = sizeof module;
-    for (BOOL more = Module32FirstW(snapshot, &module); more; more = Module32NextW(snapshot, &module))
-        out.Write(L"\tAddress: " + HexAddress(reinterpret_cast<uintptr_t>(module.modBaseAddr)) + L" Path: " +
-                  module.szExePath + L"\n");
-    CloseHandle(snapshot);
+    std::vector<ModuleEntry> modules;
+    if (ProcessModules(processId, modules) != 0) return;
+    for (const ModuleEntry& module : modules)
+        out.Write(L"\tAddress: " + HexAddress(module.base) + L" Path: " + module.path + L"\n");
 }
 
 void WriteProcesses(CReportWriter& out) {
     out.Write(SectionHeading(L"Working Processes:", 52));
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    if (snapshot == INVALID_HANDLE_VALUE || !Process32FirstW(snapshot, &entry)) {
-        const DWORD error = GetLastError();
-        if (snapshot != INVALID_HANDLE_VALUE) CloseHandle(snapshot);
+    std::vector<ProcessEntry> processes;
+    if (const DWORD error = OpenableProcesses(processes)) {
         out.Write(SectionFooter(54, L"Working Processes: - Filed: " + ErrorText(error)));
         return;
     }
-    do {
-        if (_wcsicmp(entry.szExeFile, L"System") == 0) continue;
-        HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, entry.th32ProcessID);
-        if (!process) continue;
-        std::wstring name = entry.szExeFile;
+    for (const ProcessEntry& process : processes) {
+        std::wstring name = process.exeFile;
         CharLowerBuffW(name.data(), DWORD(name.size()));
-        out.Write(L"Process ID: " + std::to_wstring(entry.th32ProcessID) + L"\tName: " + name + L"\tThreads: " +
-                  std::to_wstring(int(entry.cntThreads)) + L"\tFlags: " + HexAddress(entry.dwFlags) + L"\n");
-        WriteModules(out, entry.th32ProcessID);
-        CloseHandle(process);
-    } while (Process32NextW(snapshot, &entry));
-    CloseHandle(snapshot);
+        out.Write(L"Process ID: " + std::to_wstring(process.id) + L"\tName: " + name + L"\tThreads: " +
+                  std::to_wstring(int(process.threads)) + L"\tFlags: " + HexAddress(process.flags) + L"\n");
+        WriteModules(out, process.id);
+    }
     out.Write(SectionFooter(52, L"Working Processes Test: - OK"));
 }
 

@@ -4,6 +4,7 @@
 #include "app.h"
 #include "collector.h"
 #include "disk.h"
+#include "handles.h"
 #include "inetchannel.h"
 #include "reporttext.h"
 #include "uploadloop.h"
@@ -63,19 +64,20 @@ std::wstring ReadBack(FILE* file) {
 // The temporary file, created anew: an existing file of that name (or a link
 // in its place) is neither followed nor overwritten.
 FILE* CreateReportFile(DWORD& error) {
-    HANDLE handle = CreateFileW(kTempFile, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
+    CHandle handle(CreateFileW(kTempFile, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle) {
         error = GetLastError();
         return nullptr;
     }
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_TEXT);
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle.Get()), _O_RDWR | _O_TEXT);
     if (fd == -1) {
         error = ERROR_TOO_MANY_OPEN_FILES;
-        CloseHandle(handle);
+        handle.Reset();
         DeleteFileW(kTempFile);
         return nullptr;
     }
+    handle.Release();  // the descriptor owns it now
     FILE* file = _wfdopen(fd, L"w+t");
     if (!file) {
         error = ERROR_TOO_MANY_OPEN_FILES;

@@ -1,6 +1,8 @@
 // Toolbar resources and image lists.
 #include "barimages.h"
 
+#include "handles.h"
+
 #include <shlwapi.h>
 
 #include <cstdint>
@@ -39,11 +41,10 @@ HBITMAP GreyCopy(HBITMAP source, COLORREF transparent) {
     header.bmiHeader.biBitCount = 32;
     header.bmiHeader.biCompression = BI_RGB;
     std::vector<RGBQUAD> pixels(size_t(info.bmWidth) * size_t(info.bmHeight));
-    HDC screen = GetDC(nullptr);
-    const int rows = GetDIBits(screen, source, 0, UINT(info.bmHeight), pixels.data(), &header, DIB_RGB_COLORS);
+    CWindowDC screen(nullptr);
+    const int rows = GetDIBits(screen.Get(), source, 0, UINT(info.bmHeight), pixels.data(), &header, DIB_RGB_COLORS);
     void* bits = nullptr;
-    HBITMAP grey = rows ? CreateDIBSection(screen, &header, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-    ReleaseDC(nullptr, screen);
+    HBITMAP grey = rows ? CreateDIBSection(screen.Get(), &header, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
     if (!grey) return nullptr;
     for (RGBQUAD& p : pixels) {
         if (RGB(p.rgbRed, p.rgbGreen, p.rgbBlue) == transparent) continue;
@@ -110,23 +111,20 @@ const ToolbarImages* GetToolbarImages(UINT id, COLORREF transparent) {
     if (auto it = cache.find(key); it != cache.end()) return it->second.get();
     auto images = std::make_unique<ToolbarImages>();
     ToolbarResource resource;
-    HBITMAP bitmap = nullptr;
+    CBitmapHandle bitmap;
     if (LoadToolbarResource(id, resource))
-        bitmap = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0,
-                                                 LR_CREATEDIBSECTION));
+        bitmap.Reset(static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0,
+                                                     0, LR_CREATEDIBSECTION)));
     if (!bitmap) return cache.emplace(key, nullptr).first->second.get();
     for (UINT item : resource.items)
         if (item) images->commands.push_back(item);
     images->width = resource.width;
     images->height = resource.height;
     const int count = int(images->commands.size());
-    images->normal = MakeList(bitmap, resource.width, resource.height, count, transparent);
-    images->hot = MakeList(bitmap, resource.width, resource.height, count, transparent);
-    if (HBITMAP grey = GreyCopy(bitmap, transparent)) {
-        images->disabled = MakeList(grey, resource.width, resource.height, count, transparent);
-        DeleteObject(grey);
-    }
-    DeleteObject(bitmap);
+    images->normal = MakeList(bitmap.Get(), resource.width, resource.height, count, transparent);
+    images->hot = MakeList(bitmap.Get(), resource.width, resource.height, count, transparent);
+    if (CBitmapHandle grey{GreyCopy(bitmap.Get(), transparent)})
+        images->disabled = MakeList(grey.Get(), resource.width, resource.height, count, transparent);
     if (!images->normal || !images->hot || !images->disabled) {
         if (images->normal) ImageList_Destroy(images->normal);
         if (images->hot) ImageList_Destroy(images->hot);

@@ -10,7 +10,6 @@
 #include "parttypes.h"
 #include "resource.h"
 
-#include <tlhelp32.h>
 #include <windowsx.h>
 
 #include <vector>
@@ -157,24 +156,15 @@ void CLeftView::AddHardDrives() {
 }
 
 void CLeftView::AddProcesses() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return;
-    PROCESSENTRY32W entry{sizeof entry};
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-        if (_wcsicmp(entry.szExeFile, L"System") == 0) continue;
-        HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, entry.th32ProcessID);
-        if (!process) continue;  // only processes this user may open are listed
-        CloseHandle(process);
-        HTREEITEM item = Insert(categories_[kProcesses], Lower(entry.szExeFile), kImgProcess, kImgProcess,
-                                LPARAM(entry.th32ProcessID));
-        HANDLE modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, entry.th32ProcessID);
-        if (modules == INVALID_HANDLE_VALUE) continue;
-        MODULEENTRY32W module{sizeof module};
-        for (BOOL next = Module32FirstW(modules, &module); next; next = Module32NextW(modules, &module))
-            Insert(item, Lower(module.szModule), kImgProcess, kImgProcess);
-        CloseHandle(modules);
+    std::vector<ProcessEntry> processes;
+    if (OpenableProcesses(processes) != 0) return;
+    for (const ProcessEntry& process : processes) {
+        HTREEITEM item =
+            Insert(categories_[kProcesses], Lower(process.exeFile), kImgProcess, kImgProcess, LPARAM(process.id));
+        std::vector<ModuleEntry> modules;
+        if (ProcessModules(process.id, modules) != 0) continue;
+        for (const ModuleEntry& module : modules) Insert(item, Lower(module.name), kImgProcess, kImgProcess);
     }
-    CloseHandle(snapshot);
 }
 
 void CLeftView::AddRecentFiles() {

@@ -1,6 +1,8 @@
 // The menu bar's buttons, popups, keyboard mode and popup switching.
 #include "menubar.h"
 
+#include "handles.h"
+
 #include "resource.h"
 
 #include <cwctype>
@@ -274,18 +276,16 @@ LRESULT CMenuBar::OnCustomDraw(NMTBCUSTOMDRAW* draw) {
         const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
         SetBkColor(dc, BlendColours(highlight, GetSysColor(COLOR_WINDOW), pressed ? 45 : 25));
         ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
-        HBRUSH frame = CreateSolidBrush(highlight);
-        FrameRect(dc, &r, frame);
-        DeleteObject(frame);
+        CBrushHandle frame(CreateSolidBrush(highlight));
+        FrameRect(dc, &r, frame.Get());
     }
     const std::wstring caption = Caption(menu_, i);
-    HGDIOBJ old = SelectObject(dc, MenuFont());
+    CSelectObject font(dc, MenuFont());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_MENUTEXT));
     // Mnemonics are underlined while the keyboard drives the bar.
     DrawTextW(dc, caption.c_str(), int(caption.size()), &r,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | (keyboard_ || tracking_ ? 0 : DT_HIDEPREFIX));
-    SelectObject(dc, old);
     return CDRF_SKIPDEFAULT;
 }
 

@@ -1,6 +1,8 @@
 // Owner-drawn menus: preparation, measuring, drawing and tracking.
 #include "odmenu.h"
 
+#include "handles.h"
+
 #include "barimages.h"
 #include "wnd.h"
 
@@ -10,9 +12,9 @@
 
 namespace {
 
-HFONT g_font = nullptr;
-HFONT g_bold = nullptr;
-HFONT g_marlett = nullptr;
+CFontHandle g_font;
+CFontHandle g_bold;
+CFontHandle g_marlett;
 
 void CreateFonts() {
     NONCLIENTMETRICSW metrics{};
@@ -20,19 +22,19 @@ void CreateFonts() {
     LOGFONTW font{};
     if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) font = metrics.lfMenuFont;
     else GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-    g_font = CreateFontIndirectW(&font);
+    g_font.Reset(CreateFontIndirectW(&font));
     font.lfWeight = FW_BOLD;
-    g_bold = CreateFontIndirectW(&font);
+    g_bold.Reset(CreateFontIndirectW(&font));
     LOGFONTW symbols{};
     symbols.lfHeight = font.lfHeight;
     symbols.lfCharSet = SYMBOL_CHARSET;
     wcscpy_s(symbols.lfFaceName, L"Marlett");
-    g_marlett = CreateFontIndirectW(&symbols);
+    g_marlett.Reset(CreateFontIndirectW(&symbols));
 }
 
 HFONT MarlettFont() {
     if (!g_marlett) CreateFonts();
-    return g_marlett;
+    return g_marlett.Get();
 }
 
 void Fill(HDC dc, const RECT& r, COLORREF colour) {
@@ -41,18 +43,16 @@ void Fill(HDC dc, const RECT& r, COLORREF colour) {
 }
 
 void Frame(HDC dc, const RECT& r, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    FrameRect(dc, &r, brush);
-    DeleteObject(brush);
+    CBrushHandle brush(CreateSolidBrush(colour));
+    FrameRect(dc, &r, brush.Get());
 }
 
 // A Marlett glyph centred in a rectangle: "a" check, "h" bullet, "8" arrow.
 void Glyph(HDC dc, const RECT& r, wchar_t glyph, COLORREF colour) {
-    HGDIOBJ old = SelectObject(dc, MarlettFont());
+    CSelectObject marlett(dc, MarlettFont());
     SetTextColor(dc, colour);
     RECT box = r;
     DrawTextW(dc, &glyph, 1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(dc, old);
 }
 
 SIZE TextSize(HDC dc, const std::wstring& text, UINT flags) {
@@ -123,19 +123,15 @@ COLORREF BlendColours(COLORREF a, COLORREF b, int percentOfA) {
 
 HFONT MenuFont() {
     if (!g_font) CreateFonts();
-    return g_font;
+    return g_font.Get();
 }
 
 HFONT MenuFontBold() {
     if (!g_bold) CreateFonts();
-    return g_bold;
+    return g_bold.Get();
 }
 
 void RefreshMenuFont() {
-    for (HFONT* font : {&g_font, &g_bold, &g_marlett}) {
-        if (*font) DeleteObject(*font);
-        *font = nullptr;
-    }
     CreateFonts();
 }
 
@@ -188,12 +184,11 @@ bool COwnerDrawMenu::Measure(MEASUREITEMSTRUCT* measure) {
         measure->itemHeight = kSeparatorHeight;
         return true;
     }
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, MenuFontBold());  // the widest form: default items are bold
-    const SIZE text = TextSize(dc, item->text, 0);
-    const SIZE key = item->accelerator.empty() ? SIZE{0, 0} : TextSize(dc, item->accelerator, DT_NOPREFIX);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    CWindowDC screen(nullptr);
+    CSelectObject bold(screen.Get(), MenuFontBold());  // the widest form: default items are bold
+    const SIZE text = TextSize(screen.Get(), item->text, 0);
+    const SIZE key =
+        item->accelerator.empty() ? SIZE{0, 0} : TextSize(screen.Get(), item->accelerator, DT_NOPREFIX);
     const int gutter = imageWidth_ + 8;
     measure->itemWidth = UINT(gutter + kTextGap + text.cx + (key.cx ? kAccelGap + key.cx : 0) + kArrowWidth);
     measure->itemHeight = UINT(std::max<int>(text.cy + 6, imageHeight_ + 6));

@@ -35,21 +35,20 @@ std::wstring CreationStamp(const std::wstring& path) {
 
 // The whole file, or nullopt when it cannot be opened (opened == false) or read.
 std::optional<std::string> ReadWholeFile(const std::wstring& path, bool& opened) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    opened = file != INVALID_HANDLE_VALUE;
+    CHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    opened = bool(file);
     if (!opened) return std::nullopt;
     std::optional<std::string> contents;
     LARGE_INTEGER size{};
-    if (GetFileSizeEx(file, &size) && size.QuadPart <= kMaxTipsFileSize) {
+    if (GetFileSizeEx(file.Get(), &size) && size.QuadPart <= kMaxTipsFileSize) {
         std::string bytes(size_t(size.QuadPart), '\0');
         DWORD read = 0;
-        if (bytes.empty() || ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr)) {
+        if (bytes.empty() || ReadFile(file.Get(), bytes.data(), DWORD(bytes.size()), &read, nullptr)) {
             bytes.resize(read);
             contents = std::move(bytes);
         }
     }
-    CloseHandle(file);
     return contents;
 }
 
@@ -95,8 +94,6 @@ CTipDlg::CTipDlg(HWND parent, std::wstring tipsFile) : CDialog(IDD_TIP, parent),
 CTipDlg::~CTipDlg() {
     if (contents_)
         ReportWrite(nullptr, CFwApp::Get()->Profile().WriteInt(kSection, L"FilePos", uint32_t(position_)));
-    if (tipFont_) DeleteObject(tipFont_);
-    if (headingFont_) DeleteObject(headingFont_);
 }
 
 void CTipDlg::ReadNextTip() {
@@ -116,9 +113,9 @@ void CTipDlg::DoDataExchange(CDataExchange& dx) {
 bool CTipDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     if (!tipFont_)
-        tipFont_ = CreateFontW(14, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Shell Dlg");
-    SendDlgItemMessageW(hwnd(), IDC_TIP_TEXT, WM_SETFONT, reinterpret_cast<WPARAM>(tipFont_), FALSE);
+        tipFont_.Reset(CreateFontW(14, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Shell Dlg"));
+    SendDlgItemMessageW(hwnd(), IDC_TIP_TEXT, WM_SETFONT, reinterpret_cast<WPARAM>(tipFont_.Get()), FALSE);
     EnableWindow(GetDlgItem(hwnd(), IDC_TIP_NEXT), HasFile());
     return true;
 }
@@ -160,23 +157,21 @@ void CTipDlg::DrawFrame(const DRAWITEMSTRUCT& item) {
     HDC dc = item.hDC;
     const RECT& r = item.rcItem;
     FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    if (auto bulb = static_cast<HBITMAP>(
-            LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_TIP_BULB), IMAGE_BITMAP, 0, 0, 0))) {
+    if (CBitmapHandle bulb{static_cast<HBITMAP>(
+            LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_TIP_BULB), IMAGE_BITMAP, 0, 0, 0))}) {
         BITMAP info{};
-        GetObjectW(bulb, sizeof info, &info);
-        HDC memory = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(memory, bulb);
-        BitBlt(dc, r.left, r.top, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteDC(memory);
-        DeleteObject(bulb);
+        GetObjectW(bulb.Get(), sizeof info, &info);
+        CMemoryDC memory(CreateCompatibleDC(dc));
+        CSelectObject selected(memory.Get(), bulb.Get());
+        BitBlt(dc, r.left, r.top, info.bmWidth, info.bmHeight, memory.Get(), 0, 0, SRCCOPY);
     }
     FrameRect(dc, &r, GetSysColorBrush(COLOR_3DSHADOW));
 
     if (!headingFont_)
-        headingFont_ = CreateFontW(-20, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, L"Courier New");
-    HGDIOBJ oldFont = SelectObject(dc, headingFont_);
+        headingFont_.Reset(CreateFontW(-20, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                       FIXED_PITCH | FF_MODERN, L"Courier New"));
+    CSelectObject heading(dc, headingFont_.Get());
     SetBkMode(dc, TRANSPARENT);
     static constexpr wchar_t kHeading[] = L"Did you know...";
     const int x = r.left + 40, y = r.top + 40, n = int(std::size(kHeading) - 1);
@@ -188,5 +183,4 @@ void CTipDlg::DrawFrame(const DRAWITEMSTRUCT& item) {
         SetTextColor(dc, GetSysColor(layer.color));
         TextOutW(dc, x + layer.dx, y + layer.dy, kHeading, n);
     }
-    SelectObject(dc, oldFont);
 }

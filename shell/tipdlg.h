@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dialog.h"
+#include "handles.h"
 
 #include <cstdint>
 #include <optional>
@@ -44,6 +45,6 @@ private:
     std::wstring tip_;
     std::optional<std::string> contents_;  // the tips file, while it is open
     uint64_t position_ = 0;                // where the next tip is read
-    HFONT tipFont_ = nullptr;
-    HFONT headingFont_ = nullptr;
+    CFontHandle tipFont_;
+    CFontHandle headingFont_;
 };

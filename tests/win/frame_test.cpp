@@ -159,10 +159,9 @@ TEST_F(FrameTest, RebarHoldsTheMenuBarAndTheToolbarsWithTheNavigationBarHidden) 
     SendMessageW(Frame().hwnd(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
     EXPECT_STREQ(tip.szText, L"Open...");
 
-    CreateDirectoryW(L"artifacts", nullptr);
     RedrawWindow(Frame().hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     PumpMessages();
-    EXPECT_TRUE(SaveWindowPng(Frame().hwnd(), L"artifacts\\mainframe.png", true));
+    EXPECT_TRUE(SaveWindowPng(Frame().hwnd(), ArtifactPath(L"mainframe.png"), true));
 }
 
 TEST_F(FrameTest, BarStateIsKeptButTheNavigationBarNeverShows) {
@@ -207,8 +206,7 @@ TEST_F(FrameTest, AltThenRightThreeTimesThenDownOpensCopyWithItsFirstItem) {
     for (int i = 0; i < 3; ++i) SendMessageW(Bar().hwnd(), WM_KEYDOWN, VK_RIGHT, 0);
     EXPECT_EQ(Bar().HotButton(), 3);
     UpdateWindow(Bar().hwnd());
-    CreateDirectoryW(L"artifacts", nullptr);
-    SaveWindowPng(Bar().hwnd(), L"artifacts\\menubar-keyboard.png");
+    SaveWindowPng(Bar().hwnd(), ArtifactPath(L"menubar-keyboard.png"));
     HMENU shown = nullptr;
     bool firstHighlighted = false;
     const int seen = WatchPopups([&] { SendMessageW(Bar().hwnd(), WM_KEYDOWN, VK_DOWN, 0); },
@@ -217,8 +215,7 @@ TEST_F(FrameTest, AltThenRightThreeTimesThenDownOpensCopyWithItsFirstItem) {
                                      firstHighlighted = ItemHighlighted(menu, 0);
                                      HWND popup = FindWindowW(L"#32768", nullptr);
                                      UpdateWindow(popup);
-                                     CreateDirectoryW(L"artifacts", nullptr);
-                                     SaveWindowPng(popup, L"artifacts\\menu-copy.png", true);
+                                     SaveWindowPng(popup, ArtifactPath(L"menu-copy.png"), true);
                                      EndMenu();
                                  });
     EXPECT_EQ(seen, 1);
@@ -248,8 +245,7 @@ TEST_F(FrameTest, AltThenTOpensToolsNotFont) {
                     shown = menu;
                     HWND popup = FindWindowW(L"#32768", nullptr);
                     UpdateWindow(popup);
-                    CreateDirectoryW(L"artifacts", nullptr);
-                    SaveWindowPng(popup, L"artifacts\\menu-find.png", true);
+                    SaveWindowPng(popup, ArtifactPath(L"menu-find.png"), true);
                     EndMenu();
                 });
     EXPECT_EQ(shown, Popup(8));  // "Fin&d"
@@ -366,8 +362,7 @@ TEST_F(FrameTest, RightClickOnAToolbarShowsTheBarsPopupWithCheckMarks) {
             ownerDrawn = GetMenuItemInfoW(menu, 0, TRUE, &info) && (info.fType & MFT_OWNERDRAW);
             HWND popup = FindWindowW(L"#32768", nullptr);
             UpdateWindow(popup);
-            CreateDirectoryW(L"artifacts", nullptr);
-            SaveWindowPng(popup, L"artifacts\\menu-bars.png", true);
+            SaveWindowPng(popup, ArtifactPath(L"menu-bars.png"), true);
             EndMenu();
         });
     EXPECT_EQ(seen, 1);
@@ -405,6 +400,7 @@ TEST_F(FrameTest, MenuFontChangeResizesTheBar) {
 }
 
 TEST_F(FrameTest, AFailingMenuHandlerNeverReachesTheSystem) {
+    MessageBoxRecorder boxes;
     HMENU menu = CreatePopupMenu();
     AppendMenuW(menu, MF_STRING, 100, L"&One");
     AppendMenuW(menu, MF_STRING, 101, L"&Two");
@@ -428,6 +424,9 @@ TEST_F(FrameTest, AFailingMenuHandlerNeverReachesTheSystem) {
     DestroyMenu(menu);
     EXPECT_GT(failures, 0);
     EXPECT_EQ(command, 100u);  // the menu went on and gave its choice
+    // The failure was told, not passed over in silence.
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_EQ(boxes.texts[0], SystemErrorText(ERROR_NOT_ENOUGH_MEMORY));
 }
 
 }  // namespace

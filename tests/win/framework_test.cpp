@@ -5,7 +5,9 @@
 #include "clipboard.h"
 #include "dialog.h"
 #include "fwids.h"
+#include "handles.h"
 #include "inet.h"
+#include "system.h"
 #include "test_support.h"
 
 #include <winsock2.h>
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <new>
@@ -404,6 +407,7 @@ protected:
 };
 
 TEST(Window, AHandlersExceptionEndsItsMessageOnly) {
+    MessageBoxRecorder boxes;
     ThrowingWnd window;
     ASSERT_TRUE(window.Create(0, nullptr, L"throwing", WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 100}, nullptr, 0));
     EXPECT_EQ(SendMessageW(window.hwnd(), WM_APP, 0, 0), 0);
@@ -414,11 +418,20 @@ TEST(Window, AHandlersExceptionEndsItsMessageOnly) {
     EXPECT_EQ(window.handled, 1);
     EXPECT_EQ(SendMessageW(window.hwnd(), WM_APP + 2, 0, 0), 42);  // the window goes on
     window.DestroyWindow();
+    // Each failure was told, running out of memory with the system's text for it.
+    ASSERT_EQ(boxes.texts.size(), 3u);
+    EXPECT_EQ(boxes.texts[0], SystemErrorText(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_EQ(boxes.texts[1], SystemErrorText(ERROR_INTERNAL_ERROR));
+    EXPECT_EQ(boxes.texts[2], SystemErrorText(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_TRUE(boxes.types[0] & MB_ICONERROR);
+    boxes.texts.clear();
 
     ThrowingWnd failing;  // a creation that fails leaves no window behind
     failing.failCreate = true;
     EXPECT_FALSE(failing.Create(0, nullptr, L"failing", WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 100}, nullptr, 0));
     EXPECT_EQ(failing.hwnd(), nullptr);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], SystemErrorText(ERROR_NOT_ENOUGH_MEMORY));
 }
 
 class ThrowingDialog : public CDialog {
@@ -444,11 +457,15 @@ private:
 };
 
 TEST(Dialog, ExceptionsStayInsideTheDialog) {
+    MessageBoxRecorder boxes;
     ThrowingDialog failing(true);
     EXPECT_EQ(failing.DoModal(), -1);  // could not be set up: closed, not shown half made
     ThrowingDialog working(false);
     EXPECT_EQ(working.DoModal(), IDCANCEL);  // a failed command leaves the dialog running
     EXPECT_EQ(working.failures, 1);
+    ASSERT_EQ(boxes.texts.size(), 2u);  // neither failure passed in silence
+    EXPECT_EQ(boxes.texts[0], SystemErrorText(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_EQ(boxes.texts[1], SystemErrorText(ERROR_INTERNAL_ERROR));
 }
 
 TEST(SystemErrorText, OneHelperForSystemAndWinInetCodes) {
@@ -471,6 +488,78 @@ TEST(SystemErrorText, OneHelperForSystemAndWinInetCodes) {
 }
 
 // ---- clipboard
+
+// ---- owned handles and the system's shared services
+
+bool HandleIsOpen(HANDLE h) {
+    DWORD flags = 0;
+    return GetHandleInformation(h, &flags) != 0;
+}
+
+TEST(Handles, OwnersCloseOnceAndHandOverOnMove) {
+    HANDLE raw = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(raw, nullptr);
+    {
+        CHandle owner(raw);
+        CHandle moved(std::move(owner));
+        EXPECT_FALSE(owner);
+        EXPECT_EQ(moved.Get(), raw);
+        EXPECT_TRUE(HandleIsOpen(raw));
+        CHandle other(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        const HANDLE replaced = other.Get();
+        other = std::move(moved);  // the handle it held is closed, the moved one kept
+        EXPECT_FALSE(HandleIsOpen(replaced));
+        EXPECT_TRUE(HandleIsOpen(raw));
+    }
+    EXPECT_FALSE(HandleIsOpen(raw));
+    // A failed CreateFileW answers INVALID_HANDLE_VALUE: an empty owner.
+    CHandle missing(CreateFileW(L"Z:\\no such folder\\none", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_FALSE(missing);
+    CHandle released(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const HANDLE kept = released.Release();
+    released.Reset();
+    EXPECT_TRUE(HandleIsOpen(kept));
+    CloseHandle(kept);
+}
+
+TEST(Handles, ASelectionIsUndoneBeforeItsObjectGoes) {
+    CWindowDC screen(nullptr);
+    ASSERT_TRUE(screen);
+    CMemoryDC memory(CreateCompatibleDC(screen.Get()));
+    ASSERT_TRUE(memory);
+    const HGDIOBJ before = GetCurrentObject(memory.Get(), OBJ_FONT);
+    {
+        CFontHandle font(CreateFontW(20, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial"));
+        ASSERT_TRUE(font);
+        CSelectObject selected(memory.Get(), font.Get());
+        EXPECT_EQ(GetCurrentObject(memory.Get(), OBJ_FONT), font.Get());
+    }
+    EXPECT_EQ(GetCurrentObject(memory.Get(), OBJ_FONT), before);
+}
+
+TEST(System, WindowTextAndSnapshotsOfThisProcess) {
+    HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    const std::wstring longText(5000, L'x');
+    SetWindowTextW(edit, longText.c_str());
+    EXPECT_EQ(WindowText(edit), longText);
+    DestroyWindow(edit);
+    EXPECT_EQ(WindowText(nullptr), L"");
+
+    std::vector<ProcessEntry> processes;
+    ASSERT_EQ(OpenableProcesses(processes), 0u);
+    const auto self = std::find_if(processes.begin(), processes.end(),
+                                   [](const ProcessEntry& p) { return p.id == GetCurrentProcessId(); });
+    ASSERT_NE(self, processes.end());
+    EXPECT_GE(self->threads, 1u);
+    std::vector<ModuleEntry> modules;
+    ASSERT_EQ(ProcessModules(GetCurrentProcessId(), modules), 0u);
+    ASSERT_FALSE(modules.empty());
+    // The program itself comes first, at the base the loader gave it.
+    EXPECT_EQ(modules[0].base, reinterpret_cast<uintptr_t>(GetModuleHandleW(nullptr)));
+    EXPECT_EQ(modules[0].name, L"win_framework_tests.exe");
+    EXPECT_NE(ProcessModules(0xFFFFFFF0u, modules), 0u);  // no such process: the system's error
+}
 
 TEST(Clipboard, HandsTheBlockToTheSystem) {
     const char text[] = "0A 1B 2C";
