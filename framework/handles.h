@@ -60,49 +60,27 @@ struct FindHandleTraits {
 };
 using CFindHandle = CUniqueHandle<HANDLE, FindHandleTraits>;
 
-// Fonts, bitmaps, brushes, pens and regions (DeleteObject).
-template <typename T>
-struct GdiObjectTraits {
+// Handles for which null means "none", released by one function.
+template <typename T, auto release>
+struct NullHandleTraits {
     static T Empty() { return nullptr; }
     static bool Valid(T h) { return h != nullptr; }
-    static void Close(T h) { DeleteObject(h); }
+    static void Close(T h) { release(h); }
 };
-using CFontHandle = CUniqueHandle<HFONT, GdiObjectTraits<HFONT>>;
-using CBitmapHandle = CUniqueHandle<HBITMAP, GdiObjectTraits<HBITMAP>>;
-using CBrushHandle = CUniqueHandle<HBRUSH, GdiObjectTraits<HBRUSH>>;
-using CPenHandle = CUniqueHandle<HPEN, GdiObjectTraits<HPEN>>;
-using CRegionHandle = CUniqueHandle<HRGN, GdiObjectTraits<HRGN>>;
 
-// A DC made by CreateCompatibleDC or CreateDC (DeleteDC).
-struct CreatedDcTraits {
-    static HDC Empty() { return nullptr; }
-    static bool Valid(HDC h) { return h != nullptr; }
-    static void Close(HDC h) { DeleteDC(h); }
-};
-using CMemoryDC = CUniqueHandle<HDC, CreatedDcTraits>;
-
-struct IconTraits {
-    static HICON Empty() { return nullptr; }
-    static bool Valid(HICON h) { return h != nullptr; }
-    static void Close(HICON h) { DestroyIcon(h); }
-};
-using CIconHandle = CUniqueHandle<HICON, IconTraits>;
-
-struct MenuTraits {
-    static HMENU Empty() { return nullptr; }
-    static bool Valid(HMENU h) { return h != nullptr; }
-    static void Close(HMENU h) { DestroyMenu(h); }
-};
+// Fonts, bitmaps, brushes, pens and regions.
+using CFontHandle = CUniqueHandle<HFONT, NullHandleTraits<HFONT, DeleteObject>>;
+using CBitmapHandle = CUniqueHandle<HBITMAP, NullHandleTraits<HBITMAP, DeleteObject>>;
+using CBrushHandle = CUniqueHandle<HBRUSH, NullHandleTraits<HBRUSH, DeleteObject>>;
+using CPenHandle = CUniqueHandle<HPEN, NullHandleTraits<HPEN, DeleteObject>>;
+using CRegionHandle = CUniqueHandle<HRGN, NullHandleTraits<HRGN, DeleteObject>>;
+// A DC made by CreateCompatibleDC or CreateDC.
+using CMemoryDC = CUniqueHandle<HDC, NullHandleTraits<HDC, DeleteDC>>;
+using CIconHandle = CUniqueHandle<HICON, NullHandleTraits<HICON, DestroyIcon>>;
 // A menu no window owns (a loaded context menu); a menu bar set on a window
 // is destroyed with the window instead.
-using CMenuHandle = CUniqueHandle<HMENU, MenuTraits>;
-
-struct RegKeyTraits {
-    static HKEY Empty() { return nullptr; }
-    static bool Valid(HKEY h) { return h != nullptr; }
-    static void Close(HKEY h) { RegCloseKey(h); }
-};
-using CRegKey = CUniqueHandle<HKEY, RegKeyTraits>;
+using CMenuHandle = CUniqueHandle<HMENU, NullHandleTraits<HMENU, DestroyMenu>>;
+using CRegKey = CUniqueHandle<HKEY, NullHandleTraits<HKEY, RegCloseKey>>;
 
 // A window's DC from GetDC (or the screen's, for a null window), released
 // with ReleaseDC.
