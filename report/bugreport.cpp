@@ -11,7 +11,6 @@
 #include <commctrl.h>
 #include <richedit.h>
 
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -244,10 +243,13 @@ void CBugReport::Send() {
     SendMessageW(progress_, PBM_SETSTEP, 1, 0);
     SendMessageW(progress_, PBM_SETPOS, 0, 0);
 
-    job_ = std::make_unique<BugReportUploadJob>(hwnd());
-    try {
-        worker_ = std::thread(&RunBugReportUpload, std::ref(*job_), std::move(plan), ReportServerSetting());
-    } catch (const std::system_error&) {
+    job_ = std::make_unique<BugReportUploadJob>();
+    BugReportUploadJob& job = *job_;
+    const bool started = worker_.Start(hwnd(), [&job, plan = std::move(plan), server = ReportServerSetting()](
+                                                   CWorker::Context& context) {
+        RunBugReportUpload(context, job, plan, server);
+    });
+    if (!started) {
         job_.reset();
         FwMessageBox(hwnd(), L"The upload could not be started.");
         return;
@@ -280,7 +282,7 @@ void CBugReport::OnUploadLines() {
 
 void CBugReport::OnUploadDone() {
     OnUploadLines();
-    if (worker_.joinable()) worker_.join();  // its last act was this message
+    worker_.Join();  // its last act was this message
     job_.reset();
     EnableWindow(Control(kSendButton), TRUE);
     SendMessageW(progress_, PBM_SETPOS, 100, 0);
@@ -289,8 +291,8 @@ void CBugReport::OnUploadDone() {
 }
 
 void CBugReport::StopUpload() {
-    if (job_) job_->cancel = true;
-    if (worker_.joinable()) worker_.join();
+    worker_.Stop();
+    worker_.Join();
     job_.reset();
 }
 

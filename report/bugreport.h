@@ -8,7 +8,6 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 
 // The three texts of a report, held once for the whole application.
 struct BugReportTexts {
@@ -42,7 +41,7 @@ public:
     const std::wstring& LogText() const { return log_; }
     // While an upload runs; and whether the view has told it to stop.
     bool Uploading() const { return job_ != nullptr; }
-    bool StopRequested() const { return job_ && job_->cancel.load(); }
+    bool StopRequested() const { return job_ && worker_.StopRequested(); }
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -75,5 +74,5 @@ private:
     std::wstring log_;
     bool built_ = false;
     std::unique_ptr<BugReportUploadJob> job_;
-    std::thread worker_;
+    CWorker worker_;
 };

@@ -102,10 +102,8 @@ unsigned HelperCount() {
     return std::clamp<unsigned>(info.dwNumberOfProcessors, 2, 8) - 1;
 }
 
-// Counts the job's range with helper threads. Only posts to the view: the
-// view joins this thread (which joins its helpers first), so a sent message
-// could wait forever.
-void CountJob(AnalysisJob* job) {
+// Counts the job's range with helper threads, which it joins before it ends.
+void CountJob(CWorker::Context& context, AnalysisJob* job) {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
     const AnalysisRange& range = job->range;
     CBlockQueue queue(job);
@@ -130,12 +128,12 @@ void CountJob(AnalysisJob* job) {
         const ULONGLONG now = GetTickCount64();
         if (now - lastReport >= 30) {
             lastReport = now;
-            PostMessageW(job->view, WM_ANALYSIS_BLOCK, WPARAM((position - range.start) / range.block), 0);
+            context.Post(WM_ANALYSIS_BLOCK, WPARAM((position - range.start) / range.block));
         }
     });
     for (std::thread& helper : helpers) helper.join();
     if (job->stop.load()) return;
-    PostMessageW(job->view, WM_ANALYSIS_DONE, 0, reinterpret_cast<LPARAM>(job));
+    context.Post(WM_ANALYSIS_DONE, 0, reinterpret_cast<LPARAM>(job));
 }
 
 void Place(HWND control, int x, int y, int cx, int cy) { MoveWindow(control, x, y, cx, cy, TRUE); }
@@ -176,7 +174,6 @@ void CAnalysisView::OnInitialUpdate() {
     if (started_ || !hwnd()) return;
     started_ = true;
     auto job = std::make_unique<AnalysisJob>();
-    job->view = hwnd();
     job->path = path_;
     if (DWORD error = job->device.Open(path_.c_str()); error != ERROR_SUCCESS) {
         // Nothing to count: the count ends at once with an empty chart.
@@ -210,17 +207,21 @@ void CAnalysisView::OnInitialUpdate() {
     // to a window of this thread (which may be waiting for it).
     SendMessageW(progress_, PBM_SETRANGE32, 0, LPARAM(std::min<uint64_t>(AnalysisSteps(job->range), 0x7FFFFFFF)));
     job_ = std::move(job);
-    worker_ = std::thread(CountJob, job_.get());
+    AnalysisJob* counted = job_.get();
+    // Without a thread nothing is counted: the count ends at once with an empty chart.
+    if (!worker_.Start(hwnd(), [counted](CWorker::Context& context) { CountJob(context, counted); }))
+        PostMessageW(hwnd(), WM_ANALYSIS_DONE, 0, reinterpret_cast<LPARAM>(counted));
 }
 
 void CAnalysisView::StopWorker() {
     if (job_) job_->stop = true;
-    if (worker_.joinable()) worker_.join();
+    worker_.Stop();
+    worker_.Join();
 }
 
 void CAnalysisView::OnDone(LPARAM job) {
     if (reinterpret_cast<AnalysisJob*>(job) != job_.get() || done_) return;
-    if (worker_.joinable()) worker_.join();  // it has posted its last message
+    worker_.Join();  // it has posted its last message
     done_ = true;
     ::ShowWindow(progress_, SW_HIDE);
     InvalidateRect(hwnd(), nullptr, FALSE);

@@ -5,11 +5,11 @@
 #include "analysis.h"
 #include "contentview.h"
 #include "disk.h"
+#include "worker.h"
 
 #include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 
 // The worker's messages to the view: the count has ended (lParam = the job),
 // a block was counted (wParam = blocks done).
@@ -20,7 +20,6 @@ constexpr UINT WM_ANALYSIS_BLOCK = 1108;
 // threads it joins before it ends) adds to the counters and reads the stop
 // flag; the view does the opposite.
 struct AnalysisJob {
-    HWND view = nullptr;
     std::wstring path;
     AnalysisRange range;
     bool sectors = false;  // a device: whole-sector reads
@@ -45,7 +44,7 @@ public:
     HWND CancelButton() const { return GetDlgItem(hwnd(), kCancelButton); }
     // True once the count has ended and the chart is final.
     bool Done() const { return done_; }
-    bool Counting() const { return worker_.joinable() && !done_; }
+    bool Counting() const { return worker_.Joinable() && !done_; }
     const AnalysisJob* Job() const { return job_.get(); }
     uint64_t Counter(int value) const { return job_ ? job_->counters[value].load() : 0; }
     // What the hover strip shows, empty before the first hover.
@@ -76,5 +75,5 @@ private:
     bool hovered_ = false;
     HoverValues hover_;
     std::unique_ptr<AnalysisJob> job_;
-    std::thread worker_;
+    CWorker worker_;
 };

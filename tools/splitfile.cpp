@@ -37,9 +37,9 @@ std::wstring ControlText(HWND control) {
     return text;
 }
 
-// The list box's lines are sent: the worker waits until each is shown.
-void Log(HWND box, const std::wstring& line) {
-    SendMessageW(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+// The worker waits until each line is shown (or it is told to stop).
+void Log(const CWorker::Context& context, std::wstring line) {
+    static_cast<void>(context.Ask(WM_SPLIT_LOG, std::move(line)));
 }
 
 void Place(HWND control, int x, int y, int cx, int cy) { MoveWindow(control, x, y, cx, cy, TRUE); }
@@ -51,11 +51,11 @@ struct PieceCopy {
 };
 
 // Copies `count` bytes of the source to the piece in blocks, stopping within
-// a block once `closing` is set (ERROR_CANCELLED).
-PieceCopy CopyPiece(const std::atomic<bool>& closing, HANDLE source, HANDLE piece, uint64_t count,
+// a block once the worker is told to stop (ERROR_CANCELLED).
+PieceCopy CopyPiece(const CWorker::Context& context, HANDLE source, HANDLE piece, uint64_t count,
                     std::vector<uint8_t>& buffer) {
     for (uint64_t left = count; left > 0;) {
-        if (closing.load()) return {ERROR_CANCELLED, false};
+        if (context.Stopped()) return {ERROR_CANCELLED, false};
         const DWORD want = DWORD(std::min<uint64_t>(left, buffer.size()));
         DWORD got = 0, written = 0;
         if (!ReadFile(source, buffer.data(), want, &got, nullptr)) return {GetLastError(), true};
@@ -198,7 +198,6 @@ void CSplitFile::Split() {
         FwMessageBox(hwnd(), L"The files size must be one byte or more");
         return;
     }
-    HWND log = Control(kLogBox);
     const std::wstring first = JoinFolder(job->folder, SplitPieceName(job->firstName, 0));
     HDC dc = GetDC(hwnd());
     HGDIOBJ old = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
@@ -206,102 +205,101 @@ void CSplitFile::Split() {
     GetTextExtentPoint32W(dc, first.c_str(), int(first.size()), &size);
     SelectObject(dc, old);
     ReleaseDC(hwnd(), dc);
-    SendMessageW(log, LB_SETHORIZONTALEXTENT, WPARAM(size.cx + 150), 0);
-    job->view = hwnd();
-    job->log = log;
+    SendMessageW(Control(kLogBox), LB_SETHORIZONTALEXTENT, WPARAM(size.cx + 150), 0);
     job->serial = ++serial_;
-    ++splitsRunning;
-    job_ = job.release();
-    worker_ = CreateThread(nullptr, 0, &CSplitFile::Work, job_, 0, nullptr);
-    if (!worker_) {
-        --splitsRunning;
-        delete job_;
-        job_ = nullptr;
-        Log(log, kFailureLine);
+    job_ = std::move(job);
+    const Job& started = *job_;
+    if (!worker_.Start(hwnd(), [&started](CWorker::Context& context) { Work(context, started); })) {
+        job_.reset();
+        SendMessageW(Control(kLogBox), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kFailureLine));
+        return;
     }
+    ++splitsRunning;
 }
 
-DWORD WINAPI CSplitFile::Work(void* param) {
-    Job* job = static_cast<Job*>(param);
+void CSplitFile::Work(CWorker::Context& context, const Job& job) {
     bool ok = false;
-    HANDLE source = CreateFileW(job->source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    CHandle source(CreateFileW(job.source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     LARGE_INTEGER size{};
     std::vector<uint8_t> buffer;
-    if (source == INVALID_HANDLE_VALUE || !GetFileSizeEx(source, &size)) {
-        Log(job->log, L"Can not open the file to split");
+    if (!source || !GetFileSizeEx(source.Get(), &size)) {
+        Log(context, L"Can not open the file to split");
     } else {
         try {
             // Large blocks: a copy in small reads takes long, and a close waits for one block.
-            buffer.resize(size_t(std::min<uint64_t>(job->pieceSize, kCopyBlock)));
+            buffer.resize(size_t(std::min<uint64_t>(job.pieceSize, kCopyBlock)));
             ok = true;
         } catch (const std::bad_alloc&) {
-            Log(job->log, SystemErrorText(ERROR_NOT_ENOUGH_MEMORY));
+            Log(context, SystemErrorText(ERROR_NOT_ENOUGH_MEMORY));
         }
     }
     if (ok) {
         bool replaceAll = false;
-        const uint64_t count = SplitPieceCount(uint64_t(size.QuadPart), job->pieceSize);
+        const uint64_t count = SplitPieceCount(uint64_t(size.QuadPart), job.pieceSize);
         for (uint64_t i = 0; ok && i < count; ++i) {
-            if (!job->running.load()) {
+            if (!job.running.load() || context.Stopped()) {
                 ok = false;
                 break;
             }
-            const std::wstring path = JoinFolder(job->folder, SplitPieceName(job->firstName, i));
-            Log(job->log, L"Creating file " + path);
-            HANDLE piece = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-            if (piece == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
+            const std::wstring path = JoinFolder(job.folder, SplitPieceName(job.firstName, i));
+            Log(context, L"Creating file " + path);
+            CHandle piece(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+            if (!piece && GetLastError() == ERROR_FILE_EXISTS) {
                 // An existing file is replaced only when the user says so (once for the split).
-                if (!replaceAll)
-                    replaceAll = SendMessageW(job->view, WM_SPLIT_ASK, 0, reinterpret_cast<LPARAM>(path.c_str())) == 1;
-                if (replaceAll)
-                    piece = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+                if (!replaceAll) replaceAll = context.Ask(WM_SPLIT_ASK, path).value_or(0) == 1;
+                if (replaceAll) piece.Reset(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
             }
-            if (piece == INVALID_HANDLE_VALUE) {
-                Log(job->log, L"Can not create the file");
+            if (!piece) {
+                Log(context, L"Can not create the file");
                 ok = false;
                 break;
             }
-            const PieceCopy copy = CopyPiece(job->closing, source, piece,
-                                             SplitPieceSize(uint64_t(size.QuadPart), job->pieceSize, i), buffer);
-            CloseHandle(piece);
+            const PieceCopy copy = CopyPiece(context, source.Get(), piece.Get(),
+                                             SplitPieceSize(uint64_t(size.QuadPart), job.pieceSize, i), buffer);
+            piece.Reset();
             if (copy.error) {
                 ok = false;
                 if (copy.error != ERROR_CANCELLED) {
-                    Log(job->log, copy.reading ? L"Can not read the file to split" : L"Can not write the file");
-                    Log(job->log, SystemErrorText(copy.error));
+                    Log(context, copy.reading ? L"Can not read the file to split" : L"Can not write the file");
+                    Log(context, SystemErrorText(copy.error));
                 }
                 // A short piece under its normal name would make a later unify give a short file.
-                if (!DeleteFileW(path.c_str())) Log(job->log, L"The file " + path + L" is incomplete");
+                if (!DeleteFileW(path.c_str())) Log(context, L"The file " + path + L" is incomplete");
             }
         }
     }
-    if (source != INVALID_HANDLE_VALUE) CloseHandle(source);
-    Log(job->log, ok ? kSuccessLine : kFailureLine);
-    PostMessageW(job->view, WM_SPLIT_DONE, WPARAM(job->serial), 0);
-    return 0;
+    source.Reset();
+    Log(context, ok ? kSuccessLine : kFailureLine);
+    context.Post(WM_SPLIT_DONE, WPARAM(job.serial));
 }
 
 void CSplitFile::StopWorker() {
-    if (!worker_) return;
+    if (!Running()) return;
     job_->running = false;
-    job_->closing = true;
-    // The worker's log lines are sent to this thread: serve them while waiting.
-    while (MsgWaitForMultipleObjects(1, &worker_, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
-        MSG msg;
-        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
+    worker_.Stop();  // ends a wait for a line or an answer, and the copy within a block
     OnDone();
 }
 
 void CSplitFile::OnDone() {
-    if (!worker_) return;
-    WaitForSingleObject(worker_, INFINITE);  // it has logged its last line
-    CloseHandle(worker_);
-    worker_ = nullptr;
-    delete job_;
-    job_ = nullptr;
+    if (!Running()) return;
+    worker_.Join();  // it has logged its last line
+    job_.reset();
     --splitsRunning;
+}
+
+void CSplitFile::OnLogLine(WPARAM question) {
+    if (const std::optional<std::wstring> line = worker_.Question(question)) {
+        SendMessageW(Control(kLogBox), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line->c_str()));
+        worker_.Answer(question, 0);
+    }
+}
+
+void CSplitFile::OnAsk(WPARAM question) {
+    const std::optional<std::wstring> path = worker_.Question(question);
+    if (!path) return;
+    const std::wstring text = L"The file " + *path + L" exists.\nReplace it and the other pieces that exist?";
+    worker_.Answer(question, FwMessageBox(hwnd(), text, MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0);
 }
 
 void CSplitFile::OnCommand(int id) {
@@ -340,12 +338,12 @@ LRESULT CSplitFile::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         break;
-    case WM_SPLIT_ASK: {
-        if (job_ && job_->closing) return 0;  // a closing view asks nothing
-        const std::wstring text = std::wstring(L"The file ") + reinterpret_cast<const wchar_t*>(lp) +
-                                  L" exists.\nReplace it and the other pieces that exist?";
-        return FwMessageBox(hwnd(), text, MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0;
-    }
+    case WM_SPLIT_ASK:
+        OnAsk(wp);
+        return 0;
+    case WM_SPLIT_LOG:
+        OnLogLine(wp);
+        return 0;
     case WM_SPLIT_DONE:
         if (job_ && job_->serial == unsigned(wp)) OnDone();
         return 0;
