@@ -4,7 +4,7 @@
 #pragma once
 
 #include "bugreportupload.h"
-#include "contentview.h"
+#include "formview.h"
 
 #include <memory>
 #include <string>
@@ -17,7 +17,7 @@ struct BugReportTexts {
 };
 BugReportTexts& SharedBugReportTexts();
 
-class CBugReport : public CContentView {
+class CBugReport : public CFormView {
 public:
     // Control ids.
     static constexpr int kEmailBox = 127;
@@ -36,7 +36,6 @@ public:
     // The first update builds the report.
     void OnInitialUpdate() override;
 
-    HWND Control(int id) const { return GetDlgItem(hwnd(), id); }
     HWND ProgressBar() const { return progress_; }
     const std::wstring& LogText() const { return log_; }
     // While an upload runs; and whether the view has told it to stop.
@@ -47,16 +46,15 @@ protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
-    bool OnCreate();
-    void OnSize(int cx, int cy);
-    void OnPaint();
-    void OnDestroy();
-    void OnCommand(int id);
+    bool OnCreateForm() override;
+    void OnPaint(HDC dc, const RECT& client) override;
+    bool ErasesBackground() const override { return true; }
+    void OnDestroyForm() override;
+    void OnButton(int id) override;
 
     void Clean();
     void Rebuild();
     void Send();
-    void Close();
 
     // The read-only boxes from the texts; the editable ones into the texts.
     void ShowReport(const std::wstring& text);
@@ -69,7 +67,6 @@ private:
     void StopUpload();
 
     HWND progress_ = nullptr;
-    HFONT buttonFont_ = nullptr;
     std::string reportBytes_;  // the tool's output as read, in the system's code page
     std::wstring log_;
     bool built_ = false;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "analysis.h"
-#include "contentview.h"
 #include "disk.h"
+#include "formview.h"
 #include "worker.h"
 
 #include <atomic>
@@ -29,7 +29,7 @@ struct AnalysisJob {
     std::atomic<bool> stop{false};
 };
 
-class CAnalysisView : public CContentView {
+class CAnalysisView : public CFormView {
 public:
     static constexpr int kProgressBar = 118;
     static constexpr int kCancelButton = IDCANCEL;
@@ -40,8 +40,8 @@ public:
     // The first update sizes the source and starts the count (once).
     void OnInitialUpdate() override;
 
-    HWND ProgressBar() const { return progress_; }
-    HWND CancelButton() const { return GetDlgItem(hwnd(), kCancelButton); }
+    HWND ProgressBar() const { return Control(kProgressBar); }
+    HWND CancelButton() const { return Control(kCancelButton); }
     // True once the count has ended and the chart is final.
     bool Done() const { return done_; }
     bool Counting() const { return worker_.Joinable() && !done_; }
@@ -54,12 +54,12 @@ protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
-    bool OnCreate();
-    void OnSize(int cx, int cy);
-    void OnPaint();
+    bool OnCreateForm() override;
+    void OnPaint(HDC dc, const RECT& client) override;
+    void OnCancel() override;
+    void OnDestroyForm() override { StopWorker(); }
     void OnMouseMove(int x, int y);
     void OnDone(LPARAM job);
-    void Cancel();
     // Sets the stop flag and waits for the worker to end.
     void StopWorker();
     void DrawChart(HDC dc, const RECT& client);
@@ -68,8 +68,6 @@ private:
     std::wstring path_;
     int sourceKind_;
     int part_;
-    HWND progress_ = nullptr;
-    HFONT font_ = nullptr;
     bool started_ = false;
     bool done_ = false;
     bool hovered_ = false;

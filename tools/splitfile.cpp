@@ -2,7 +2,6 @@
 #include "splitfile.h"
 
 #include "app.h"
-#include "fwids.h"
 
 #include <commdlg.h>
 #include <shlobj.h>
@@ -22,27 +21,10 @@ constexpr uint64_t kCopyBlock = 1u << 20;
 constexpr const wchar_t* kSuccessLine = L"The operation comlete succesful !";
 constexpr const wchar_t* kFailureLine = L"The operation do not comlete succesful !";
 
-HWND MakeControl(HWND parent, DWORD exStyle, const wchar_t* cls, const wchar_t* text, DWORD style, int id, HFONT font) {
-    HWND control = CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
-                                   reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr), nullptr);
-    if (control && font) SendMessageW(control, WM_SETFONT, WPARAM(font), FALSE);
-    return control;
-}
-
-std::wstring ControlText(HWND control) {
-    const int n = GetWindowTextLengthW(control);
-    std::wstring text(size_t(n) + 1, L'\0');
-    GetWindowTextW(control, text.data(), n + 1);
-    text.resize(wcslen(text.c_str()));
-    return text;
-}
-
 // The worker waits until each line is shown (or it is told to stop).
 void Log(const CWorker::Context& context, std::wstring line) {
     static_cast<void>(context.Ask(WM_SPLIT_LOG, std::move(line)));
 }
-
-void Place(HWND control, int x, int y, int cx, int cy) { MoveWindow(control, x, y, cx, cy, TRUE); }
 
 // How the copy of one piece ended: error 0, or the reason the piece is short.
 struct PieceCopy {
@@ -67,69 +49,55 @@ PieceCopy CopyPiece(const CWorker::Context& context, HANDLE source, HANDLE piece
     return {};
 }
 
+constexpr DWORD kEdit = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
+constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+
+// The text boxes and buttons shrink and move with the width (w = cx - 120).
+constexpr FormControl kControls[] = {
+    {WS_EX_CLIENTEDGE, L"EDIT", L"", kEdit, CSplitFile::kSourceBox,
+     [](int cx, int) { return FormBox{20, 30, cx - 120, 20}; }},
+    {0, L"BUTTON", L"Brawse", kButton, CSplitFile::kSourceBrowse, [](int cx, int) { return FormBox{cx - 85, 30, 70, 23}; }},
+    {WS_EX_CLIENTEDGE, L"EDIT", L"", kEdit, CSplitFile::kFolderBox,
+     [](int cx, int) { return FormBox{20, 80, cx - 120, 20}; }},
+    {0, L"BUTTON", L"Brawse", kButton, CSplitFile::kFolderBrowse, [](int cx, int) { return FormBox{cx - 85, 80, 70, 23}; }},
+    {WS_EX_CLIENTEDGE, L"EDIT", L"", kEdit, CSplitFile::kNameBox,
+     [](int cx, int) { return FormBox{20, 130, (cx - 120) * 65 / 100, 20}; }},
+    {WS_EX_CLIENTEDGE, L"EDIT", L"1.44", kEdit, CSplitFile::kSizeBox,
+     [](int cx, int) { return FormBox{(cx - 120) * 70 / 100 + 20, 130, (cx - 120) * 30 / 100, 20}; }},
+    // The drop-down list's height below it counts.
+    {0, L"COMBOBOX", L"", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, CSplitFile::kUnitBox,
+     [](int cx, int) { return FormBox{cx - 85, 130, 70, 20 + 100}; }},
+    {WS_EX_CLIENTEDGE, L"LISTBOX", L"", WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT, CSplitFile::kLogBox,
+     [](int cx, int cy) { return FormBox{20, 170, cx - 35, cy - 210}; }},
+    {0, L"BUTTON", L"Split", kButton, CSplitFile::kSplitButton,
+     [](int cx, int cy) { return FormBox{cx - cx / 10 - 180, cy - 35, 80, 23}; }},
+    {0, L"BUTTON", L"Cancel", kButton, CSplitFile::kCancelButton,
+     [](int cx, int cy) { return FormBox{cx - cx / 10 - 80, cy - 35, 80, 23}; }},
+};
+
+constexpr FormLabel kLabels[] = {
+    {L"Select a file to split", [](int, int) { return FormBox{20, 15}; }},
+    {L"Select the folder for the new files", [](int, int) { return FormBox{20, 65}; }},
+    {L"The name of the first file", [](int, int) { return FormBox{20, 115}; }},
+    {L"Desired files size", [](int cx, int) { return FormBox{20 + (cx - 120) * 70 / 100, 115}; }},
+};
+
 }  // namespace
+
+CSplitFile::CSplitFile() : CFormView(ContentKind::SplitFile, kControls, kLabels, kToolFormFont) {}
 
 bool CSplitFile::AnySplitRunning() { return splitsRunning.load() > 0; }
 
 CSplitFile::~CSplitFile() {
     StopWorker();
     DestroyWindow();
-    if (font_) DeleteObject(font_);
 }
 
-bool CSplitFile::OnCreate() {
-    font_ = CreateFontW(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Verdana");
-    const DWORD edit = WS_TABSTOP | ES_AUTOHSCROLL;
-    const DWORD button = WS_TABSTOP | BS_PUSHBUTTON;
-    bool ok = MakeControl(hwnd(), WS_EX_CLIENTEDGE, L"EDIT", L"", edit, kSourceBox, font_) &&
-              MakeControl(hwnd(), 0, L"BUTTON", L"Brawse", button, kSourceBrowse, font_) &&
-              MakeControl(hwnd(), WS_EX_CLIENTEDGE, L"EDIT", L"", edit, kFolderBox, font_) &&
-              MakeControl(hwnd(), 0, L"BUTTON", L"Brawse", button, kFolderBrowse, font_) &&
-              MakeControl(hwnd(), WS_EX_CLIENTEDGE, L"EDIT", L"", edit, kNameBox, font_) &&
-              MakeControl(hwnd(), WS_EX_CLIENTEDGE, L"EDIT", L"1.44", edit, kSizeBox, font_) &&
-              MakeControl(hwnd(), 0, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kUnitBox, font_) &&
-              MakeControl(hwnd(), WS_EX_CLIENTEDGE, L"LISTBOX", L"", WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT,
-                          kLogBox, font_) &&
-              MakeControl(hwnd(), 0, L"BUTTON", L"Split", button, kSplitButton, font_) &&
-              MakeControl(hwnd(), 0, L"BUTTON", L"Cancel", button, kCancelButton, font_);
-    if (!ok) return false;
+bool CSplitFile::OnCreateForm() {
     for (SplitUnit unit : {SplitUnit::Bytes, SplitUnit::Kilobytes, SplitUnit::Megabytes})
         SendMessageW(Control(kUnitBox), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(SplitUnitName(unit)));
     SendMessageW(Control(kUnitBox), CB_SETCURSEL, 2, 0);
     return true;
-}
-
-void CSplitFile::OnSize(int cx, int cy) {
-    const int w = cx - 120;
-    Place(Control(kSourceBox), 20, 30, w, 20);
-    Place(Control(kSourceBrowse), cx - 85, 30, 70, 23);
-    Place(Control(kFolderBox), 20, 80, w, 20);
-    Place(Control(kFolderBrowse), cx - 85, 80, 70, 23);
-    Place(Control(kNameBox), 20, 130, w * 65 / 100, 20);
-    Place(Control(kSizeBox), w * 70 / 100 + 20, 130, w * 30 / 100, 20);
-    Place(Control(kUnitBox), cx - 85, 130, 70, 20 + 100);  // the drop-down list's height below it
-    Place(Control(kLogBox), 20, 170, cx - 35, cy - 210);
-    Place(Control(kSplitButton), cx - cx / 10 - 180, cy - 35, 80, 23);
-    Place(Control(kCancelButton), cx - cx / 10 - 80, cy - 35, 80, 23);
-    InvalidateRect(hwnd(), nullptr, TRUE);
-}
-
-void CSplitFile::OnPaint() {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd(), &ps);
-    const RECT r = ClientRect();
-    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-    HGDIOBJ old = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
-    SetBkMode(dc, TRANSPARENT);
-    const int w = r.right - 120;
-    const std::pair<POINT, const wchar_t*> labels[] = {{{20, 15}, L"Select a file to split"},
-                                                       {{20, 65}, L"Select the folder for the new files"},
-                                                       {{20, 115}, L"The name of the first file"},
-                                                       {{20 + w * 70 / 100, 115}, L"Desired files size"}};
-    for (const auto& [at, text] : labels) TextOutW(dc, at.x, at.y, text, int(wcslen(text)));
-    SelectObject(dc, old);
-    EndPaint(hwnd(), &ps);
 }
 
 void CSplitFile::BrowseSource() {
@@ -166,7 +134,7 @@ void CSplitFile::Split() {
         FwMessageBox(hwnd(), L"A split is running: wait until it ends or cancel it");
         return;
     }
-    const std::wstring sizeText = ControlText(Control(kSizeBox));
+    const std::wstring sizeText = Text(kSizeBox);
     wchar_t* end = nullptr;
     wcstod(sizeText.c_str(), &end);  // only to tell a number from other text
     while (end && *end == L' ') ++end;
@@ -175,9 +143,9 @@ void CSplitFile::Split() {
         return;
     }
     auto job = std::make_unique<Job>();
-    job->source = ControlText(Control(kSourceBox));
-    job->folder = ControlText(Control(kFolderBox));
-    job->firstName = ControlText(Control(kNameBox));
+    job->source = Text(kSourceBox);
+    job->folder = Text(kFolderBox);
+    job->firstName = Text(kNameBox);
     if (job->source.empty()) {
         FwMessageBox(hwnd(), L"You have forgot to select the file to split");
         return;
@@ -199,13 +167,7 @@ void CSplitFile::Split() {
         return;
     }
     const std::wstring first = JoinFolder(job->folder, SplitPieceName(job->firstName, 0));
-    HDC dc = GetDC(hwnd());
-    HGDIOBJ old = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
-    SIZE size{};
-    GetTextExtentPoint32W(dc, first.c_str(), int(first.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(hwnd(), dc);
-    SendMessageW(Control(kLogBox), LB_SETHORIZONTALEXTENT, WPARAM(size.cx + 150), 0);
+    SendMessageW(Control(kLogBox), LB_SETHORIZONTALEXTENT, WPARAM(TextWidth(first) + 150), 0);
     job->serial = ++serial_;
     job_ = std::move(job);
     const Job& started = *job_;
@@ -302,42 +264,24 @@ void CSplitFile::OnAsk(WPARAM question) {
     worker_.Answer(question, FwMessageBox(hwnd(), text, MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0);
 }
 
-void CSplitFile::OnCommand(int id) {
+void CSplitFile::OnButton(int id) {
     switch (id) {
     case kSourceBrowse: BrowseSource(); break;
     case kFolderBrowse: BrowseFolder(); break;
     case kSplitButton: Split(); break;
-    case kCancelButton:
-        if (Running()) {
-            job_->running = false;  // the worker stops before its next piece
-        } else if (CFrameWnd* frame = GetParentFrame()) {
-            frame->SetActiveView(this);  // the close acts on the active view
-            PostMessageW(frame->hwnd(), WM_COMMAND, ID_FILE_CLOSE, 0);
-        }
-        break;
-    default: break;
+    default: CFormView::OnButton(id); break;
     }
+}
+
+void CSplitFile::OnCancel() {
+    if (Running())
+        job_->running = false;  // the worker stops before its next piece
+    else
+        CloseTab();
 }
 
 LRESULT CSplitFile::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_CREATE:
-        if (!OnCreate()) return -1;
-        break;
-    case WM_SIZE:
-        OnSize(LOWORD(lp), HIWORD(lp));
-        break;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-        OnPaint();
-        return 0;
-    case WM_COMMAND:
-        if (lp != 0 && HIWORD(wp) == BN_CLICKED) {
-            OnCommand(LOWORD(wp));
-            return 0;
-        }
-        break;
     case WM_SPLIT_ASK:
         OnAsk(wp);
         return 0;
@@ -347,10 +291,7 @@ LRESULT CSplitFile::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SPLIT_DONE:
         if (job_ && job_->serial == unsigned(wp)) OnDone();
         return 0;
-    case WM_DESTROY:
-        StopWorker();
-        break;
     default: break;
     }
-    return CContentView::WindowProc(msg, wp, lp);
+    return CFormView::WindowProc(msg, wp, lp);
 }

@@ -2,7 +2,7 @@
 // chosen folder, copying on a worker thread that logs to a list box.
 #pragma once
 
-#include "contentview.h"
+#include "formview.h"
 #include "split.h"
 #include "worker.h"
 
@@ -19,7 +19,7 @@ constexpr UINT WM_SPLIT_LOG = WM_APP + 42;
 // The worker has ended (posted; wParam = the split's serial).
 constexpr UINT WM_SPLIT_DONE = WM_APP + 41;
 
-class CSplitFile : public CContentView {
+class CSplitFile : public CFormView {
 public:
     static constexpr int kSourceBox = 112;
     static constexpr int kSourceBrowse = 110;
@@ -32,10 +32,9 @@ public:
     static constexpr int kSplitButton = IDOK;
     static constexpr int kCancelButton = IDCANCEL;
 
-    CSplitFile() : CContentView(ContentKind::SplitFile) {}
+    CSplitFile();
     ~CSplitFile() override;
 
-    HWND Control(int id) const { return GetDlgItem(hwnd(), id); }
     bool Running() const { return worker_.Joinable(); }
     // True while any split of the program runs.
     static bool AnySplitRunning();
@@ -56,10 +55,10 @@ private:
     };
     static void Work(CWorker::Context& context, const Job& job);
 
-    bool OnCreate();
-    void OnSize(int cx, int cy);
-    void OnPaint();
-    void OnCommand(int id);
+    bool OnCreateForm() override;
+    void OnButton(int id) override;
+    void OnCancel() override;
+    void OnDestroyForm() override { StopWorker(); }
     void BrowseSource();
     void BrowseFolder();
     void Split();
@@ -70,7 +69,6 @@ private:
     void OnAsk(WPARAM question);
     unsigned serial_ = 0;
 
-    HFONT font_ = nullptr;
     std::unique_ptr<Job> job_;
     CWorker worker_;
 };
