@@ -1,10 +1,11 @@
 // The report tool as a child process with its output in a pipe.
 #include "reporttoolrun.h"
 
+#include "handles.h"
+#include "worker.h"
+
 #include <windows.h>
 
-#include <system_error>
-#include <thread>
 #include <vector>
 
 std::wstring OwnProgramFolder() {
@@ -27,50 +28,39 @@ bool RunReportTool(const std::function<void(std::string_view)>& onPiece, unsigne
     std::wstring commandLine = L"\"" + program + L"\"";
 
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return false;
+    CHandle readEnd, writeEnd;
+    if (!CreatePipe(readEnd.Put(), writeEnd.Put(), &inherit, 0)) return false;
     // Only the write end goes to the child: the read end must close with ours.
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
     startup.wShowWindow = SW_HIDE;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = writeEnd;
+    startup.hStdOutput = writeEnd.Get();
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION process{};
+    PROCESS_INFORMATION info{};
     const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
-    CloseHandle(writeEnd);  // the pipe ends when the child's copy closes
-    if (!started) {
-        CloseHandle(readEnd);
-        return false;
-    }
-    CloseHandle(process.hThread);
+                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info);
+    writeEnd.Reset();  // the pipe ends when the child's copy closes
+    if (!started) return false;
+    const CHandle process(info.hProcess), thread(info.hThread);
     // A tool that hangs would hold the interface thread in the read below
     // for ever: past the limit it is ended, which closes its end of the pipe
-    // and so ends the read.
-    HANDLE readDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::thread watchdog;
-    if (readDone) {
-        try {
-            watchdog = std::thread([&process, readDone, limitMs] {
-                const HANDLE waits[] = {readDone, process.hProcess};
-                if (WaitForMultipleObjects(2, waits, FALSE, DWORD(limitMs)) == WAIT_TIMEOUT)
-                    TerminateProcess(process.hProcess, ERROR_TIMEOUT);
-            });
-        } catch (const std::system_error&) {
-            // Without a watchdog the read waits for the tool to end.
-        }
-    }
+    // and so ends the read. The watchdog is stopped once the read is done;
+    // without one the read waits for the tool to end.
+    CWorker watchdog;
+    static_cast<void>(watchdog.Start(nullptr, [child = process.Get(), limitMs](CWorker::Context& context) {
+        const HANDLE waits[] = {context.StopEvent(), child};
+        if (WaitForMultipleObjects(2, waits, FALSE, DWORD(limitMs)) == WAIT_TIMEOUT)
+            TerminateProcess(child, ERROR_TIMEOUT);
+    }));
     char piece[4094];
     DWORD got = 0;
-    while (ReadFile(readEnd, piece, sizeof piece, &got, nullptr) && got > 0) onPiece(std::string_view(piece, got));
-    if (readDone) SetEvent(readDone);
-    if (watchdog.joinable()) watchdog.join();
-    if (readDone) CloseHandle(readDone);
-    CloseHandle(readEnd);
-    CloseHandle(process.hProcess);
+    while (ReadFile(readEnd.Get(), piece, sizeof piece, &got, nullptr) && got > 0)
+        onPiece(std::string_view(piece, got));
+    watchdog.Stop();
+    watchdog.Join();
     return true;
 }
