@@ -89,6 +89,7 @@ CSplitFile::CSplitFile() : CFormView(ContentKind::SplitFile, kControls, kLabels,
 bool CSplitFile::AnySplitRunning() { return splitsRunning.load() > 0; }
 
 CSplitFile::~CSplitFile() {
+    *alive_ = false;
     StopWorker();
     DestroyWindow();
 }
@@ -261,7 +262,10 @@ void CSplitFile::OnAsk(WPARAM question) {
     const std::optional<std::wstring> path = worker_.Question(question);
     if (!path) return;
     const std::wstring text = L"The file " + *path + L" exists.\nReplace it and the other pieces that exist?";
-    worker_.Answer(question, FwMessageBox(hwnd(), text, MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0);
+    const std::shared_ptr<bool> alive = alive_;
+    const bool yes = FwMessageBox(hwnd(), text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    // A view closed meanwhile has stopped its worker, which asks no more.
+    if (*alive) worker_.Answer(question, yes ? 1 : 0);
 }
 
 void CSplitFile::OnButton(int id) {

@@ -71,4 +71,6 @@ private:
 
     std::unique_ptr<Job> job_;
     CWorker worker_;
+    // Cleared when the view goes: a question's box may outlive the view.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
