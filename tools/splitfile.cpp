@@ -2,6 +2,7 @@
 #include "splitfile.h"
 
 #include "app.h"
+#include "toolform.h"
 
 #include <commdlg.h>
 #include <shlobj.h>
@@ -49,30 +50,22 @@ PieceCopy CopyPiece(const CWorker::Context& context, HANDLE source, HANDLE piece
     return {};
 }
 
-constexpr DWORD kEdit = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-
-// The text boxes and buttons shrink and move with the width (w = cx - 120).
 constexpr FormControl kControls[] = {
-    {WS_EX_CLIENTEDGE, L"EDIT", L"", kEdit, CSplitFile::kSourceBox,
-     [](int cx, int) { return FormBox{20, 30, cx - 120, 20}; }},
-    {0, L"BUTTON", L"Brawse", kButton, CSplitFile::kSourceBrowse, [](int cx, int) { return FormBox{cx - 85, 30, 70, 23}; }},
-    {WS_EX_CLIENTEDGE, L"EDIT", L"", kEdit, CSplitFile::kFolderBox,
-     [](int cx, int) { return FormBox{20, 80, cx - 120, 20}; }},
-    {0, L"BUTTON", L"Brawse", kButton, CSplitFile::kFolderBrowse, [](int cx, int) { return FormBox{cx - 85, 80, 70, 23}; }},
-    {WS_EX_CLIENTEDGE, L"EDIT", L"", kEdit, CSplitFile::kNameBox,
+    {WS_EX_CLIENTEDGE, L"EDIT", L"", kToolEdit, CSplitFile::kSourceBox, ToolPathBox<30>},
+    {0, L"BUTTON", L"Brawse", kToolButton, CSplitFile::kSourceBrowse, ToolBrowseButton<30>},
+    {WS_EX_CLIENTEDGE, L"EDIT", L"", kToolEdit, CSplitFile::kFolderBox, ToolPathBox<80>},
+    {0, L"BUTTON", L"Brawse", kToolButton, CSplitFile::kFolderBrowse, ToolBrowseButton<80>},
+    // The name and the size share the path box's width (w = cx - 120).
+    {WS_EX_CLIENTEDGE, L"EDIT", L"", kToolEdit, CSplitFile::kNameBox,
      [](int cx, int) { return FormBox{20, 130, (cx - 120) * 65 / 100, 20}; }},
-    {WS_EX_CLIENTEDGE, L"EDIT", L"1.44", kEdit, CSplitFile::kSizeBox,
+    {WS_EX_CLIENTEDGE, L"EDIT", L"1.44", kToolEdit, CSplitFile::kSizeBox,
      [](int cx, int) { return FormBox{(cx - 120) * 70 / 100 + 20, 130, (cx - 120) * 30 / 100, 20}; }},
     // The drop-down list's height below it counts.
     {0, L"COMBOBOX", L"", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, CSplitFile::kUnitBox,
      [](int cx, int) { return FormBox{cx - 85, 130, 70, 20 + 100}; }},
-    {WS_EX_CLIENTEDGE, L"LISTBOX", L"", WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT, CSplitFile::kLogBox,
-     [](int cx, int cy) { return FormBox{20, 170, cx - 35, cy - 210}; }},
-    {0, L"BUTTON", L"Split", kButton, CSplitFile::kSplitButton,
-     [](int cx, int cy) { return FormBox{cx - cx / 10 - 180, cy - 35, 80, 23}; }},
-    {0, L"BUTTON", L"Cancel", kButton, CSplitFile::kCancelButton,
-     [](int cx, int cy) { return FormBox{cx - cx / 10 - 80, cy - 35, 80, 23}; }},
+    {WS_EX_CLIENTEDGE, L"LISTBOX", L"", kToolLog, CSplitFile::kLogBox, ToolLogBox<170, 40>},
+    {0, L"BUTTON", L"Split", kToolButton, CSplitFile::kSplitButton, ToolActionButton},
+    {0, L"BUTTON", L"Cancel", kToolButton, CSplitFile::kCancelButton, ToolCancelButton},
 };
 
 constexpr FormLabel kLabels[] = {

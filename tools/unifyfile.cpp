@@ -1,6 +1,7 @@
 // The unify tool's window: its form, and the log of an append.
 #include "unifyfile.h"
 
+#include "toolform.h"
 #include "unifyappend.h"
 
 #include <commdlg.h>
@@ -10,22 +11,14 @@ namespace {
 constexpr const wchar_t* kSuccessLine = L"The operation complete successful";
 constexpr const wchar_t* kFailureLine = L"The operation don not complete successful";
 
-constexpr DWORD kEdit = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-
 constexpr FormControl kControls[] = {
-    {WS_EX_CLIENTEDGE, L"EDIT", L"", kEdit, CUnifyFile::kTargetBox,
-     [](int cx, int) { return FormBox{20, 30, cx - 120, 20}; }},
-    {0, L"BUTTON", L"Brawse", kButton, CUnifyFile::kTargetBrowse, [](int cx, int) { return FormBox{cx - 85, 30, 70, 23}; }},
-    {WS_EX_CLIENTEDGE, L"EDIT", L"", kEdit, CUnifyFile::kSourceBox,
-     [](int cx, int) { return FormBox{20, 80, cx - 120, 20}; }},
-    {0, L"BUTTON", L"Brawse", kButton, CUnifyFile::kSourceBrowse, [](int cx, int) { return FormBox{cx - 85, 80, 70, 23}; }},
-    {WS_EX_CLIENTEDGE, L"LISTBOX", L"", WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT, CUnifyFile::kLogBox,
-     [](int cx, int cy) { return FormBox{20, 120, cx - 35, cy - 165}; }},
-    {0, L"BUTTON", L"Do It", kButton, CUnifyFile::kDoItButton,
-     [](int cx, int cy) { return FormBox{cx - cx / 10 - 180, cy - 35, 80, 23}; }},
-    {0, L"BUTTON", L"Cancel", kButton, CUnifyFile::kCancelButton,
-     [](int cx, int cy) { return FormBox{cx - cx / 10 - 80, cy - 35, 80, 23}; }},
+    {WS_EX_CLIENTEDGE, L"EDIT", L"", kToolEdit, CUnifyFile::kTargetBox, ToolPathBox<30>},
+    {0, L"BUTTON", L"Brawse", kToolButton, CUnifyFile::kTargetBrowse, ToolBrowseButton<30>},
+    {WS_EX_CLIENTEDGE, L"EDIT", L"", kToolEdit, CUnifyFile::kSourceBox, ToolPathBox<80>},
+    {0, L"BUTTON", L"Brawse", kToolButton, CUnifyFile::kSourceBrowse, ToolBrowseButton<80>},
+    {WS_EX_CLIENTEDGE, L"LISTBOX", L"", kToolLog, CUnifyFile::kLogBox, ToolLogBox<120, 45>},
+    {0, L"BUTTON", L"Do It", kToolButton, CUnifyFile::kDoItButton, ToolActionButton},
+    {0, L"BUTTON", L"Cancel", kToolButton, CUnifyFile::kCancelButton, ToolCancelButton},
 };
 
 constexpr FormLabel kLabels[] = {
