@@ -73,9 +73,9 @@ void CFormView::OnButton(int id) {
     if (id == IDCANCEL) OnCancel();
 }
 
-void CFormView::CloseTab() {
-    if (CFrameWnd* frame = GetParentFrame()) {
-        frame->SetActiveView(this);  // the close acts on the active view
+void CloseViewTab(CView& view) {
+    if (CFrameWnd* frame = view.GetParentFrame()) {
+        frame->SetActiveView(&view);
         PostMessageW(frame->hwnd(), WM_COMMAND, ID_FILE_CLOSE, 0);
     }
 }

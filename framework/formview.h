@@ -39,6 +39,10 @@ struct FormFont {
     const wchar_t* face;
 };
 
+// Closes the tab that shows `view` (the close acts on the active view, so
+// the view is made active first). For any content view, form or not.
+void CloseViewTab(CView& view);
+
 // Verdana 14, the tools' font.
 constexpr FormFont kToolFormFont{14, FW_NORMAL, L"Verdana"};
 
@@ -71,8 +75,7 @@ protected:
     // Whether the background is erased (by the window class) before painting.
     virtual bool ErasesBackground() const { return false; }
 
-    // Closes the view's tab: the close acts on the active view.
-    void CloseTab();
+    void CloseTab() { CloseViewTab(*this); }
     void PaintLabels(HDC dc, const RECT& client) const;
     HFONT Font() const { return font_.Get(); }
     // The pixel width of text in the form's font.
