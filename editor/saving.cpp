@@ -10,6 +10,7 @@
 #include "app.h"
 #include "disk.h"
 #include "filereplace.h"
+#include "handles.h"
 #include "hexctl.h"
 #include "processmemory.h"
 #include "saveplan.h"
@@ -38,13 +39,6 @@ uint64_t g_written = 0;  // bytes of the running save, for the fault seam
 
 void Report(HWND owner, const std::wstring& what, DWORD error) {
     FwMessageBox(owner, what + L"\n\n" + SystemErrorText(error), MB_OK | MB_ICONHAND, kCaption);
-}
-
-std::wstring FolderOf(const std::wstring& path) {
-    const size_t slash = path.find_last_of(L"\\/");
-    if (slash == std::wstring::npos) return L".";
-    if (slash == 0 || (slash == 2 && path[1] == L':')) return path.substr(0, slash + 1);
-    return path.substr(0, slash);
 }
 
 // How many of the next n bytes may be written before the injected fault.
@@ -134,17 +128,14 @@ void Reopen(HWND owner, HWND hex, const std::wstring& name, const std::function<
 
 // ---- files
 
-// Writes [offset, offset + count) of the edited data to a new file in
-// `folder`, flushed to the disk; `temp` names it (also after a failure, for
-// the caller to delete).
-DWORD WriteNewFile(HWND hex, const std::wstring& folder, uint64_t offset, uint64_t count, CSaveProgress& progress,
-                   std::wstring& temp) {
+// Writes [offset, offset + count) of the edited data to the new file, flushed
+// to the disk.
+DWORD WriteNewFile(HWND hex, CReplacingFile& replacing, uint64_t offset, uint64_t count, CSaveProgress& progress) {
     if (g_fault.error && g_fault.after == 0) return g_fault.error;
-    wchar_t name[MAX_PATH + 1] = {};
-    if (!GetTempFileNameW(folder.c_str(), L"kiv", 0, name)) return GetLastError();
-    temp = name;
-    HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return GetLastError();
+    if (DWORD error = replacing.Create()) return error;
+    const CHandle file(CreateFileW(replacing.Path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return GetLastError();
     DWORD error = 0;
     std::vector<uint8_t> buffer;
     try {
@@ -155,36 +146,31 @@ DWORD WriteNewFile(HWND hex, const std::wstring& folder, uint64_t offset, uint64
     for (uint64_t done = 0; done < count && !error;) {
         const uint64_t n = std::min(count - done, kBlock);
         error = ReadData(hex, offset + done, buffer.data(), n);
-        if (!error) error = WriteAt(file, done, buffer.data(), n);
+        if (!error) error = WriteAt(file.Get(), done, buffer.data(), n);
         done += n;
         if (!error && !progress.Step(done)) error = ERROR_CANCELLED;
     }
-    if (!error && !FlushFileBuffers(file)) error = GetLastError();
-    CloseHandle(file);
+    if (!error && !FlushFileBuffers(file.Get())) error = GetLastError();
     return error;
 }
 
 DWORD WriteReplacing(HWND owner, HWND hex, const std::wstring& path, uint64_t offset, uint64_t count) {
     CSaveProgress progress(owner, L"Saving " + path, count);
-    std::wstring temp;
-    DWORD error = WriteNewFile(hex, FolderOf(path), offset, count, progress, temp);
-    if (!error) error = ReplaceFileMovingAside(temp, path);
-    if (error && !temp.empty()) DeleteFileW(temp.c_str());
-    return error;
+    CReplacingFile replacing(path);  // deleted unless it takes the name
+    const DWORD error = WriteNewFile(hex, replacing, offset, count, progress);
+    return error ? error : replacing.Commit();
 }
 
 // Writes the changed ranges into the file itself (its readers have their
 // copies of the old bytes already); the old bytes are put back if a write fails.
 DWORD WriteInPlace(HWND owner, HWND hex, const std::wstring& path, const std::vector<HexChange>& changes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_WRITE_THROUGH, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return GetLastError();
+    const CHandle opened(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_WRITE_THROUGH, nullptr));
+    if (!opened) return GetLastError();
     // It must still be the file the control reads (not another that took its name).
-    if (!HexIsOpenedFile(hex, path.c_str())) {
-        CloseHandle(file);
-        return ERROR_FILE_INVALID;
-    }
+    if (!HexIsOpenedFile(hex, path.c_str())) return ERROR_FILE_INVALID;
+    const HANDLE file = opened.Get();
     std::vector<SaveRange> ranges;
     for (const HexChange& c : changes) ranges.push_back({c.offset, c.length});
     const uint64_t total = TotalLength(ranges);
@@ -224,7 +210,6 @@ DWORD WriteInPlace(HWND owner, HWND hex, const std::wstring& path, const std::ve
     } else if (!FlushFileBuffers(file)) {
         error = GetLastError();
     }
-    CloseHandle(file);
     return error;
 }
 
@@ -406,15 +391,15 @@ bool SaveDevice(HWND owner, HWND hex, const std::wstring& devicePath, const std:
 bool SaveProcessMemory(HWND owner, HWND hex, DWORD pid, uint64_t base, uint64_t size) {
     g_written = 0;
     const std::wstring notSaved = L"The memory of process ID " + std::to_wstring(pid) + L" was not saved.";
-    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ | PROCESS_QUERY_INFORMATION,
-                                 FALSE, pid);
+    CHandle process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ | PROCESS_QUERY_INFORMATION,
+                                FALSE, pid));
     if (!process) {
         Report(owner, notSaved, GetLastError());
         return false;
     }
     std::vector<HexChange> changes;
     if (DWORD error = GetChanges(hex, changes)) {
-        CloseHandle(process);
+        process.Reset();
         Report(owner, notSaved, error);
         return false;
     }
@@ -432,14 +417,14 @@ bool SaveProcessMemory(HWND owner, HWND hex, DWORD pid, uint64_t base, uint64_t 
             const uint64_t address = base + at;
             const uint64_t n = std::min(r.offset + r.length - at, page - address % page);
             DWORD error = ReadData(hex, at, buffer.data(), n);
-            if (!error) error = WriteProcessPiece(process, address, buffer.data(), n);
+            if (!error) error = WriteProcessPiece(process.Get(), address, buffer.data(), n);
             if (error && ++failed <= 8)
                 failures += L"\n" + Hex(address) + L" (" + std::to_wstring(n) + L" bytes): " + SystemErrorText(error);
             at += n;
         }
     }
     if (failed > 8) failures += L"\n... and " + std::to_wstring(failed - 8) + L" more.";
-    CloseHandle(process);
+    process.Reset();
     if (failed) {
         FwMessageBox(owner, L"Some changes could not be written to the memory of process ID " + std::to_wstring(pid) +
                                 L":\n" + failures, MB_OK | MB_ICONHAND, kCaption);

@@ -35,3 +35,20 @@ DWORD ReplaceFileMovingAside(const std::wstring& newFile, const std::wstring& ta
     DeleteFileW(aside);
     return 0;
 }
+
+CReplacingFile::~CReplacingFile() {
+    if (!path_.empty()) DeleteFileW(path_.c_str());
+}
+
+DWORD CReplacingFile::Create() {
+    wchar_t name[MAX_PATH + 1] = {};
+    if (!GetTempFileNameW(FolderOfPath(target_).c_str(), L"kiv", 0, name)) return GetLastError();
+    path_ = name;
+    return 0;
+}
+
+DWORD CReplacingFile::Commit() {
+    const DWORD error = ReplaceFileMovingAside(path_, target_);
+    if (!error) path_.clear();  // it is the target now
+    return error;
+}

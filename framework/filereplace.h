@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 // The folder of a path: "." when it has none, the root itself ("C:\", "\")
 // when the file lies in one.
@@ -18,3 +19,26 @@ std::wstring FolderOfPath(const std::wstring& path);
 // target or a folder is refused with ERROR_ACCESS_DENIED. Returns 0 or the
 // Win32 error; `newFile` is left in place on failure.
 [[nodiscard]] DWORD ReplaceFileMovingAside(const std::wstring& newFile, const std::wstring& target);
+
+// The new file that is to replace a target: made next to it (a temporary
+// name in the target's folder), it takes the target's name on Commit and is
+// deleted otherwise when it goes.
+class CReplacingFile {
+public:
+    explicit CReplacingFile(std::wstring target) : target_(std::move(target)) {}
+    ~CReplacingFile();
+    CReplacingFile(const CReplacingFile&) = delete;
+    CReplacingFile& operator=(const CReplacingFile&) = delete;
+
+    // Makes the new, empty file. Returns 0 or the Win32 error.
+    [[nodiscard]] DWORD Create();
+    // Its name (empty before Create).
+    const std::wstring& Path() const { return path_; }
+    // Replaces the target by it (ReplaceFileMovingAside); every handle to it
+    // must be closed. Returns 0 or the Win32 error.
+    [[nodiscard]] DWORD Commit();
+
+private:
+    std::wstring target_;
+    std::wstring path_;
+};

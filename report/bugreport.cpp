@@ -4,14 +4,12 @@
 
 #include "app.h"
 #include "bugreportform.h"
-#include "fwids.h"
 #include "inetchannel.h"
 #include "reporttoolrun.h"
 
 #include <commctrl.h>
 #include <richedit.h>
 
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -84,7 +82,50 @@ void Draw3dRect(HDC dc, const RECT& r, COLORREF topLeft, COLORREF bottomRight) {
     fill(r.left, r.bottom - 1, cx, 1, bottomRight);
 }
 
-void Place(HWND control, const FormRect& r) { MoveWindow(control, r.x, r.y, r.cx, r.cy, TRUE); }
+FormBox Box(const FormRect& r) { return {r.x, r.y, r.cx, r.cy}; }
+
+constexpr DWORD kBox = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
+                       ES_AUTOHSCROLL;
+constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+// The rich edit boxes keep their own format; only the buttons take the form's font.
+constexpr FormControl kControls[] = {
+    {WS_EX_CLIENTEDGE, RICHEDIT_CLASSW, nullptr, kBox, CBugReport::kEmailBox,
+     [](int cx, int cy) { return Box(LayOutBugReport(cx, cy).email); }, false},
+    {WS_EX_CLIENTEDGE, RICHEDIT_CLASSW, nullptr, kBox, CBugReport::kMessageBox,
+     [](int cx, int cy) { return Box(LayOutBugReport(cx, cy).message); }, false},
+    {WS_EX_CLIENTEDGE, RICHEDIT_CLASSW, nullptr, kBox | ES_READONLY, CBugReport::kReportBox,
+     [](int cx, int cy) { return Box(LayOutBugReport(cx, cy).report); }, false},
+    {WS_EX_CLIENTEDGE, RICHEDIT_CLASSW, nullptr, kBox | ES_READONLY, CBugReport::kLogBox,
+     [](int cx, int cy) { return Box(LayOutBugReport(cx, cy).log); }, false},
+    // Shown while an upload runs.
+    {0, PROGRESS_CLASSW, nullptr, 0, 0, [](int cx, int cy) { return Box(LayOutBugReport(cx, cy).progress); }, false},
+    {0, L"BUTTON", L"Send", kButton, CBugReport::kSendButton,
+     [](int cx, int cy) { return Box(LayOutBugReport(cx, cy).send); }},
+    {0, L"BUTTON", L"Cancel", kButton, CBugReport::kCancelButton,
+     [](int cx, int cy) { return Box(LayOutBugReport(cx, cy).cancel); }},
+    {0, L"BUTTON", L"Rebuild", kButton, CBugReport::kRebuildButton,
+     [](int cx, int cy) { return Box(LayOutBugReport(cx, cy).rebuild); }},
+    {0, L"BUTTON", L"Clean", kButton, CBugReport::kCleanButton,
+     [](int cx, int cy) { return Box(LayOutBugReport(cx, cy).clean); }},
+};
+constexpr size_t kProgressRow = 4;
+
+constexpr FormLabel kLabels[] = {
+    {kNoticeText,
+     [](int cx, int cy) {
+         const BugReportLayout l = LayOutBugReport(cx, cy);
+         return FormBox{l.noticeLeft, l.noticeTop, l.noticeRight - l.noticeLeft, l.noticeBottom - l.noticeTop};
+     },
+     true},
+    {kPromptText,
+     [](int cx, int cy) {
+         const BugReportLayout l = LayOutBugReport(cx, cy);
+         return FormBox{l.promptLeft, l.promptTop, l.promptRight - l.promptLeft, l.promptBottom - l.promptTop};
+     },
+     true},
+};
+
+constexpr FormFont kButtonFont{15, 500, L"MS Shell Dlg"};
 
 }  // namespace
 
@@ -93,79 +134,36 @@ BugReportTexts& SharedBugReportTexts() {
     return texts;
 }
 
-CBugReport::CBugReport() : CContentView(ContentKind::BugReport) {
+CBugReport::CBugReport() : CFormView(ContentKind::BugReport, kControls, kLabels, kButtonFont) {
     SharedBugReportTexts() = {L"", kPlaceholderEmail, kInitialMessage};
+    // Its boxes are made with the window: without the library they fail, and so does the view.
+    LoadRichEdit();
 }
 
 CBugReport::~CBugReport() {
     StopUpload();
     DestroyWindow();
-    if (buttonFont_) DeleteObject(buttonFont_);
 }
 
-bool CBugReport::OnCreate() {
-    if (!LoadRichEdit()) return false;
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    buttonFont_ = CreateFontW(15, 0, 0, 0, 500, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Shell Dlg");
+bool CBugReport::OnCreateForm() {
     const BugReportTexts& texts = SharedBugReportTexts();
     const std::pair<int, const std::wstring*> boxes[] = {
         {kEmailBox, &texts.email}, {kMessageBox, &texts.message}, {kReportBox, nullptr}, {kLogBox, nullptr}};
     for (const auto& [id, text] : boxes) {
-        DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
-                      ES_AUTOHSCROLL;
-        if (!text) style |= ES_READONLY;
-        HWND box = CreateWindowExW(WS_EX_CLIENTEDGE, RICHEDIT_CLASSW, nullptr,
-                                   style, 0, 0, 0, 0, hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                   instance, nullptr);
-        if (!box) return false;
+        HWND box = Control(id);
         SendMessageW(box, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
         SendMessageW(box, EM_SETBKGNDCOLOR, 0, kBoxBack);
         SetBoxText(box, text ? *text : std::wstring());
     }
-    progress_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD, 0, 0, 0, 0, hwnd(), nullptr, instance, nullptr);
-    const std::pair<int, const wchar_t*> buttons[] = {
-        {kSendButton, L"Send"}, {kCancelButton, L"Cancel"}, {kRebuildButton, L"Rebuild"}, {kCleanButton, L"Clean"}};
-    for (const auto& [id, caption] : buttons) {
-        HWND button = CreateWindowExW(0, L"BUTTON", caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0,
-                                      0, 0, hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
-                                      nullptr);
-        if (!button) return false;
-        if (buttonFont_) SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(buttonFont_), FALSE);
-    }
-    return progress_ != nullptr;
+    progress_ = ControlAt(kProgressRow);
+    return true;
 }
 
-void CBugReport::OnSize(int cx, int cy) {
-    const BugReportLayout l = LayOutBugReport(cx, cy);
-    Place(Control(kEmailBox), l.email);
-    Place(Control(kMessageBox), l.message);
-    Place(Control(kReportBox), l.report);
-    Place(Control(kLogBox), l.log);
-    Place(progress_, l.progress);
-    Place(Control(kCancelButton), l.cancel);
-    Place(Control(kSendButton), l.send);
-    Place(Control(kRebuildButton), l.rebuild);
-    Place(Control(kCleanButton), l.clean);
-    InvalidateRect(hwnd(), nullptr, TRUE);  // the painted texts wrap to the width
-}
-
-void CBugReport::OnPaint() {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd(), &ps);
-    RECT r = ClientRect();
-    Draw3dRect(dc, r, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DHILIGHT));
-    RECT inner{r.left + 4, r.top + 4, r.right - 4, r.bottom - 4};
+void CBugReport::OnPaint(HDC dc, const RECT& client) {
+    Draw3dRect(dc, client, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DHILIGHT));
+    const RECT inner{client.left + 4, client.top + 4, client.right - 4, client.bottom - 4};
     Draw3dRect(dc, inner, GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_3DLIGHT));
-    const BugReportLayout l = LayOutBugReport(r.right, r.bottom);
-    HGDIOBJ oldFont = SelectObject(dc, buttonFont_ ? buttonFont_ : GetStockObject(DEFAULT_GUI_FONT));
-    SetBkMode(dc, TRANSPARENT);
-    RECT notice{l.noticeLeft, l.noticeTop, l.noticeRight, l.noticeBottom};
-    DrawTextW(dc, kNoticeText, -1, &notice, DT_WORDBREAK | DT_NOPREFIX);
-    RECT prompt{l.promptLeft, l.promptTop, l.promptRight, l.promptBottom};
-    DrawTextW(dc, kPromptText, -1, &prompt, DT_WORDBREAK | DT_NOPREFIX);
-    SelectObject(dc, oldFont);
-    EndPaint(hwnd(), &ps);
+    PaintLabels(dc, client);
 }
 
 void CBugReport::OnInitialUpdate() {
@@ -176,13 +174,12 @@ void CBugReport::OnInitialUpdate() {
     Rebuild();
 }
 
-void CBugReport::OnCommand(int id) {
+void CBugReport::OnButton(int id) {
     switch (id) {
     case kCleanButton: Clean(); break;
     case kRebuildButton: Rebuild(); break;
     case kSendButton: Send(); break;
-    case kCancelButton: Close(); break;
-    default: break;
+    default: CFormView::OnButton(id); break;
     }
 }
 
@@ -244,22 +241,18 @@ void CBugReport::Send() {
     SendMessageW(progress_, PBM_SETSTEP, 1, 0);
     SendMessageW(progress_, PBM_SETPOS, 0, 0);
 
-    job_ = std::make_unique<BugReportUploadJob>(hwnd());
-    try {
-        worker_ = std::thread(&RunBugReportUpload, std::ref(*job_), std::move(plan), ReportServerSetting());
-    } catch (const std::system_error&) {
+    job_ = std::make_unique<BugReportUploadJob>();
+    BugReportUploadJob& job = *job_;
+    const bool started = worker_.Start(hwnd(), [&job, plan = std::move(plan), server = ReportServerSetting()](
+                                                   CWorker::Context& context) {
+        RunBugReportUpload(context, job, plan, server);
+    });
+    if (!started) {
         job_.reset();
         FwMessageBox(hwnd(), L"The upload could not be started.");
         return;
     }
     EnableWindow(Control(kSendButton), FALSE);
-}
-
-void CBugReport::Close() {
-    if (CFrameWnd* frame = GetParentFrame()) {
-        frame->SetActiveView(this);  // the close acts on the active view
-        PostMessageW(frame->hwnd(), WM_COMMAND, ID_FILE_CLOSE, 0);
-    }
 }
 
 void CBugReport::OnUploadLines() {
@@ -280,7 +273,7 @@ void CBugReport::OnUploadLines() {
 
 void CBugReport::OnUploadDone() {
     OnUploadLines();
-    if (worker_.joinable()) worker_.join();  // its last act was this message
+    worker_.Join();  // its last act was this message
     job_.reset();
     EnableWindow(Control(kSendButton), TRUE);
     SendMessageW(progress_, PBM_SETPOS, 100, 0);
@@ -289,12 +282,12 @@ void CBugReport::OnUploadDone() {
 }
 
 void CBugReport::StopUpload() {
-    if (job_) job_->cancel = true;
-    if (worker_.joinable()) worker_.join();
+    worker_.Stop();
+    worker_.Join();
     job_.reset();
 }
 
-void CBugReport::OnDestroy() {
+void CBugReport::OnDestroyForm() {
     KillTimer(hwnd(), kHideProgressTimer);
     StopUpload();
     // Lines and the end of an upload posted before it stopped are dropped with the window.
@@ -302,21 +295,6 @@ void CBugReport::OnDestroy() {
 
 LRESULT CBugReport::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_CREATE:
-        if (!OnCreate()) return -1;
-        break;
-    case WM_SIZE:
-        OnSize(LOWORD(lp), HIWORD(lp));
-        break;
-    case WM_PAINT:
-        OnPaint();
-        return 0;
-    case WM_COMMAND:
-        if (lp != 0 && HIWORD(wp) == BN_CLICKED) {
-            OnCommand(LOWORD(wp));
-            return 0;
-        }
-        break;
     case WM_TIMER:
         if (wp == kHideProgressTimer) {
             KillTimer(hwnd(), kHideProgressTimer);
@@ -330,11 +308,8 @@ LRESULT CBugReport::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_BUGREPORT_DONE:
         OnUploadDone();
         return 0;
-    case WM_DESTROY:
-        OnDestroy();
-        break;
     default:
         break;
     }
-    return CContentView::WindowProc(msg, wp, lp);
+    return CFormView::WindowProc(msg, wp, lp);
 }

@@ -4,11 +4,10 @@
 #pragma once
 
 #include "bugreportupload.h"
-#include "contentview.h"
+#include "formview.h"
 
 #include <memory>
 #include <string>
-#include <thread>
 
 // The three texts of a report, held once for the whole application.
 struct BugReportTexts {
@@ -18,7 +17,7 @@ struct BugReportTexts {
 };
 BugReportTexts& SharedBugReportTexts();
 
-class CBugReport : public CContentView {
+class CBugReport : public CFormView {
 public:
     // Control ids.
     static constexpr int kEmailBox = 127;
@@ -37,27 +36,25 @@ public:
     // The first update builds the report.
     void OnInitialUpdate() override;
 
-    HWND Control(int id) const { return GetDlgItem(hwnd(), id); }
     HWND ProgressBar() const { return progress_; }
     const std::wstring& LogText() const { return log_; }
     // While an upload runs; and whether the view has told it to stop.
     bool Uploading() const { return job_ != nullptr; }
-    bool StopRequested() const { return job_ && job_->cancel.load(); }
+    bool StopRequested() const { return job_ && worker_.StopRequested(); }
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
-    bool OnCreate();
-    void OnSize(int cx, int cy);
-    void OnPaint();
-    void OnDestroy();
-    void OnCommand(int id);
+    bool OnCreateForm() override;
+    void OnPaint(HDC dc, const RECT& client) override;
+    bool ErasesBackground() const override { return true; }
+    void OnDestroyForm() override;
+    void OnButton(int id) override;
 
     void Clean();
     void Rebuild();
     void Send();
-    void Close();
 
     // The read-only boxes from the texts; the editable ones into the texts.
     void ShowReport(const std::wstring& text);
@@ -70,10 +67,9 @@ private:
     void StopUpload();
 
     HWND progress_ = nullptr;
-    HFONT buttonFont_ = nullptr;
     std::string reportBytes_;  // the tool's output as read, in the system's code page
     std::wstring log_;
     bool built_ = false;
     std::unique_ptr<BugReportUploadJob> job_;
-    std::thread worker_;
+    CWorker worker_;
 };

@@ -8,9 +8,9 @@ namespace {
 
 class CLogObserver : public IUploadObserver {
 public:
-    explicit CLogObserver(BugReportUploadJob& job) : job_(job) {}
+    CLogObserver(const CWorker::Context& context, BugReportUploadJob& job) : context_(context), job_(job) {}
 
-    bool Cancelled() const override { return job_.cancel.load(); }
+    bool Cancelled() const override { return context_.Stopped(); }
 
     // Appends a line for the view; nothing once the upload is cancelled.
     void Log(std::wstring text, bool step) {
@@ -21,7 +21,7 @@ public:
             first = job_.lines.empty();
             job_.lines.push_back({std::move(text), step});
         }
-        if (first) PostMessageW(job_.view, WM_BUGREPORT_LINES, 0, 0);
+        if (first) context_.Post(WM_BUGREPORT_LINES);
     }
 
     void OnSent(uint32_t packet) override {
@@ -49,20 +49,22 @@ public:
     }
 
 private:
+    const CWorker::Context& context_;
     BugReportUploadJob& job_;
     bool firstSent_ = false;
 };
 
-void UploadAndLog(BugReportUploadJob& job, const UploadPlan& plan, const std::wstring& server) {
-    CLogObserver log(job);
+void UploadAndLog(const CWorker::Context& context, BugReportUploadJob& job, const UploadPlan& plan,
+                  const std::wstring& server) {
+    CLogObserver log(context, job);
     log.Log(L"Connecting to " + ReportServerHost(server) + L" ...", true);
     CInternetUploadChannel channel(L"dxrep", server);
     const UploadOutcome outcome = RunUpload(plan, DrawSessionNumber(), channel, log);
-    if (outcome == UploadOutcome::Cancelled || job.cancel.load()) return;
+    if (outcome == UploadOutcome::Cancelled || context.Stopped()) return;
     log.Log(outcome == UploadOutcome::Confirmed ? L"The operation complete successfully.\n" : L"The operation filed.\n",
             true);
     log.Log(L"Thank you.\n", true);
-    if (!job.cancel.load()) PostMessageW(job.view, WM_BUGREPORT_DONE, outcome == UploadOutcome::Confirmed, 0);
+    context.Post(WM_BUGREPORT_DONE, outcome == UploadOutcome::Confirmed);
 }
 
 }  // namespace
@@ -74,11 +76,12 @@ std::vector<BugReportUploadJob::Line> BugReportUploadJob::TakeLines() {
     return taken;
 }
 
-void RunBugReportUpload(BugReportUploadJob& job, UploadPlan plan, std::wstring server) {
+void RunBugReportUpload(const CWorker::Context& context, BugReportUploadJob& job, const UploadPlan& plan,
+                        const std::wstring& server) {
     try {
-        UploadAndLog(job, plan, server);
+        UploadAndLog(context, job, plan, server);
     } catch (const std::exception&) {
         // Out of memory: the view still learns that the upload ended.
-        if (!job.cancel.load()) PostMessageW(job.view, WM_BUGREPORT_DONE, 0, 0);
+        context.Post(WM_BUGREPORT_DONE, 0);
     }
 }

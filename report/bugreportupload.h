@@ -3,10 +3,10 @@
 #pragma once
 
 #include "uploadpackets.h"
+#include "worker.h"
 
 #include <windows.h>
 
-#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,25 +17,24 @@ constexpr UINT WM_BUGREPORT_LINES = WM_APP + 0x181;
 // packet was confirmed). Not posted when the upload was cancelled.
 constexpr UINT WM_BUGREPORT_DONE = WM_APP + 0x182;
 
-// What the view and its worker share. The view writes the cancel flag, the
-// worker appends lines; both take the lock for the lines.
+// The lines the worker logs for the view: the worker appends, the view
+// takes; both take the lock.
 struct BugReportUploadJob {
     struct Line {
         std::wstring text;
         bool step = false;  // advances the progress bar
     };
 
-    explicit BugReportUploadJob(HWND view) : view(view) {}
     // Moves the logged lines out.
     std::vector<Line> TakeLines();
 
-    const HWND view;
-    std::atomic<bool> cancel{false};
     std::mutex lock;
     std::vector<Line> lines;
 };
 
 // The whole upload to the server the setting names, with the agent name
-// "dxrep". Checks the cancel flag before every log line and around each
-// request; once it is set, returns without touching the view again.
-void RunBugReportUpload(BugReportUploadJob& job, UploadPlan plan, std::wstring server);
+// "dxrep", on the worker of `context`. Checks the worker's stop before every
+// log line and around each request; once it is stopped, returns without
+// touching the view again.
+void RunBugReportUpload(const CWorker::Context& context, BugReportUploadJob& job, const UploadPlan& plan,
+                        const std::wstring& server);

@@ -2,11 +2,10 @@
 #include "reporttoolrun.h"
 
 #include "handles.h"
+#include "worker.h"
 
 #include <windows.h>
 
-#include <system_error>
-#include <thread>
 #include <vector>
 
 std::wstring OwnProgramFolder() {
@@ -41,34 +40,27 @@ bool RunReportTool(const std::function<void(std::string_view)>& onPiece, unsigne
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = writeEnd.Get();
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION process{};
+    PROCESS_INFORMATION info{};
     const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info);
     writeEnd.Reset();  // the pipe ends when the child's copy closes
     if (!started) return false;
-    CHandle child(process.hProcess);
-    CHandle(process.hThread).Reset();
+    const CHandle process(info.hProcess), thread(info.hThread);
     // A tool that hangs would hold the interface thread in the read below
     // for ever: past the limit it is ended, which closes its end of the pipe
-    // and so ends the read.
-    CHandle readDone(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    std::thread watchdog;
-    if (readDone) {
-        try {
-            watchdog = std::thread([&child, &readDone, limitMs] {
-                const HANDLE waits[] = {readDone.Get(), child.Get()};
-                if (WaitForMultipleObjects(2, waits, FALSE, DWORD(limitMs)) == WAIT_TIMEOUT)
-                    TerminateProcess(child.Get(), ERROR_TIMEOUT);
-            });
-        } catch (const std::system_error&) {
-            // Without a watchdog the read waits for the tool to end.
-        }
-    }
+    // and so ends the read. The watchdog is stopped once the read is done;
+    // without one the read waits for the tool to end.
+    CWorker watchdog;
+    static_cast<void>(watchdog.Start(nullptr, [child = process.Get(), limitMs](CWorker::Context& context) {
+        const HANDLE waits[] = {context.StopEvent(), child};
+        if (WaitForMultipleObjects(2, waits, FALSE, DWORD(limitMs)) == WAIT_TIMEOUT)
+            TerminateProcess(child, ERROR_TIMEOUT);
+    }));
     char piece[4094];
     DWORD got = 0;
     while (ReadFile(readEnd.Get(), piece, sizeof piece, &got, nullptr) && got > 0)
         onPiece(std::string_view(piece, got));
-    if (readDone) SetEvent(readDone.Get());
-    if (watchdog.joinable()) watchdog.join();
+    watchdog.Stop();
+    watchdog.Join();
     return true;
 }

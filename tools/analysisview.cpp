@@ -1,7 +1,6 @@
 // The analysis view's window, its worker thread and the chart.
 #include "analysisview.h"
 
-#include "fwids.h"
 #include "histogram.h"
 #include "turnlock.h"
 
@@ -102,10 +101,8 @@ unsigned HelperCount() {
     return std::clamp<unsigned>(info.dwNumberOfProcessors, 2, 8) - 1;
 }
 
-// Counts the job's range with helper threads. Only posts to the view: the
-// view joins this thread (which joins its helpers first), so a sent message
-// could wait forever.
-void CountJob(AnalysisJob* job) {
+// Counts the job's range with helper threads, which it joins before it ends.
+void CountJob(CWorker::Context& context, AnalysisJob* job) {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
     const AnalysisRange& range = job->range;
     CBlockQueue queue(job);
@@ -130,53 +127,44 @@ void CountJob(AnalysisJob* job) {
         const ULONGLONG now = GetTickCount64();
         if (now - lastReport >= 30) {
             lastReport = now;
-            PostMessageW(job->view, WM_ANALYSIS_BLOCK, WPARAM((position - range.start) / range.block), 0);
+            context.Post(WM_ANALYSIS_BLOCK, WPARAM((position - range.start) / range.block));
         }
     });
     for (std::thread& helper : helpers) helper.join();
     if (job->stop.load()) return;
-    PostMessageW(job->view, WM_ANALYSIS_DONE, 0, reinterpret_cast<LPARAM>(job));
+    context.Post(WM_ANALYSIS_DONE, 0, reinterpret_cast<LPARAM>(job));
 }
 
-void Place(HWND control, int x, int y, int cx, int cy) { MoveWindow(control, x, y, cx, cy, TRUE); }
+constexpr FormControl kControls[] = {
+    {0, PROGRESS_CLASSW, nullptr, WS_VISIBLE, CAnalysisView::kProgressBar,
+     [](int cx, int cy) { return FormBox{15, cy - 30, cx - 105, 15}; }},
+    {0, L"BUTTON", L"Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, CAnalysisView::kCancelButton,
+     [](int cx, int cy) { return FormBox{cx - 80, cy - 32, 70, 22}; }},
+};
 
 }  // namespace
 
 CAnalysisView::CAnalysisView(std::wstring path, int sourceKind, int part)
-    : CContentView(ContentKind::Analysis), path_(std::move(path)), sourceKind_(sourceKind), part_(part) {}
+    : CFormView(ContentKind::Analysis, kControls, {}, kToolFormFont),
+      path_(std::move(path)),
+      sourceKind_(sourceKind),
+      part_(part) {}
 
 CAnalysisView::~CAnalysisView() {
     StopWorker();
     DestroyWindow();
-    if (font_) DeleteObject(font_);
 }
 
-bool CAnalysisView::OnCreate() {
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    font_ = CreateFontW(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Verdana");
-    progress_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd(),
-                                reinterpret_cast<HMENU>(INT_PTR(kProgressBar)), instance, nullptr);
-    HWND cancel = CreateWindowExW(0, L"BUTTON", L"Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0,
-                                  0, 0, hwnd(), reinterpret_cast<HMENU>(INT_PTR(kCancelButton)), instance, nullptr);
-    if (!progress_ || !cancel) return false;
-    for (HWND control : {progress_, cancel}) SendMessageW(control, WM_SETFONT, WPARAM(font_), FALSE);
-    SendMessageW(progress_, PBM_SETSTEP, 1, 0);
-    SendMessageW(progress_, PBM_SETRANGE32, 0, 0);
+bool CAnalysisView::OnCreateForm() {
+    SendMessageW(ProgressBar(), PBM_SETSTEP, 1, 0);
+    SendMessageW(ProgressBar(), PBM_SETRANGE32, 0, 0);
     return true;
-}
-
-void CAnalysisView::OnSize(int cx, int cy) {
-    Place(progress_, 15, cy - 30, cx - 105, 15);
-    Place(CancelButton(), cx - 80, cy - 32, 70, 22);
-    InvalidateRect(hwnd(), nullptr, FALSE);
 }
 
 void CAnalysisView::OnInitialUpdate() {
     if (started_ || !hwnd()) return;
     started_ = true;
     auto job = std::make_unique<AnalysisJob>();
-    job->view = hwnd();
     job->path = path_;
     if (DWORD error = job->device.Open(path_.c_str()); error != ERROR_SUCCESS) {
         // Nothing to count: the count ends at once with an empty chart.
@@ -208,30 +196,31 @@ void CAnalysisView::OnInitialUpdate() {
     }
     // The range is set here, on the interface thread: the worker never sends
     // to a window of this thread (which may be waiting for it).
-    SendMessageW(progress_, PBM_SETRANGE32, 0, LPARAM(std::min<uint64_t>(AnalysisSteps(job->range), 0x7FFFFFFF)));
+    SendMessageW(ProgressBar(), PBM_SETRANGE32, 0, LPARAM(std::min<uint64_t>(AnalysisSteps(job->range), 0x7FFFFFFF)));
     job_ = std::move(job);
-    worker_ = std::thread(CountJob, job_.get());
+    AnalysisJob* counted = job_.get();
+    // Without a thread nothing is counted: the count ends at once with an empty chart.
+    if (!worker_.Start(hwnd(), [counted](CWorker::Context& context) { CountJob(context, counted); }))
+        PostMessageW(hwnd(), WM_ANALYSIS_DONE, 0, reinterpret_cast<LPARAM>(counted));
 }
 
 void CAnalysisView::StopWorker() {
     if (job_) job_->stop = true;
-    if (worker_.joinable()) worker_.join();
+    worker_.Stop();
+    worker_.Join();
 }
 
 void CAnalysisView::OnDone(LPARAM job) {
     if (reinterpret_cast<AnalysisJob*>(job) != job_.get() || done_) return;
-    if (worker_.joinable()) worker_.join();  // it has posted its last message
+    worker_.Join();  // it has posted its last message
     done_ = true;
-    ::ShowWindow(progress_, SW_HIDE);
+    ::ShowWindow(ProgressBar(), SW_HIDE);
     InvalidateRect(hwnd(), nullptr, FALSE);
 }
 
-void CAnalysisView::Cancel() {
+void CAnalysisView::OnCancel() {
     StopWorker();
-    if (CFrameWnd* frame = GetParentFrame()) {
-        frame->SetActiveView(this);  // the close acts on the active view
-        PostMessageW(frame->hwnd(), WM_COMMAND, ID_FILE_CLOSE, 0);
-    }
+    CloseTab();
 }
 
 void CAnalysisView::DrawChart(HDC dc, const RECT& client) {
@@ -252,13 +241,12 @@ void CAnalysisView::DrawChart(HDC dc, const RECT& client) {
     for (int i = 0; i < 256; ++i) counters[i] = job_->counters[i].load(std::memory_order_relaxed);
     const uint64_t largest = LargestCounter(counters);
     if (largest == 0) return;
-    HBRUSH bars = CreateSolidBrush(kBarColour);
+    const CBrushHandle bars(CreateSolidBrush(kBarColour));
     for (int i = 0; i < 256; ++i) {
         const ChartBar bar = ChartBarRect(i, a.left, a.top, a.right - a.left, a.bottom - a.top, counters[i], largest);
         const RECT r{bar.left, bar.top, bar.right, a.bottom};
-        if (r.top < r.bottom && r.left < r.right) FillRect(dc, &r, bars);
+        if (r.top < r.bottom && r.left < r.right) FillRect(dc, &r, bars.Get());
     }
-    DeleteObject(bars);
 }
 
 void CAnalysisView::DrawHover(HDC dc, const RECT& client) {
@@ -266,7 +254,7 @@ void CAnalysisView::DrawHover(HDC dc, const RECT& client) {
     if (strip.right <= strip.left) return;
     FillRect(dc, &strip, GetSysColorBrush(COLOR_3DFACE));
     if (!hovered_) return;
-    HGDIOBJ old = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+    CSelectObject font(dc, Font() ? static_cast<HGDIOBJ>(Font()) : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     const std::pair<const wchar_t*, const std::wstring*> pairs[] = {
         {L"Byte", &hover_.byte}, {L"Matches", &hover_.matches}, {L"Percent", &hover_.percent}};
@@ -282,24 +270,17 @@ void CAnalysisView::DrawHover(HDC dc, const RECT& client) {
         TextOutW(dc, x + size.cx + 6, strip.top + 4, value->c_str(), int(value->size()));
         x += third;
     }
-    SelectObject(dc, old);
 }
 
-void CAnalysisView::OnPaint() {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd(), &ps);
-    const RECT client = ClientRect();
+void CAnalysisView::OnPaint(HDC dc, const RECT& client) {
     // Drawn off screen and copied at once: the chart is redrawn after every block.
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<int>(client.right, 1), std::max<int>(client.bottom, 1));
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    DrawChart(memory, client);
-    if (done_) DrawHover(memory, client);
-    BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    EndPaint(hwnd(), &ps);
+    const CMemoryDC memory(CreateCompatibleDC(dc));
+    const CBitmapHandle bitmap(
+        CreateCompatibleBitmap(dc, std::max<int>(client.right, 1), std::max<int>(client.bottom, 1)));
+    const CSelectObject selected(memory.Get(), bitmap.Get());
+    DrawChart(memory.Get(), client);
+    if (done_) DrawHover(memory.Get(), client);
+    BitBlt(dc, 0, 0, client.right, client.bottom, memory.Get(), 0, 0, SRCCOPY);
 }
 
 void CAnalysisView::OnMouseMove(int x, int y) {
@@ -310,47 +291,26 @@ void CAnalysisView::OnMouseMove(int x, int y) {
     const int byte = HoverByte(x, client.right);
     hover_ = FormatHover(byte, job_->counters[byte].load(), job_->range.length);
     hovered_ = true;
-    HDC dc = GetDC(hwnd());
-    DrawHover(dc, client);
-    ReleaseDC(hwnd(), dc);
+    const CWindowDC dc(hwnd());
+    DrawHover(dc.Get(), client);
 }
 
 LRESULT CAnalysisView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_CREATE:
-        if (!OnCreate()) return -1;
-        break;
-    case WM_SIZE:
-        OnSize(LOWORD(lp), HIWORD(lp));
-        break;
-    case WM_ERASEBKGND:
-        return 1;  // the painting covers everything
-    case WM_PAINT:
-        OnPaint();
-        return 0;
     case WM_MOUSEMOVE:
         OnMouseMove(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
         return 0;
-    case WM_COMMAND:
-        if (LOWORD(wp) == kCancelButton && HIWORD(wp) == BN_CLICKED) {
-            Cancel();
-            return 0;
-        }
-        break;
     case WM_ANALYSIS_BLOCK:
         if (!done_) {
-            SendMessageW(progress_, PBM_SETPOS, wp, 0);
+            SendMessageW(ProgressBar(), PBM_SETPOS, wp, 0);
             InvalidateRect(hwnd(), nullptr, FALSE);
         }
         return 0;
     case WM_ANALYSIS_DONE:
         OnDone(lp);
         return 0;
-    case WM_DESTROY:
-        StopWorker();
-        break;
     default:
         break;
     }
-    return CContentView::WindowProc(msg, wp, lp);
+    return CFormView::WindowProc(msg, wp, lp);
 }

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "analysis.h"
-#include "contentview.h"
 #include "disk.h"
+#include "formview.h"
+#include "worker.h"
 
 #include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 
 // The worker's messages to the view: the count has ended (lParam = the job),
 // a block was counted (wParam = blocks done).
@@ -20,7 +20,6 @@ constexpr UINT WM_ANALYSIS_BLOCK = 1108;
 // threads it joins before it ends) adds to the counters and reads the stop
 // flag; the view does the opposite.
 struct AnalysisJob {
-    HWND view = nullptr;
     std::wstring path;
     AnalysisRange range;
     bool sectors = false;  // a device: whole-sector reads
@@ -30,7 +29,7 @@ struct AnalysisJob {
     std::atomic<bool> stop{false};
 };
 
-class CAnalysisView : public CContentView {
+class CAnalysisView : public CFormView {
 public:
     static constexpr int kProgressBar = 118;
     static constexpr int kCancelButton = IDCANCEL;
@@ -41,11 +40,11 @@ public:
     // The first update sizes the source and starts the count (once).
     void OnInitialUpdate() override;
 
-    HWND ProgressBar() const { return progress_; }
-    HWND CancelButton() const { return GetDlgItem(hwnd(), kCancelButton); }
+    HWND ProgressBar() const { return Control(kProgressBar); }
+    HWND CancelButton() const { return Control(kCancelButton); }
     // True once the count has ended and the chart is final.
     bool Done() const { return done_; }
-    bool Counting() const { return worker_.joinable() && !done_; }
+    bool Counting() const { return worker_.Joinable() && !done_; }
     const AnalysisJob* Job() const { return job_.get(); }
     uint64_t Counter(int value) const { return job_ ? job_->counters[value].load() : 0; }
     // What the hover strip shows, empty before the first hover.
@@ -55,12 +54,12 @@ protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
-    bool OnCreate();
-    void OnSize(int cx, int cy);
-    void OnPaint();
+    bool OnCreateForm() override;
+    void OnPaint(HDC dc, const RECT& client) override;
+    void OnCancel() override;
+    void OnDestroyForm() override { StopWorker(); }
     void OnMouseMove(int x, int y);
     void OnDone(LPARAM job);
-    void Cancel();
     // Sets the stop flag and waits for the worker to end.
     void StopWorker();
     void DrawChart(HDC dc, const RECT& client);
@@ -69,12 +68,10 @@ private:
     std::wstring path_;
     int sourceKind_;
     int part_;
-    HWND progress_ = nullptr;
-    HFONT font_ = nullptr;
     bool started_ = false;
     bool done_ = false;
     bool hovered_ = false;
     HoverValues hover_;
     std::unique_ptr<AnalysisJob> job_;
-    std::thread worker_;
+    CWorker worker_;
 };

@@ -2,20 +2,24 @@
 // chosen folder, copying on a worker thread that logs to a list box.
 #pragma once
 
-#include "contentview.h"
+#include "formview.h"
 #include "split.h"
+#include "worker.h"
 
 #include <atomic>
 #include <memory>
 #include <string>
 
-// The worker asks the view (by a sent message) whether an existing piece may
-// be replaced: lParam = the piece's path; answers 1 for yes.
+// The worker's questions to the view (posted; wParam = the worker's question
+// number): whether an existing piece may be replaced (the question's text is
+// the piece's path; answered 1 for yes), and a line to log (answered once it
+// is shown, so that the log keeps pace with the pieces).
 constexpr UINT WM_SPLIT_ASK = WM_APP + 40;
-// The worker has ended (posted).
+constexpr UINT WM_SPLIT_LOG = WM_APP + 42;
+// The worker has ended (posted; wParam = the split's serial).
 constexpr UINT WM_SPLIT_DONE = WM_APP + 41;
 
-class CSplitFile : public CContentView {
+class CSplitFile : public CFormView {
 public:
     static constexpr int kSourceBox = 112;
     static constexpr int kSourceBrowse = 110;
@@ -28,11 +32,10 @@ public:
     static constexpr int kSplitButton = IDOK;
     static constexpr int kCancelButton = IDCANCEL;
 
-    CSplitFile() : CContentView(ContentKind::SplitFile) {}
+    CSplitFile();
     ~CSplitFile() override;
 
-    HWND Control(int id) const { return GetDlgItem(hwnd(), id); }
-    bool Running() const { return worker_ != nullptr; }
+    bool Running() const { return worker_.Joinable(); }
     // True while any split of the program runs.
     static bool AnySplitRunning();
 
@@ -41,33 +44,33 @@ protected:
 
 private:
     struct Job {
-        HWND view = nullptr;
-        HWND log = nullptr;
         std::wstring source;
         std::wstring folder;
         std::wstring firstName;
         uint64_t pieceSize = 0;
         unsigned serial = 0;  // tells this split's end from an earlier one's
-        // Cleared by "Cancel": the worker stops before its next piece.
+        // Cleared by "Cancel": the worker stops before its next piece. A
+        // closing view stops the worker itself, within a block.
         std::atomic<bool> running{true};
-        // Set when the view goes: the worker stops within a block.
-        std::atomic<bool> closing{false};
     };
-    static DWORD WINAPI Work(void* job);
+    static void Work(CWorker::Context& context, const Job& job);
 
-    bool OnCreate();
-    void OnSize(int cx, int cy);
-    void OnPaint();
-    void OnCommand(int id);
+    bool OnCreateForm() override;
+    void OnButton(int id) override;
+    void OnCancel() override;
+    void OnDestroyForm() override { StopWorker(); }
     void BrowseSource();
     void BrowseFolder();
     void Split();
-    // Stops a running worker and waits for it, serving its log lines meanwhile.
+    // Stops a running worker and waits for it.
     void StopWorker();
     void OnDone();
+    void OnLogLine(WPARAM question);
+    void OnAsk(WPARAM question);
     unsigned serial_ = 0;
 
-    HFONT font_ = nullptr;
-    Job* job_ = nullptr;
-    HANDLE worker_ = nullptr;
+    std::unique_ptr<Job> job_;
+    CWorker worker_;
+    // Cleared when the view goes: a question's box may outlive the view.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -2,11 +2,11 @@
 // does not exist), one source per "Do It".
 #pragma once
 
-#include "contentview.h"
+#include "formview.h"
 
 #include <string>
 
-class CUnifyFile : public CContentView {
+class CUnifyFile : public CFormView {
 public:
     static constexpr int kTargetBox = 114;
     static constexpr int kTargetBrowse = 111;
@@ -16,22 +16,12 @@ public:
     static constexpr int kDoItButton = IDOK;
     static constexpr int kCancelButton = IDCANCEL;
 
-    CUnifyFile() : CContentView(ContentKind::UnifyFile) {}
+    CUnifyFile();
     ~CUnifyFile() override;
 
-    HWND Control(int id) const { return GetDlgItem(hwnd(), id); }
-
-protected:
-    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
-
 private:
-    bool OnCreate();
-    void OnSize(int cx, int cy);
-    void OnPaint();
-    void OnCommand(int id);
+    void OnButton(int id) override;
     void Browse(int box, bool mustExist);
     void Append();
     void Log(const std::wstring& line);
-
-    HFONT font_ = nullptr;
 };

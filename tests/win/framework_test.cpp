@@ -1,6 +1,6 @@
 // The framework layer: profile values, the document template and command
-// routing, dialogs with data exchange, the clipboard hand-over and the HTTP
-// session against a loopback server.
+// routing, dialogs with data exchange, the clipboard hand-over, the HTTP
+// session against a loopback server and the worker thread.
 #include "app.h"
 #include "clipboard.h"
 #include "dialog.h"
@@ -13,12 +13,15 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include "worker.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <functional>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -677,6 +680,159 @@ TEST(Internet, FailureThrowsOneErrorTypeWithAMessage) {
         EXPECT_NE(error.code(), 0u);
         EXPECT_FALSE(error.message().empty());
     }
+}
+
+// ---- worker
+
+constexpr UINT kAskMessage = WM_APP + 1;
+constexpr UINT kDoneMessage = WM_APP + 2;
+
+// A message-only window of the test thread that hands what it gets to a
+// handler, with whether it was sent from another thread.
+class MessageWindow {
+public:
+    using Handler = std::function<void(UINT msg, WPARAM wp, bool sent)>;
+    explicit MessageWindow(Handler handler) : handler_(std::move(handler)) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"KivWorkerTestWindow";
+        RegisterClassW(&wc);  // fails harmlessly when already registered
+        hwnd_ = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~MessageWindow() { DestroyWindow(hwnd_); }
+    HWND hwnd() const { return hwnd_; }
+
+    // Runs the test thread's messages until `until` holds.
+    static void PumpUntil(const std::function<bool()>& until) {
+        while (!until()) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+            PumpMessages();
+        }
+    }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+        auto* self = reinterpret_cast<MessageWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (self && msg >= WM_APP) {
+            self->handler_(msg, wp, InSendMessage() != FALSE);
+            return 0;
+        }
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+    Handler handler_;
+    HWND hwnd_ = nullptr;
+};
+
+TEST(Worker, StopsAfterTheBlockInHand) {
+    MessageWindow window([](UINT, WPARAM, bool) {});
+    CHandle inBlock(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    CHandle finishBlock(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::atomic<int> blocks{0};
+    CWorker worker;
+    ASSERT_TRUE(worker.Start(window.hwnd(), [&](CWorker::Context& context) {
+        while (!context.Stopped()) {
+            SetEvent(inBlock.Get());
+            WaitForSingleObject(finishBlock.Get(), INFINITE);  // a block that cannot be cut short
+            ++blocks;
+        }
+    }));
+    EXPECT_FALSE(worker.Start(window.hwnd(), [](CWorker::Context&) {}));  // one job at a time
+    ASSERT_EQ(WaitForSingleObject(inBlock.Get(), INFINITE), WAIT_OBJECT_0);
+    worker.Stop();
+    SetEvent(finishBlock.Get());
+    worker.Join();
+    EXPECT_EQ(blocks.load(), 1);
+    EXPECT_FALSE(worker.Joinable());
+    EXPECT_FALSE(worker.Failed());
+}
+
+TEST(Worker, DestructorStopsAndJoinsItsJob) {
+    MessageWindow window([](UINT, WPARAM, bool) {});
+    std::atomic<bool> ended{false};
+    {
+        CWorker worker;
+        ASSERT_TRUE(worker.Start(window.hwnd(), [&](CWorker::Context& context) {
+            WaitForSingleObject(context.StopEvent(), INFINITE);
+            ended = true;
+        }));
+    }
+    EXPECT_TRUE(ended.load());
+}
+
+TEST(Worker, AJobThatThrowsEndsAndSaysSo) {
+    MessageWindow window([](UINT, WPARAM, bool) {});
+    CWorker worker;
+    ASSERT_TRUE(worker.Start(window.hwnd(), [](CWorker::Context&) { throw std::bad_alloc(); }));
+    worker.Join();
+    EXPECT_TRUE(worker.Failed());
+    // The worker serves another job after the join.
+    ASSERT_TRUE(worker.Start(window.hwnd(), [](CWorker::Context&) {}));
+    worker.Join();
+    EXPECT_FALSE(worker.Failed());
+}
+
+TEST(Worker, AsksByAPostedMessageAndWaitsForTheAnswer) {
+    CWorker worker;
+    bool sent = false, done = false;
+    DWORD handlerThread = 0;
+    std::optional<std::wstring> seen, afterAnswer;
+    WPARAM asked = 0;
+    MessageWindow window([&](UINT msg, WPARAM wp, bool wasSent) {
+        sent = sent || wasSent;
+        handlerThread = GetCurrentThreadId();
+        if (msg == kAskMessage) {
+            asked = wp;
+            seen = worker.Question(wp);
+            worker.Answer(wp, seen == L"Replace?" ? IDYES : IDNO);
+            afterAnswer = worker.Question(wp);
+            worker.Answer(wp, IDNO);  // a second answer changes nothing
+        } else if (msg == kDoneMessage) {
+            done = true;
+        }
+    });
+    std::optional<LRESULT> answer;
+    ASSERT_TRUE(worker.Start(window.hwnd(), [&](CWorker::Context& context) {
+        answer = context.Ask(kAskMessage, L"Replace?");
+        context.Post(kDoneMessage);
+    }));
+    MessageWindow::PumpUntil([&] { return done; });
+    worker.Join();
+    EXPECT_EQ(answer, std::optional<LRESULT>(IDYES));
+    EXPECT_EQ(seen, std::optional<std::wstring>(L"Replace?"));
+    EXPECT_FALSE(afterAnswer.has_value());
+    EXPECT_FALSE(worker.Question(asked).has_value());
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(handlerThread, GetCurrentThreadId());
+}
+
+TEST(Worker, StopEndsAWaitForAnAnswer) {
+    CWorker worker;
+    WPARAM asked = 0;
+    bool doneArrived = false;
+    MessageWindow window([&](UINT msg, WPARAM wp, bool) {
+        if (msg == kAskMessage) asked = wp;  // never answered
+        if (msg == kDoneMessage) doneArrived = true;
+    });
+    std::optional<LRESULT> answer = 0;
+    std::atomic<bool> posted{true};
+    ASSERT_TRUE(worker.Start(window.hwnd(), [&](CWorker::Context& context) {
+        answer = context.Ask(kAskMessage, L"Replace?");
+        posted = context.Post(kDoneMessage);
+        // Once stopped, a question is not even asked.
+        if (context.Ask(kAskMessage, L"Again?")) answer = 1;
+    }));
+    MessageWindow::PumpUntil([&] { return asked != 0; });
+    EXPECT_EQ(worker.Question(asked), std::optional<std::wstring>(L"Replace?"));
+    worker.Stop();
+    worker.Join();  // no message is served meanwhile
+    EXPECT_FALSE(answer.has_value());
+    EXPECT_FALSE(posted.load());
+    EXPECT_FALSE(worker.Question(asked).has_value());
+    worker.Answer(asked, IDYES);  // too late: ignored
+    PumpMessages();
+    EXPECT_FALSE(doneArrived);
 }
 
 }  // namespace
