@@ -6,6 +6,7 @@
 #include "crc32_fold.h"
 
 #include <array>
+#include <cassert>
 
 #if defined(__x86_64__) || defined(_M_X64)
 #if defined(_MSC_VER)
@@ -80,6 +81,7 @@ bool CrcFoldAvailable() {
 }
 
 uint32_t CrcUpdateWith(CrcKernel kernel, CrcKind kind, uint32_t state, const uint8_t* data, size_t size) {
+    assert(kernel != CrcKernel::Fold || CrcFoldAvailable());
     if (kernel == CrcKernel::Fold && size >= kFoldMinimum) {
         const size_t folded = size - size % 16;
         state = CrcFold(kind, state, data, folded);
