@@ -1,3 +1,5 @@
+// CRC-32 and CRC-32C by folding 64-byte blocks with carry-less multiplication.
+//
 // The reflected CRCs keep the first byte's lowest bit as the highest power, so
 // 16 bytes loaded as they lie in memory are one 128-bit polynomial, bit j
 // holding x^(127-j), with no byte swap. A carry-less product of two 64-bit
