@@ -4,6 +4,7 @@
 #include "analysisview.h"
 #include "apprunner.h"
 #include "disk.h"
+#include "handles.h"
 #include "kivdoc.h"
 #include "mainfrm.h"
 #include "png.h"
@@ -164,8 +165,18 @@ TEST_F(AnalysisViewTest, APartitionOfAnImageDriveCountsOnlyItsOwnBytes) {
 }
 
 TEST_F(AnalysisViewTest, CancelStopsTheCountAndClosesTheTab) {
-    // Large enough that the count is still running when "Cancel" comes.
-    const std::wstring big = dir.WriteFile(L"big.bin", std::string(64 << 20, 'x'));
+    // Large enough that the count is still running when "Cancel" comes, on
+    // any machine: 16 GiB of zeros, made by setting the end of an empty file
+    // (sparse, so nothing is written).
+    constexpr uint64_t kBig = uint64_t(16) << 30;
+    const std::wstring big = dir.WriteFile(L"big.bin", "");
+    {
+        CHandle file(CreateFileW(big.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(file);
+        LARGE_INTEGER end{};
+        end.QuadPart = LONGLONG(kBig);
+        ASSERT_TRUE(SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(file.Get()));
+    }
     CAnalysisView* view = Open(L"\\\\.\\ANALYSIS: FILE: big.bin\\-1\\-1\\" + big);
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(app->Document()->EntryCount(), 2u);
@@ -173,7 +184,7 @@ TEST_F(AnalysisViewTest, CancelStopsTheCountAndClosesTheTab) {
                  reinterpret_cast<LPARAM>(view->CancelButton()));
     // The worker has ended before the button returns: it stopped short of the end.
     EXPECT_FALSE(view->Counting() && view->Job()->stop.load() == false);
-    EXPECT_LT(view->Counter('x'), uint64_t(64) << 20);
+    EXPECT_LT(view->Counter(0), kBig);
     PumpMessages();
     EXPECT_EQ(app->Document()->EntryCount(), 1u);
     EXPECT_EQ(app->Document()->GetEntryName(), L"FILE: a.bin");
