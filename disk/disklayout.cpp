@@ -4,9 +4,7 @@
 #include "gpttypes.h"
 #include "parttypes.h"
 
-namespace {
-
-PartitionEntryEx MbrEntry(const PartitionRecord& record) {
+PartitionEntryEx MbrPartitionEntry(const PartitionRecord& record) {
     PartitionEntryEx entry;
     entry.style = PartitionStyle::Mbr;
     entry.startingOffset = record.StartingOffset;
@@ -15,6 +13,8 @@ PartitionEntryEx MbrEntry(const PartitionRecord& record) {
     entry.mbr = record;
     return entry;
 }
+
+namespace {
 
 PartitionEntryEx GptEntry(const GptPartition& p, uint32_t sectorSize) {
     PartitionEntryEx entry;
@@ -57,7 +57,7 @@ DriveLayoutEx ParseImageLayout(uint32_t sectorSize, uint64_t diskSize, const Sec
     if (mbr.status != MbrStatus::Ok) return layout;
     layout.style = PartitionStyle::Mbr;
     layout.signature = mbr.signature;
-    for (const PartitionRecord& record : mbr.partitions) layout.partitions.push_back(MbrEntry(record));
+    for (const PartitionRecord& record : mbr.partitions) layout.partitions.push_back(MbrPartitionEntry(record));
     return layout;
 }
 

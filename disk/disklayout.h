@@ -29,6 +29,9 @@ struct PartitionEntryEx {
     uint64_t LastLba(uint32_t sectorSize) const { return (uint64_t(startingOffset + partitionLength) / sectorSize) - 1; }
 };
 
+// An MBR record as the extended query answers it.
+PartitionEntryEx MbrPartitionEntry(const PartitionRecord& record);
+
 // The extended layout (the platform's DRIVE_LAYOUT_INFORMATION_EX).
 struct DriveLayoutEx {
     PartitionStyle style = PartitionStyle::Raw;
