@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -153,6 +154,45 @@ TEST(ImageLayoutMbr, MbrDiskAnswersTheOldRecords) {
     EXPECT_EQ(protective.style, PartitionStyle::Gpt);
     EXPECT_EQ(protective.gptStatus, GptStatus::NoGpt);
     EXPECT_TRUE(protective.partitions.empty());
+}
+
+// Random damage to the MBR's table and to the primary header (its CRC made good again at
+// times): every read stays inside the disk, and a GPT answer lies inside it too.
+TEST(ImageLayoutFuzz, RandomTablesStayInsideTheDisk) {
+    std::vector<uint8_t> bytes = ReadAll("gpt512.img");
+    ASSERT_EQ(bytes.size(), 4u << 20) << "fixture missing";
+    const std::vector<uint8_t> head(bytes.begin(), bytes.begin() + 1024);
+    const uint64_t sectors = bytes.size() / 512;
+    std::mt19937_64 random(20261218);
+    int gpt = 0, mbr = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::copy(head.begin(), head.end(), bytes.begin());
+        for (int changes = 1 + int(random() % 5); changes > 0; --changes) {
+            if (random() % 2) {
+                bytes[446 + random() % 64] = random() % 4 ? uint8_t(random()) : uint8_t(0xEE);
+            } else {
+                bytes[512 + 8 + random() % 84] = uint8_t(random());
+                if (random() % 2) {
+                    std::fill_n(bytes.begin() + 512 + 16, 4, 0);
+                    const uint32_t crc = GptCrc32(&bytes[512], 92);
+                    memcpy(&bytes[512 + 16], &crc, 4);
+                }
+            }
+        }
+        const DriveLayoutEx layout = Parse(bytes, 512);
+        if (layout.style == PartitionStyle::Gpt && !layout.partitions.empty()) ++gpt;
+        if (layout.style == PartitionStyle::Mbr) ++mbr;
+        for (size_t i = 0; i < layout.partitions.size(); ++i) {
+            const PartitionEntryEx& p = layout.partitions[i];
+            if (layout.style != PartitionStyle::Gpt) continue;  // MBR entries are reported as written
+            EXPECT_EQ(p.partitionNumber, i + 1);
+            EXPECT_GE(p.startingOffset, 0);
+            EXPECT_GT(p.partitionLength, 0);
+            EXPECT_LE(uint64_t(p.startingOffset + p.partitionLength), sectors * 512);
+        }
+    }
+    EXPECT_GT(gpt, 100);  // both kinds of answer were exercised
+    EXPECT_GT(mbr, 20);
 }
 
 }  // namespace
