@@ -2,12 +2,14 @@
 // through an open device or by path; the configuration the application hands in.
 #include "disk.h"
 
+#include "disklayout.h"
 #include "imagedrives.h"
 #include "mbr.h"
 
 #include <winioctl.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -60,6 +62,66 @@ uint64_t FileOffset(const CDiskDevice& device, uint64_t offset, uint32_t& count)
     return device.volumeOffset() + offset;
 }
 
+Guid GuidOf(const GUID& guid) {
+    // GUID's memory layout is GPT's on-disk form on a little-endian machine.
+    static_assert(sizeof(GUID) == sizeof(Guid::bytes));
+    Guid g;
+    memcpy(g.bytes, &guid, sizeof g.bytes);
+    return g;
+}
+
+PartitionEntryEx EntryOf(const PARTITION_INFORMATION_EX& p) {
+    PartitionEntryEx entry;
+    entry.startingOffset = p.StartingOffset.QuadPart;
+    entry.partitionLength = p.PartitionLength.QuadPart;
+    entry.partitionNumber = p.PartitionNumber;
+    if (p.PartitionStyle == PARTITION_STYLE_GPT) {
+        entry.style = PartitionStyle::Gpt;
+        entry.type = GuidOf(p.Gpt.PartitionType);
+        entry.unique = GuidOf(p.Gpt.PartitionId);
+        entry.attributes = p.Gpt.Attributes;
+        size_t length = 0;
+        while (length < 36 && p.Gpt.Name[length]) ++length;
+        entry.name.assign(reinterpret_cast<const char16_t*>(p.Gpt.Name), length);
+        return entry;
+    }
+    entry.style = p.PartitionStyle == PARTITION_STYLE_MBR ? PartitionStyle::Mbr : PartitionStyle::Raw;
+    entry.mbr = PartitionRecord{entry.startingOffset, entry.partitionLength, p.Mbr.HiddenSectors, p.PartitionNumber,
+                                p.Mbr.PartitionType, uint8_t(p.Mbr.BootIndicator ? 1 : 0),
+                                uint8_t(p.Mbr.RecognizedPartition ? 1 : 0), uint8_t(p.RewritePartition ? 1 : 0)};
+    return entry;
+}
+
+// The system's extended layout of a drive; the answer grows until every entry fits.
+DriveLayoutEx SystemLayoutEx(HANDLE handle) {
+    DriveLayoutEx layout;
+    std::vector<uint8_t> answer;
+    DWORD error = ERROR_INSUFFICIENT_BUFFER;
+    for (size_t entries = 128; entries <= 16384 && (error == ERROR_INSUFFICIENT_BUFFER || error == ERROR_MORE_DATA);
+         entries *= 4) {
+        answer.assign(sizeof(DRIVE_LAYOUT_INFORMATION_EX) + entries * sizeof(PARTITION_INFORMATION_EX), 0);
+        error = DeviceControl(handle, IOCTL_DISK_GET_DRIVE_LAYOUT_EX, nullptr, 0, answer.data(), DWORD(answer.size()));
+    }
+    if (error) return layout;
+    const auto* system = reinterpret_cast<const DRIVE_LAYOUT_INFORMATION_EX*>(answer.data());
+    const size_t room = (answer.size() - offsetof(DRIVE_LAYOUT_INFORMATION_EX, PartitionEntry)) /
+                        sizeof(PARTITION_INFORMATION_EX);
+    if (system->PartitionStyle == PARTITION_STYLE_GPT) {
+        layout.style = PartitionStyle::Gpt;
+        layout.diskId = GuidOf(system->Gpt.DiskId);
+        layout.startingUsableOffset = system->Gpt.StartingUsableOffset.QuadPart;
+        layout.usableLength = system->Gpt.UsableLength.QuadPart;
+        layout.maxPartitionCount = system->Gpt.MaxPartitionCount;
+        layout.gptHeader = GptHeaderUsed::Primary;
+    } else if (system->PartitionStyle == PARTITION_STYLE_MBR) {
+        layout.style = PartitionStyle::Mbr;
+        layout.signature = system->Mbr.Signature;
+    }
+    for (size_t i = 0; i < std::min<size_t>(system->PartitionCount, room); ++i)
+        layout.partitions.push_back(EntryOf(system->PartitionEntry[i]));
+    return layout;
+}
+
 }  // namespace
 
 void SetDiskConfig(const DiskConfig& config) {
@@ -102,6 +164,7 @@ CDiskDevice& CDiskDevice::operator=(CDiskDevice&& other) noexcept {
         volumeOffset_ = other.volumeOffset_;
         volumeLength_ = other.volumeLength_;
         partition_ = other.partition_;
+        partitionEx_ = std::move(other.partitionEx_);
     }
     return *this;
 }
@@ -155,26 +218,46 @@ DWORD CDiskDevice::OpenVolumeImage(const VolumeImage& volume, const wchar_t* pat
         if (ReadFile(handle_, boot.data(), DWORD(boot.size()), &got, &at) && got == boot.size())
             type = PartitionTypeForBootSector(boot.data());
         partition_ = PartitionRecord{0, int64_t(fileSize), 0, 1, type, 0, uint8_t(type ? 1 : 0), 0};
+        partitionEx_ = MbrPartitionEntry(partition_);
     } else {
-        std::vector<uint8_t> sector(sectorSize);
-        const MbrResult layout = ParseMbrLayout(sectorSize, fileSize, [&](uint64_t offset, uint8_t* into) {
+        const SectorReader readSector = [&](uint64_t offset, uint8_t* into) {
             OVERLAPPED at{};
             at.Offset = DWORD(offset);
             at.OffsetHigh = DWORD(offset >> 32);
             DWORD got = 0;
             return ReadFile(handle_, into, sectorSize, &got, &at) && got == sectorSize;
-        });
-        const PartitionRecord* found = nullptr;
-        for (const PartitionRecord& p : layout.partitions)
-            if (p.PartitionNumber == volume.partition) found = &p;
-        // A partition that the table names but the image does not hold cannot be opened.
-        if (!found || found->PartitionLength <= 0 || uint64_t(found->StartingOffset) >= fileSize) {
-            Close();
-            return ERROR_FILE_NOT_FOUND;
+        };
+        const DriveLayoutEx layout = ParseImageLayout(sectorSize, fileSize, readSector);
+        if (layout.style == PartitionStyle::Gpt) {
+            const PartitionEntryEx* found = FindPartition(layout, volume.partition);
+            if (!found || uint64_t(found->startingOffset) >= fileSize) {
+                Close();
+                return ERROR_FILE_NOT_FOUND;
+            }
+            // GPT has no type byte: the volume answers the one its boot sector implies.
+            std::vector<uint8_t> boot(sectorSize);
+            const uint8_t type = readSector(uint64_t(found->startingOffset), boot.data())
+                                     ? PartitionTypeForBootSector(boot.data())
+                                     : uint8_t(0);
+            partitionEx_ = *found;
+            partition_ = PartitionRecord{found->startingOffset, found->partitionLength, 0, found->partitionNumber,
+                                         type, 0, uint8_t(type ? 1 : 0), 0};
+        } else {
+            // The MBR's partitions open even where a later link of its chain is broken.
+            const MbrResult mbr = ParseMbrLayout(sectorSize, fileSize, readSector);
+            const PartitionRecord* found = nullptr;
+            for (const PartitionRecord& p : mbr.partitions)
+                if (p.PartitionNumber == volume.partition) found = &p;
+            // A partition that the table names but the image does not hold cannot be opened.
+            if (!found || found->PartitionLength <= 0 || uint64_t(found->StartingOffset) >= fileSize) {
+                Close();
+                return ERROR_FILE_NOT_FOUND;
+            }
+            partition_ = *found;
+            partitionEx_ = MbrPartitionEntry(*found);
         }
-        partition_ = *found;
-        volumeOffset_ = uint64_t(found->StartingOffset);
-        volumeLength_ = std::min<uint64_t>(uint64_t(found->PartitionLength), fileSize - volumeOffset_);
+        volumeOffset_ = uint64_t(partition_.StartingOffset);
+        volumeLength_ = std::min<uint64_t>(uint64_t(partition_.PartitionLength), fileSize - volumeOffset_);
     }
     path_ = path;
     return ERROR_SUCCESS;
@@ -189,6 +272,7 @@ void CDiskDevice::Close() {
     volume_ = false;
     volumeOffset_ = volumeLength_ = 0;
     partition_ = PartitionRecord{};
+    partitionEx_ = PartitionEntryEx{};
 }
 
 SectorRead ReadAt(const CDiskDevice& device, void* buffer, uint64_t offset, uint32_t count) {
@@ -267,7 +351,16 @@ DiskResult GetPartitionInfo(const CDiskDevice& device, PartitionRecord& record) 
         return {};
     }
     PARTITION_INFORMATION info{};
-    if (DWORD error = DeviceQuery(device.handle(), IOCTL_DISK_GET_PARTITION_INFO, info)) return {error};
+    if (DWORD error = DeviceQuery(device.handle(), IOCTL_DISK_GET_PARTITION_INFO, info)) {
+        // The old query knows only MBR partitions: a GPT one answers through the extended query.
+        PARTITION_INFORMATION_EX ex{};
+        if (DeviceQuery(device.handle(), IOCTL_DISK_GET_PARTITION_INFO_EX, ex) || ex.PartitionStyle != PARTITION_STYLE_GPT)
+            return {error};
+        const bool basicData = FormatGuid(GuidOf(ex.Gpt.PartitionType)) == "{EBD0A0A2-B9E5-4433-87C0-68B6B72699C7}";
+        record = PartitionRecord{ex.StartingOffset.QuadPart, ex.PartitionLength.QuadPart, 0, ex.PartitionNumber,
+                                 uint8_t(basicData ? PARTITION_IFS : 0), 0, uint8_t(basicData ? 1 : 0), 0};
+        return {};
+    }
     record.StartingOffset = info.StartingOffset.QuadPart;
     record.PartitionLength = info.PartitionLength.QuadPart;
     record.HiddenSectors = info.HiddenSectors;
@@ -337,6 +430,43 @@ DiskResult GetDriveLayout(const CDiskDevice& device, DriveInfo& info, uint32_t& 
     return {};
 }
 
+DiskResult GetDriveLayoutEx(const CDiskDevice& device, DriveLayoutEx& layout) {
+    if (!device.IsOpen()) return {ERROR_INVALID_HANDLE};
+    layout = DriveLayoutEx{};
+    if (device.IsVolumeImage()) return {};  // a volume has no partition table of its own
+    if (device.IsImage()) {
+        const uint32_t sectorSize = device.imageSectorSize();
+        layout = ParseImageLayout(sectorSize, HandleSize(device.handle()), [&](uint64_t offset, uint8_t* into) {
+            const SectorRead got = ReadAt(device, into, offset, sectorSize);
+            return got.error == 0 && got.bytes == sectorSize;
+        });
+        return {};
+    }
+    layout = SystemLayoutEx(device.handle());
+    return {};
+}
+
+DiskResult GetPartitionInfoEx(const CDiskDevice& device, PartitionEntryEx& entry) {
+    if (!device.IsOpen()) return {ERROR_INVALID_HANDLE};
+    if (device.IsVolumeImage()) {
+        entry = device.partitionEntry();
+        return {};
+    }
+    if (device.IsImage()) {
+        DriveLayoutEx layout;
+        if (DiskResult result = GetDriveLayoutEx(device, layout); !result) return result;
+        entry = PartitionEntryEx{};
+        entry.style = layout.style;
+        entry.partitionLength = int64_t(HandleSize(device.handle()));
+        if (layout.style == PartitionStyle::Mbr) entry.mbr.PartitionLength = entry.partitionLength;
+        return {};
+    }
+    PARTITION_INFORMATION_EX info{};
+    if (DWORD error = DeviceQuery(device.handle(), IOCTL_DISK_GET_PARTITION_INFO_EX, info)) return {error};
+    entry = EntryOf(info);
+    return {};
+}
+
 // ---- by path
 
 int64_t ReadAt(const wchar_t* path, void* buffer, uint64_t offset, uint32_t count) {
@@ -394,6 +524,11 @@ bool CheckMedia(const wchar_t* path) {
 bool GetDriveLayout(const wchar_t* path, DriveInfo& info, uint32_t& size) {
     CDiskDevice device;
     return device.Open(path) == ERROR_SUCCESS && GetDriveLayout(device, info, size);
+}
+
+bool GetDriveLayoutEx(const wchar_t* path, DriveLayoutEx& layout) {
+    CDiskDevice device;
+    return device.Open(path) == ERROR_SUCCESS && GetDriveLayoutEx(device, layout);
 }
 
 DWORD GetNtfsVolumeData(const wchar_t* path, void* buffer96) {

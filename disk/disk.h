@@ -3,6 +3,7 @@
 // read or query, close).
 #pragma once
 
+#include "disklayout.h"
 #include "diskrecords.h"
 #include "identify.h"
 #include "imagedrives.h"
@@ -38,6 +39,11 @@ constexpr uint32_t kLayoutAnswer257 = 8232;
 // return. False only when the device cannot be opened; a failed query (no
 // medium, more entries than fit, a corrupt table) answers no partitions.
 bool GetDriveLayout(const wchar_t* path, DriveInfo& info, uint32_t& size);
+// The extended layout (style, disk GUID, every partition's GUIDs, attributes
+// and name) as the system's extended layout query answers it; an image drive
+// answers it from its GPT, or its MBR when it has none. False only when the
+// device cannot be opened; a failed query answers a raw disk without partitions.
+bool GetDriveLayoutEx(const wchar_t* path, DriveLayoutEx& layout);
 
 // Hands the disk layer its configuration (imagedrives.h) at start and whenever the settings
 // change (the machine's drives are counted here, once). Safe to call while
@@ -79,6 +85,7 @@ public:
     uint64_t volumeOffset() const { return volumeOffset_; }
     uint64_t volumeLength() const { return volumeLength_; }
     const PartitionRecord& partitionRecord() const { return partition_; }
+    const PartitionEntryEx& partitionEntry() const { return partitionEx_; }
 
 private:
     DWORD OpenVolumeImage(const VolumeImage& volume, const wchar_t* path, DWORD access, DWORD flags);
@@ -91,6 +98,7 @@ private:
     uint64_t volumeOffset_ = 0;
     uint64_t volumeLength_ = 0;
     PartitionRecord partition_{};  // what a volume image answers for its partition
+    PartitionEntryEx partitionEx_;  // the same, as the extended query answers it
 };
 
 // The result of a query on an open device: 0 or the system error code;
@@ -115,6 +123,10 @@ struct DiskResult {
 // The layout as GetDriveLayout by path (a failed query answers no partitions
 // and is no failure); fails only for a device that is not open.
 [[nodiscard]] DiskResult GetDriveLayout(const CDiskDevice& device, DriveInfo& info, uint32_t& size);
+// The extended layout as GetDriveLayoutEx by path; fails only for a device that is not open.
+[[nodiscard]] DiskResult GetDriveLayoutEx(const CDiskDevice& device, DriveLayoutEx& layout);
+// The extended partition information of a volume (or of a whole drive, as partition 0).
+[[nodiscard]] DiskResult GetPartitionInfoEx(const CDiskDevice& device, PartitionEntryEx& entry);
 
 // ---- the same by path: each opens the device, does one thing and closes it.
 

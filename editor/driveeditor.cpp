@@ -8,8 +8,6 @@
 
 #include <winioctl.h>
 
-#include <vector>
-
 CDriveEditor::CDriveEditor(CDocEntry entry, EditorServices services)
     : CEditorView(ContentKind::DriveEditor, entry, std::move(services), EditorVariant::Drive, entry.path, entry.part) {}
 
@@ -23,21 +21,12 @@ void CDriveEditor::FirstUpdate() {
     const SourceKey key = DriveSourceKey(path_, index_);
     if (StartsWithNoCase(path_, L"\\\\.\\PHY")) {
         DriveInfo info{};
-        std::vector<uint8_t> answer(kLayoutAnswer257);
-        info.Partitions = reinterpret_cast<PartitionRecord*>(answer.data());
-        uint32_t size = uint32_t(answer.size());
-        if (!GetDriveGeometry(path_.c_str(), info) || !GetDriveLayout(path_.c_str(), info, size)) return;
+        DriveLayoutEx layout;
+        if (!GetDriveGeometry(path_.c_str(), info) || !GetDriveLayoutEx(path_.c_str(), layout)) return;
         bytesPerSector_ = info.BytesPerSector ? info.BytesPerSector : 512;
-        if (index_ > 0) {
-            const uint32_t count = std::min<uint32_t>(info.PartitionCount, (size - 8) / sizeof(PartitionRecord));
-            for (uint32_t i = 0; i < count; ++i) {
-                const PartitionRecord& record = info.Partitions[i];
-                if (record.PartitionNumber != uint32_t(index_)) continue;
-                partition_ = {3, 0, uint64_t(record.StartingOffset),
-                              uint64_t(record.StartingOffset + record.PartitionLength - 1)};
-                break;
-            }
-        }
+        // MBR and GPT partitions alike, by the number the layout gives them.
+        if (const PartitionEntryEx* p = index_ > 0 ? FindPartition(layout, uint32_t(index_)) : nullptr)
+            partition_ = {3, 0, uint64_t(p->startingOffset), uint64_t(p->startingOffset + p->partitionLength - 1)};
     } else {
         NTFS_VOLUME_DATA_BUFFER ntfs{};
         static_assert(sizeof ntfs == sizeof ntfsData_);

@@ -1,6 +1,8 @@
 // The drive and partition property pages.
 #include "proppage.h"
 
+#include "gpttypes.h"
+
 #include <cwchar>
 
 namespace {
@@ -17,20 +19,23 @@ GeometryFacts Geometry(const DriveInfo& info) {
     return {info.MediaType, info.Cylinders, info.TracksPerCylinder, info.SectorsPerTrack, info.BytesPerSector};
 }
 
-// Geometry and layout of drive n into records (255 entries); zeros where a query fails.
-DriveInfo QueryDrive(int n, std::vector<PartitionRecord>& records) {
-    records.assign(255, PartitionRecord{});
+// Geometry and extended layout of drive n; zeros where a query fails.
+DriveInfo QueryDrive(int n, DriveLayoutEx& layout) {
     DriveInfo info{};
-    info.Partitions = records.data();
     const std::wstring path = DrivePath(n);
-    if (!GetDriveGeometry(path.c_str(), info)) {
-        info = DriveInfo{};
-        info.Partitions = records.data();
-    }
-    uint32_t size = kLayoutAnswer255;
-    if (!GetDriveLayout(path.c_str(), info, size)) info.PartitionCount = 0;
-    if (info.PartitionCount > records.size()) info.PartitionCount = uint32_t(records.size());
+    if (!GetDriveGeometry(path.c_str(), info)) info = DriveInfo{};
+    if (!GetDriveLayoutEx(path.c_str(), layout)) layout = DriveLayoutEx{};
+    info.Signature = layout.signature;
+    info.PartitionCount = uint32_t(layout.partitions.size());
     return info;
+}
+
+// The partition's name in the page's (ANSI) character set.
+std::string AnsiName(const std::u16string& name) {
+    const std::wstring wide(name.begin(), name.end());
+    char text[4 * 36 + 1] = {};
+    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), int(wide.size()), text, sizeof text - 1, nullptr, nullptr);
+    return text;
 }
 
 }  // namespace
@@ -45,10 +50,11 @@ std::wstring CDriveProp::EditPath() const {
 }
 
 void CDriveProp::Query() {
-    const DriveInfo info = QueryDrive(n_, records_);
+    DriveLayoutEx layout;
+    const DriveInfo info = QueryDrive(n_, layout);
+    partitions_ = std::move(layout.partitions);
     geometry_ = Geometry(info);
-    count_ = info.PartitionCount;
-    shown_ = CountShownPartitions(records_.data(), count_);
+    shown_ = CountShownPartitions(partitions_);
     if (IdentifyDrive(DrivePath(n_).c_str(), identity_) != 0) identity_ = DriveIdentity{};
     SetPicture(kHardDiskPicture);
     title_ = Format("Phisical Drive %d", n_ + 1);
@@ -66,7 +72,7 @@ void CDriveProp::DrawMore(HDC dc, int w, int h) {
     DrawFrame3d(dc, left - 1, top - 1, right + 1, bottom + 1, 0xE6A0A0, 0xF0D2D2);
     DrawFrame3d(dc, left + 1, top + 1, right - 1, bottom - 1, 0xA82020, 0xFFC3C3);
     const int innerLeft = left + 2, innerTop = top + 2, innerBottom = bottom - 2;
-    segments_ = BarSegments(records_.data(), count_, geometry_.Length(), innerLeft, right - 2 - innerLeft);
+    segments_ = BarSegments(partitions_, geometry_.Length(), innerLeft, right - 2 - innerLeft);
     SetBkMode(dc, TRANSPARENT);
     for (const BarSegment& s : segments_) {
         RECT r{s.left, innerTop, s.right, innerBottom};
@@ -92,22 +98,28 @@ std::wstring CPartitionProp::EditPath() const {
 }
 
 void CPartitionProp::Query() {
-    std::vector<PartitionRecord> records;
-    const DriveInfo info = QueryDrive(n_, records);
+    DriveLayoutEx layout;
+    const DriveInfo info = QueryDrive(n_, layout);
     SetPicture(kHardDiskPicture);
     title_ = Format("Phisical Drive %d", n_ + 1);
     lines_ = PartitionGeometryLines(Geometry(info));
     heading_ = Format("Partition %d", p_);
-    const PartitionRecord* found = nullptr;
-    for (uint32_t i = 0; i < info.PartitionCount && !found; ++i)
-        if (p_ > 0 && records[i].PartitionNumber == uint32_t(p_)) found = &records[i];
+    const PartitionEntryEx* found = p_ > 0 ? FindPartition(layout, uint32_t(p_)) : nullptr;
     if (!found) return;
-    entryLines_ = PartitionEntryLines(*found);
-    switch (found->PartitionType) {
-    case 0x00: case 0x41: case 0x63: case 0xC0: typePictureId_ = kHardDiskPicture; break;
-    case 0x01: case 0x04: case 0x06: case 0x07: case 0x0B: typePictureId_ = kVolumePicture; break;
-    case 0x82: case 0x83: typePictureId_ = kPenguinPicture; break;
-    default: typePictureId_ = 0; break;
+    if (found->style == PartitionStyle::Gpt) {
+        entryLines_ = GptPartitionEntryLines(*found, info.BytesPerSector, AnsiName(found->name));
+        const std::string type = GptTypeName(found->type);
+        typePictureId_ = type == "Microsoft basic data" || type == "EFI System" ? kVolumePicture
+                         : type.rfind("Linux", 0) == 0                            ? kPenguinPicture
+                                                                                  : 0;
+    } else {
+        entryLines_ = PartitionEntryLines(found->mbr);
+        switch (found->mbr.PartitionType) {
+        case 0x00: case 0x41: case 0x63: case 0xC0: typePictureId_ = kHardDiskPicture; break;
+        case 0x01: case 0x04: case 0x06: case 0x07: case 0x0B: typePictureId_ = kVolumePicture; break;
+        case 0x82: case 0x83: typePictureId_ = kPenguinPicture; break;
+        default: typePictureId_ = 0; break;
+        }
     }
     if (typePictureId_) typePicture_ = LoadPicture(typePictureId_);
 }

@@ -95,8 +95,7 @@ private:
     int n_;
     DriveIdentity identity_{};
     GeometryFacts geometry_;
-    std::vector<PartitionRecord> records_;
-    uint32_t count_ = 0;
+    std::vector<PartitionEntryEx> partitions_;
     uint32_t shown_ = 0;
     std::vector<BarSegment> segments_;  // as last painted
 };

@@ -1,6 +1,7 @@
 // The property pages' texts and geometry.
 #include "proptext.h"
 
+#include "gpttypes.h"
 #include "parttypes.h"
 
 #include <cinttypes>
@@ -124,6 +125,63 @@ std::vector<BarSegment> BarSegments(const PartitionRecord* records, uint32_t cou
         segments.push_back(std::move(s));
     }
     return segments;
+}
+
+uint32_t CountShownPartitions(const std::vector<PartitionEntryEx>& partitions) {
+    uint32_t shown = 0;
+    for (const PartitionEntryEx& p : partitions) shown += p.partitionNumber != 0;
+    return shown;
+}
+
+namespace {
+
+// GPT types drawn in the colour of the MBR type that holds the same data.
+uint32_t GptSegmentColor(const Guid& type) {
+    const std::string name = GptTypeName(type);
+    if (name == "Microsoft basic data") return SegmentColor(0x07);
+    if (name == "EFI System") return SegmentColor(0x0B);
+    if (name == "Linux swap") return SegmentColor(0x82);
+    if (name.rfind("Linux", 0) == 0) return SegmentColor(0x83);
+    return SegmentColor(0xEE);
+}
+
+}  // namespace
+
+std::vector<BarSegment> BarSegments(const std::vector<PartitionEntryEx>& partitions, int64_t driveLength, int left,
+                                    int width) {
+    std::vector<BarSegment> segments;
+    for (const PartitionEntryEx& p : partitions) {
+        if (p.style != PartitionStyle::Gpt) {
+            for (BarSegment& s : BarSegments(&p.mbr, 1, driveLength, left, width)) segments.push_back(std::move(s));
+            continue;
+        }
+        if (driveLength <= 0 || p.partitionNumber == 0) continue;
+        BarSegment s;
+        s.left = left + int(p.startingOffset * width / driveLength) + 1;
+        s.right = left + int((p.startingOffset + p.partitionLength) * width / driveLength) - 1;
+        s.color = GptSegmentColor(p.type);
+        s.label = Format("%d\n", int(p.partitionNumber)) + GptTypeName(p.type);
+        segments.push_back(std::move(s));
+    }
+    return segments;
+}
+
+std::vector<std::string> GptPartitionEntryLines(const PartitionEntryEx& p, uint32_t sectorSize,
+                                                const std::string& name) {
+    if (sectorSize == 0) sectorSize = 512;
+    std::string attributes;
+    for (const std::string& bit : GptAttributeNames(p.attributes, p.type))
+        attributes += (attributes.empty() ? "" : ", ") + bit;
+    return {
+        "Partition type :                      " + GptTypeName(p.type),
+        "Type GUID :                           " + FormatGuid(p.type),
+        "Unique GUID :                         " + FormatGuid(p.unique),
+        "Name :                                " + name,
+        NumberOverLabel("First LBA :                           ", 38, int64_t(p.FirstLba(sectorSize))),
+        NumberOverLabel("Last LBA :                            ", 38, int64_t(p.LastLba(sectorSize))),
+        NumberOverLabel("Partition length :                    ", 38, p.partitionLength, " bytes"),
+        "Attributes :                          " + (attributes.empty() ? std::string("none") : attributes),
+    };
 }
 
 bool LogicalHasPicture(uint32_t driveType) {

@@ -3,6 +3,7 @@
 // partition bar's segments and colours, and the shared page layout. Portable.
 #pragma once
 
+#include "disklayout.h"
 #include "diskrecords.h"
 
 #include <cstdint>
@@ -62,6 +63,19 @@ struct BarSegment {
 // starts at x = left and is width pixels wide; none for a length of 0.
 std::vector<BarSegment> BarSegments(const PartitionRecord* records, uint32_t count, int64_t driveLength, int left,
                                     int width);
+
+// The same for an extended layout: MBR entries exactly as above; GPT entries
+// coloured by type (basic data as NTFS, EFI System as FAT, Linux as Linux)
+// and labelled with the type GUID's name.
+uint32_t CountShownPartitions(const std::vector<PartitionEntryEx>& partitions);
+std::vector<BarSegment> BarSegments(const std::vector<PartitionEntryEx>& partitions, int64_t driveLength, int left,
+                                    int width);
+
+// The lines of a GPT partition, below the "Partition %d" heading: type name,
+// type GUID, unique GUID, name (given in the page's character set), first and
+// last LBA, length, and the attribute bits set by name ("none" without any).
+std::vector<std::string> GptPartitionEntryLines(const PartitionEntryEx& p, uint32_t sectorSize,
+                                                const std::string& name);
 
 // The logical drive page.
 enum class DriveKind { Removable = 2, Fixed = 3, CdRom = 5 };

@@ -208,22 +208,18 @@ void WritePhysicalDevices(CReportWriter& out, const std::vector<std::wstring>& r
         CharUpperBuffW(upper.data(), DWORD(upper.size()));
         out.Write(upper + std::wstring(text) + L"\n");
     }
-    std::vector<PartitionRecord> records(255);
     for (int n = 0;; ++n) {
         const std::wstring path = L"\\\\.\\PHYSICALDRIVE" + std::to_wstring(n);
-        DriveInfo info{};
-        info.Partitions = records.data();
-        uint32_t size = kLayoutAnswer255;
-        if (!GetDriveLayout(path.c_str(), info, size)) break;
+        DriveLayoutEx layout;
+        if (!GetDriveLayoutEx(path.c_str(), layout)) break;
         DriveIdentity identity{};
         const std::wstring model = IdentifyDrive(path.c_str(), identity) == 0 ? Widen(identity.Model) : L"Unknown";
         out.Write(L"Hard Drive " + std::to_wstring(n + 1) + L"\t[Model: " + model + L"]\n" + AsteriskLine(58));
-        const uint32_t count = std::min<uint32_t>(info.PartitionCount, uint32_t(records.size()));
-        for (uint32_t i = 0; i < count; ++i) {
-            const PartitionRecord& record = records[i];
-            if (record.PartitionNumber == 0) continue;
-            const PartitionTypeNames names = GetPartitionTypeNames(record.PartitionType);
-            out.Write(PartitionLine(record.PartitionNumber, names.shortName, uint64_t(record.PartitionLength),
+        // GPT partitions take the MBR lines' form: the type GUID's name stands for the type byte's.
+        for (const PartitionEntryEx& partition : layout.partitions) {
+            if (partition.partitionNumber == 0) continue;
+            const PartitionNames names = NamesOfPartition(partition);
+            out.Write(PartitionLine(partition.partitionNumber, names.shortName, uint64_t(partition.partitionLength),
                                     names.longName));
         }
     }

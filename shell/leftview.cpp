@@ -7,7 +7,6 @@
 #include "docentry.h"
 #include "kivdoc.h"
 #include "odmenu.h"
-#include "parttypes.h"
 #include "resource.h"
 
 #include <windowsx.h>
@@ -136,19 +135,16 @@ void CLeftView::AddLogicalDrives() {
 }
 
 void CLeftView::AddHardDrives() {
-    std::vector<PartitionRecord> records(255);
     for (int k = 0;; ++k) {
-        DriveInfo info{};
-        info.Partitions = records.data();
-        uint32_t size = kLayoutAnswer255;
+        DriveLayoutEx layout;
         const std::wstring path = L"\\\\.\\PHYSICALDRIVE" + std::to_wstring(k);
-        if (!GetDriveLayout(path.c_str(), info, size)) break;  // the first gap ends the drives
+        if (!GetDriveLayoutEx(path.c_str(), layout)) break;  // the first gap ends the drives
         HTREEITEM drive = Insert(categories_[kPhysical], L"Hard Drive " + std::to_wstring(k + 1), kImgDisk, kImgDisk);
-        for (uint32_t i = 0; i < info.PartitionCount; ++i) {
-            const PartitionRecord& p = records[i];
-            if (p.PartitionNumber == 0) continue;
-            const std::string_view shortName = GetPartitionTypeNames(p.PartitionType).shortName;
-            Insert(drive, L"Partition " + std::to_wstring(p.PartitionNumber) + L" " +
+        // GPT partitions are listed as MBR ones, by number and type name.
+        for (const PartitionEntryEx& p : layout.partitions) {
+            if (p.partitionNumber == 0) continue;
+            const std::string shortName = NamesOfPartition(p).shortName;
+            Insert(drive, L"Partition " + std::to_wstring(p.partitionNumber) + L" " +
                               std::wstring(shortName.begin(), shortName.end()),
                    kImgDisk, kImgDisk);
         }

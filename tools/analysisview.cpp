@@ -183,12 +183,13 @@ void CAnalysisView::OnInitialUpdate() {
         job->sectors = true;
         job->sectorSize = info.BytesPerSector;
         if (sourceKind_ == kAnalysisPartition) {
-            std::vector<PartitionRecord> records((kLayoutAnswer257 - 8) / sizeof(PartitionRecord));
-            info.Partitions = records.data();
-            uint32_t size = kLayoutAnswer257;
-            if (!GetDriveLayout(job->device, info, size)) return;
-            job->range = PartitionAnalysisRange(records.data(), std::min<uint32_t>(info.PartitionCount, uint32_t(records.size())),
-                                                part_, info.BytesPerSector);
+            // MBR and GPT partitions alike: only the number and the byte range count here.
+            DriveLayoutEx layout;
+            if (!GetDriveLayoutEx(job->device, layout)) return;
+            std::vector<PartitionRecord> records;
+            for (const PartitionEntryEx& p : layout.partitions)
+                records.push_back(PartitionRecord{p.startingOffset, p.partitionLength, 0, p.partitionNumber, 0, 0, 0, 0});
+            job->range = PartitionAnalysisRange(records.data(), uint32_t(records.size()), part_, info.BytesPerSector);
         } else {
             job->range = DriveAnalysisRange(info.Cylinders, info.TracksPerCylinder, info.SectorsPerTrack,
                                             info.BytesPerSector);

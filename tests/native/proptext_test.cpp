@@ -2,7 +2,13 @@
 // media-type names, the lines of each page, the partition bar and the layout.
 #include "proptext.h"
 
+#include "fixturefiles.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include <string>
 #include <vector>
@@ -88,6 +94,70 @@ TEST(PropText, TheBarSkipsContainersAndScalesIn64Bits) {
     EXPECT_EQ(s[2].label, "6\n");  // outside the bar's names
     EXPECT_EQ(s[2].color, 0xBE5A5Au);
     EXPECT_TRUE(BarSegments(records, 4, 0, 10, 400).empty());
+}
+
+// The extended layout's bar draws MBR entries exactly as the records' bar does.
+TEST(PropText, TheExtendedBarDrawsMbrEntriesAsBefore) {
+    const int64_t tb = int64_t(1) << 40;
+    const PartitionRecord records[] = {Record(0, tb / 2, 1, 0x03), Record(tb / 2, tb / 2, 0, 0x0F),
+                                       Record(tb / 2, tb / 4, 5, 0x07), Record(3 * tb / 4, tb / 4, 6, 0xEE)};
+    std::vector<PartitionEntryEx> entries;
+    for (const PartitionRecord& r : records) entries.push_back(MbrPartitionEntry(r));
+    EXPECT_EQ(CountShownPartitions(entries), 3u);
+    const std::vector<BarSegment> before = BarSegments(records, 4, tb, 10, 400), after = BarSegments(entries, tb, 10, 400);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].left, before[i].left);
+        EXPECT_EQ(after[i].right, before[i].right);
+        EXPECT_EQ(after[i].color, before[i].color);
+        EXPECT_EQ(after[i].label, before[i].label);
+    }
+}
+
+// The partitions of the sfdisk image: the page's lines and the bar's segments.
+TEST(PropText, GptPartitionLinesAndBar) {
+    const std::vector<uint8_t> bytes = ReadAll("gpt512.img");
+    ASSERT_EQ(bytes.size(), 4u << 20) << "fixture missing";
+    const DriveLayoutEx layout = ParseImageLayout(512, bytes.size(), [&](uint64_t offset, uint8_t* sector) {
+        std::copy_n(bytes.begin() + ptrdiff_t(offset), 512, sector);
+        return true;
+    });
+    ASSERT_EQ(layout.partitions.size(), 4u);
+    // fdisk's unique GUID of the basic data partition, the second row of its list.
+    std::ifstream list(kFixtures + "/gpt512.list");
+    std::string line, unique;
+    for (int i = 0; i < 3; ++i) std::getline(list, line);
+    std::istringstream(line) >> unique >> unique >> unique >> unique;
+
+    const std::vector<std::string> expected{
+        "Partition type :                      Microsoft basic data",
+        "Type GUID :                           {EBD0A0A2-B9E5-4433-87C0-68B6B72699C7}",
+        "Unique GUID :                         {" + unique + "}",
+        "Name :                                Basic data",
+        "First LBA :                           546",
+        "Last LBA :                            1569",
+        "Partition length :                    524288 bytes",
+        "Attributes :                          Read-only, Hidden, No drive letter",
+    };
+    EXPECT_EQ(GptPartitionEntryLines(layout.partitions[1], 512, "Basic data"), expected);
+    EXPECT_EQ(GptPartitionEntryLines(layout.partitions[0], 512, "EFI system partition")[7],
+              "Attributes :                          Required by the platform, Legacy BIOS bootable");
+    EXPECT_EQ(GptPartitionEntryLines(layout.partitions[2], 512, "Linux data")[7],
+              "Attributes :                          none");
+
+    EXPECT_EQ(CountShownPartitions(layout.partitions), 4u);
+    const std::vector<BarSegment> s = BarSegments(layout.partitions, 4 << 20, 0, 8192);
+    ASSERT_EQ(s.size(), 4u);
+    EXPECT_EQ(s[1].left, 547);  // one pixel per 512-byte sector, narrowed by one at each side
+    EXPECT_EQ(s[1].right, 1569);
+    const std::pair<std::string, uint32_t> segments[] = {{"1\nEFI System", 0x408000},
+                                                          {"2\nMicrosoft basic data", 0x00B600},
+                                                          {"3\nLinux filesystem", 0xC08000},
+                                                          {"4\nLinux swap", 0x804000}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(s[i].label, segments[i].first);
+        EXPECT_EQ(s[i].color, segments[i].second);
+    }
 }
 
 TEST(PropText, SegmentColoursByType) {

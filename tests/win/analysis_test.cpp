@@ -4,6 +4,7 @@
 #include "analysisview.h"
 #include "apprunner.h"
 #include "disk.h"
+#include "gptfixture.h"
 #include "handles.h"
 #include "kivdoc.h"
 #include "mainfrm.h"
@@ -162,6 +163,20 @@ TEST_F(AnalysisViewTest, APartitionOfAnImageDriveCountsOnlyItsOwnBytes) {
     EXPECT_EQ(v.byte, L"0x41");
     EXPECT_EQ(v.matches, L"0x3FFFF");
     EXPECT_EQ(v.percent, L"99.999619");
+}
+
+TEST_F(AnalysisViewTest, AGptPartitionIsCountedOverItsOwnRange) {
+    const std::wstring image = CopyGptImage(dir.path(), 4096);
+    ASSERT_FALSE(image.empty());
+    SetDiskConfig(DiskConfig{{{image, 4096}}, true});
+    const std::vector<GptListed> listed = ReadGptList(4096);
+    ASSERT_EQ(listed.size(), 4u);
+    CAnalysisView* view = Open(L"\\\\.\\ANALYSIS: HDD:1 PART:2\\0\\2\\\\\\.\\PhysicalDrive0");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForCount(view));
+    ASSERT_NE(view->Job(), nullptr);
+    EXPECT_EQ(view->Job()->range.start, listed[1].first * 4096);
+    EXPECT_EQ(view->Job()->range.length, (listed[1].last - listed[1].first + 1) * 4096);
 }
 
 TEST_F(AnalysisViewTest, CancelStopsTheCountAndClosesTheTab) {

@@ -5,9 +5,11 @@
 #include "hexwinsource.h"
 #include "test_support.h"
 #include "mbrimage.h"
+#include "gptfixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,76 @@ TEST_F(DiskImageTest, ProbingStopsAtTheFirstGapAndLayoutsAreReported) {
     // Drive 2 is the first gap.
     size = kLayoutAnswer255;
     EXPECT_FALSE(GetDriveLayout(L"\\\\.\\PHYSICALDRIVE2", info, size));
+}
+
+// GPT images at both sector sizes answer the extended layout as fdisk lists them; the old
+// query still answers the protective MBR; a disk whose both headers are damaged has none.
+TEST(GptImageDrive, AnswersTheExtendedLayoutAsFdiskListsIt) {
+    TempDir dir;
+    const std::wstring at512 = CopyGptImage(dir.path(), 512, L"gpt512.img");
+    const std::wstring at4096 = CopyGptImage(dir.path(), 4096, L"gpt4096.img");
+    const std::wstring damaged = CopyGptImage(dir.path(), 512, L"damaged.img");
+    ASSERT_TRUE(DamageBothGptHeaders(damaged, 512));
+    SetDiskConfig(DiskConfig{{{at512, 512}, {at4096, 4096}, {damaged, 512}}, true});
+    for (uint32_t drive : {0u, 1u}) {
+        const uint32_t sectorSize = drive == 0 ? 512 : 4096;
+        SCOPED_TRACE(sectorSize);
+        const std::vector<GptListed> listed = ReadGptList(sectorSize);
+        ASSERT_EQ(listed.size(), 4u);
+        const std::wstring path = L"\\\\.\\PHYSICALDRIVE" + std::to_wstring(drive);
+        DriveLayoutEx layout;
+        ASSERT_TRUE(GetDriveLayoutEx(path.c_str(), layout));
+        EXPECT_EQ(layout.style, PartitionStyle::Gpt);
+        ASSERT_EQ(layout.partitions.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) {
+            const PartitionEntryEx& p = layout.partitions[i];
+            EXPECT_EQ(p.partitionNumber, i + 1);
+            EXPECT_EQ(uint64_t(p.startingOffset), listed[i].first * sectorSize);
+            EXPECT_EQ(p.LastLba(sectorSize), listed[i].last);
+            EXPECT_EQ(FormatGuid(p.type), listed[i].type);
+            EXPECT_EQ(FormatGuid(p.unique), listed[i].unique);
+            EXPECT_EQ(std::string(p.name.begin(), p.name.end()), listed[i].name);
+        }
+        CDiskDevice device;
+        ASSERT_EQ(device.Open(path.c_str()), DWORD(ERROR_SUCCESS));
+        PartitionEntryEx whole;
+        ASSERT_TRUE(GetPartitionInfoEx(device, whole));
+        EXPECT_EQ(whole.style, PartitionStyle::Gpt);
+        EXPECT_EQ(whole.partitionNumber, 0u);
+        EXPECT_EQ(whole.partitionLength, int64_t(4) << 20);
+    }
+    // The old query is unchanged: the protective entry, as the MBR holds it.
+    std::vector<PartitionRecord> records(255);
+    DriveInfo info{};
+    info.Partitions = records.data();
+    uint32_t size = kLayoutAnswer255;
+    ASSERT_TRUE(GetDriveLayout(L"\\\\.\\PHYSICALDRIVE0", info, size));
+    ASSERT_EQ(info.PartitionCount, 4u);
+    EXPECT_EQ(records[0].PartitionType, 0xEE);
+    EXPECT_EQ(records[0].PartitionNumber, 1u);
+
+    DriveLayoutEx layout;
+    ASSERT_TRUE(GetDriveLayoutEx(L"\\\\.\\PHYSICALDRIVE2", layout));
+    EXPECT_EQ(layout.style, PartitionStyle::Gpt);
+    EXPECT_EQ(layout.gptStatus, GptStatus::NoGpt);
+    EXPECT_TRUE(layout.partitions.empty());
+    SetDiskConfig({});
+}
+
+TEST_F(DiskImageTest, TheExtendedLayoutOfAnMbrDriveHoldsTheOldRecords) {
+    std::vector<PartitionRecord> records(255);
+    DriveInfo info{};
+    info.Partitions = records.data();
+    uint32_t size = kLayoutAnswer255;
+    ASSERT_TRUE(GetDriveLayout(L"\\\\.\\PHYSICALDRIVE0", info, size));
+    DriveLayoutEx layout;
+    ASSERT_TRUE(GetDriveLayoutEx(L"\\\\.\\PHYSICALDRIVE0", layout));
+    EXPECT_EQ(layout.style, PartitionStyle::Mbr);
+    EXPECT_EQ(layout.signature, info.Signature);
+    ASSERT_EQ(layout.partitions.size(), info.PartitionCount);
+    for (uint32_t i = 0; i < info.PartitionCount; ++i)
+        EXPECT_EQ(memcmp(&layout.partitions[i].mbr, &records[i], sizeof(PartitionRecord)), 0) << i;
+    EXPECT_FALSE(GetDriveLayoutEx(L"\\\\.\\PHYSICALDRIVE2", layout));
 }
 
 TEST_F(DiskImageTest, AnswerTooSmallForTheLayoutFails) {

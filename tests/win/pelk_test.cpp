@@ -6,6 +6,7 @@
 #include "test_support.h"
 #include "uploadpackets.h"
 #include "volumefixtures.h"
+#include "gptfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,32 @@ TEST_F(PelkTest, ImageDrivesGiveTheDriveAndPartitionLines) {
     EXPECT_EQ(drives, expected);
     // Drive 0 answers its identification, so the integrity section passes.
     EXPECT_NE(Find(lines, "Program Integrity Test: - OK"), std::string::npos);
+}
+
+// GPT partitions in the MBR lines' form: number, type name, length in GB, long name; a disk
+// whose GPT is damaged is listed without partitions.
+TEST_F(PelkTest, GptDrivesGiveTheMbrLinesForm) {
+    const std::wstring image = CopyGptImage(dir.path(), 512), damaged = CopyGptImage(dir.path(), 512, L"damaged.img");
+    ASSERT_TRUE(DamageBothGptHeaders(damaged, 512));
+    SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES", (image + L";" + damaged).c_str());
+    const std::vector<std::string> lines = Lines(RunPelk(L"", work).output);
+    const size_t section = Find(lines, "Hard Drive 1\t[Model: gpt.img]");
+    ASSERT_NE(section, std::string::npos);
+    const size_t end = Find(lines, "Physical Devices Test: - OK", section);
+    ASSERT_NE(end, std::string::npos);
+    const std::vector<std::string> drives(lines.begin() + ptrdiff_t(section), lines.begin() + ptrdiff_t(end - 1));
+    const std::vector<std::string> expected = {
+        "Hard Drive 1\t[Model: gpt.img]",
+        std::string(58, '*'),
+        "\tPartition 1 EFI System Length: 0.000244 GB - EFI System {C12A7328-F81F-11D2-BA4B-00A0C93EC93B}",
+        "\tPartition 2 Microsoft basic data Length: 0.000488 GB - Microsoft basic data "
+        "{EBD0A0A2-B9E5-4433-87C0-68B6B72699C7}",
+        "\tPartition 3 Linux filesystem Length: 0.000488 GB - Linux filesystem {0FC63DAF-8483-4772-8E79-3D69D8477DE4}",
+        "\tPartition 4 Linux swap Length: 0.000244 GB - Linux swap {0657FD6D-A4AB-43C4-84E5-0933C84B4F4F}",
+        "Hard Drive 2\t[Model: damaged.img]",
+        std::string(58, '*'),
+    };
+    EXPECT_EQ(drives, expected);
 }
 
 TEST_F(PelkTest, VolumeImagesAreListedWithTheLogicalDrives) {

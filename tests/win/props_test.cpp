@@ -9,6 +9,7 @@
 #include "shellfixture.h"
 #include "volumefixtures.h"
 #include "mbrimage.h"
+#include "gptfixture.h"
 
 #include <commctrl.h>
 
@@ -102,6 +103,51 @@ TEST_F(PropsTest, PartitionPagesNameTypesAndPictures) {
     EXPECT_EQ(first->EntryLines()[0], "Partition lenght :                  491520 bytes");
     EXPECT_EQ(first->EntryLines()[1], "Partition start offset :           32768");
     EXPECT_EQ(first->EntryLines()[3], "Bootable :                             1");
+}
+
+TEST_F(PropsTest, GptDrivePageDrawsAndPartitionPageNamesTheEntry) {
+    const std::wstring image = CopyGptImage(dir.path(), 512);
+    ASSERT_FALSE(image.empty());
+    SetDiskConfig(DiskConfig{{{image, 512}}, true});
+    const std::vector<GptListed> listed = ReadGptList(512);
+    ASSERT_EQ(listed.size(), 4u);
+
+    auto* drivePage = OpenPage<CDriveProp>(L"\\\\.\\PROPERTIES: HDD: 1\\0\\-1\\\\\\.\\PhysicalDrive0");
+    ASSERT_NE(drivePage, nullptr);
+    EXPECT_EQ(drivePage->Lines()[9], "Partitions count :                   4");
+    const std::vector<BarSegment>& segments = drivePage->Segments();
+    ASSERT_EQ(segments.size(), 4u);
+    EXPECT_EQ(segments[0].label, "1\nEFI System");
+    EXPECT_EQ(segments[3].label, "4\nLinux swap");
+    for (size_t i = 1; i < segments.size(); ++i) EXPECT_LT(segments[i - 1].right, segments[i].left);
+
+    auto* page = OpenPage<CPartitionProp>(L"\\\\.\\PROPERTIES: HDD: 1 PART: 2\\0\\2\\\\\\.\\PhysicalDrive0");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Heading(), "Partition 2");
+    EXPECT_EQ(page->TypePictureId(), kVolumePicture);
+    for (const std::string& line : page->EntryLines()) std::printf("%s\n", line.c_str());
+    const std::vector<std::string> expected{
+        "Partition type :                      Microsoft basic data",
+        "Type GUID :                           " + listed[1].type,
+        "Unique GUID :                         " + listed[1].unique,
+        "Name :                                " + listed[1].name,
+        "First LBA :                           " + std::to_string(listed[1].first),
+        "Last LBA :                            " + std::to_string(listed[1].last),
+        "Partition length :                    " + std::to_string((listed[1].last - listed[1].first + 1) * 512) +
+            " bytes",
+        "Attributes :                          Read-only, Hidden, No drive letter",
+    };
+    EXPECT_EQ(page->EntryLines(), expected);
+
+    auto* efi = OpenPage<CPartitionProp>(L"\\\\.\\PROPERTIES: HDD: 1 PART: 1\\0\\1\\\\\\.\\PhysicalDrive0");
+    ASSERT_NE(efi, nullptr);
+    ASSERT_EQ(efi->EntryLines().size(), 8u);
+    EXPECT_EQ(efi->EntryLines()[7], "Attributes :                          Required by the platform, Legacy BIOS bootable");
+    auto* linuxPage = OpenPage<CPartitionProp>(L"\\\\.\\PROPERTIES: HDD: 1 PART: 3\\0\\3\\\\\\.\\PhysicalDrive0");
+    ASSERT_NE(linuxPage, nullptr);
+    EXPECT_EQ(linuxPage->TypePictureId(), kPenguinPicture);
+    ASSERT_EQ(linuxPage->EntryLines().size(), 8u);
+    EXPECT_EQ(linuxPage->EntryLines()[7], "Attributes :                          none");
 }
 
 TEST_F(PropsTest, EditOpensTheSameItemAndCancelClosesThePage) {

@@ -2,7 +2,9 @@
 // images stand in for drives), processes and recent files, and what
 // selecting an item opens.
 #include "disk.h"
+#include "editors.h"
 #include "editorview.h"
+#include "gptfixture.h"
 #include "fwids.h"
 #include "hexctl.h"
 #include "resource.h"
@@ -63,9 +65,9 @@ std::string Image(std::vector<std::array<uint32_t, 3>> slots, bool logical) {
 class TreeTest : public ShellTest {
 protected:
     void SetUp() override {}  // each test starts the program after laying out its drives
-    void StartWithDrives(const std::string& image) {
+    void StartWithDrives(const std::string& image) { StartWithImage(dir.WriteFile(L"drive.img", image)); }
+    void StartWithImage(const std::wstring& path) {
         RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv");
-        std::wstring path = dir.WriteFile(L"drive.img", image);
         SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES", path.c_str());
         SetEnvironmentVariableW(L"KIV_IMAGE_DRIVES_IN_PLACE", L"1");
         Start(L"");
@@ -227,6 +229,76 @@ TEST_F(TreeTest, SelectingAPartitionOpensIt) {
     Frame().LeftView().RunOnItem(partition, ID_TREE_PROPERTIES);
     PumpMessages();
     EXPECT_EQ(Doc().GetEntryName(), L"PROPERTIES: HDD:1 PART:2");
+}
+
+TEST_F(TreeTest, GptPartitionsAreListedOpenedAndSavedAsMbrOnes) {
+    const std::wstring image = CopyGptImage(dir.path(), 512);
+    ASSERT_FALSE(image.empty());
+    const std::string before = VolumeFixtureText("gpt512.img");
+    ASSERT_EQ(before.size(), 4u << 20);
+    const std::vector<GptListed> listed = ReadGptList(512);
+    ASSERT_EQ(listed.size(), 4u);
+    StartWithImage(image);
+    HTREEITEM drive = Child(Tree(), Category(2), L"Hard Drive 1");
+    ASSERT_NE(drive, nullptr);
+    EXPECT_EQ(Children(Tree(), drive),
+              (std::vector<std::wstring>{L"Partition 1 EFI System", L"Partition 2 Microsoft basic data",
+                                         L"Partition 3 Linux filesystem", L"Partition 4 Linux swap"}));
+
+    HTREEITEM third = Child(Tree(), drive, L"Partition 3 ");
+    ASSERT_NE(third, nullptr);
+    TreeView_SelectItem(Tree(), third);
+    PumpMessages();
+    EXPECT_EQ(Doc().GetEntryName(), L"HDD: 1 PART: 3");
+    auto* editor = dynamic_cast<CDriveEditor*>(Frame().GetActiveView());
+    ASSERT_NE(editor, nullptr);
+    const uint64_t start = listed[2].first * 512;
+    EXPECT_EQ(editor->partitionRange().mode, 3u);
+    EXPECT_EQ(editor->partitionRange().start, start);
+    EXPECT_EQ(editor->partitionRange().end, (listed[2].last + 1) * 512 - 1);
+    uint64_t top = 0;
+    uint16_t perLine = 0;
+    SendMessageW(editor->hex(), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&top));
+    SendMessageW(editor->hex(), HXM_GETLINEBYTES, 0, reinterpret_cast<LPARAM>(&perLine));
+    EXPECT_LE(top, start);  // the line that holds the partition's first byte
+    EXPECT_GT(top + perLine, start);
+
+    uint8_t typed = 0xA5;
+    HexDataBlock block{1, HexSourceKind::Memory, 0, start + 7, &typed};
+    ASSERT_EQ(SendMessageW(editor->hex(), HXM_WRITE, 0, reinterpret_cast<LPARAM>(&block)), 0);
+    {
+        MessageBoxRecorder yes(IDYES);
+        Command(ID_FILE_SAVE);
+        ASSERT_EQ(yes.texts.size(), 1u);
+        EXPECT_NE(yes.texts[0].find(L"Partition 3 in Drive 1"), std::wstring::npos) << Narrow(yes.texts[0]);
+    }
+    std::string expected = before;
+    expected[size_t(start + 7)] = char(typed);
+    std::string after(before.size(), '\0');
+    HANDLE file = CreateFileW(image.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD got = 0;
+    ReadFile(file, after.data(), DWORD(after.size()), &got, nullptr);
+    CloseHandle(file);
+    EXPECT_EQ(got, after.size());
+    EXPECT_TRUE(after == expected);  // that one byte of that sector, nothing else
+
+    Frame().LeftView().RunOnItem(third, ID_TREE_PROPERTIES);
+    PumpMessages();
+    EXPECT_EQ(Doc().GetEntryName(), L"PROPERTIES: HDD:1 PART:3");
+}
+
+TEST_F(TreeTest, ADamagedGptListsTheDriveWithoutPartitions) {
+    const std::wstring image = CopyGptImage(dir.path(), 512);
+    ASSERT_TRUE(DamageBothGptHeaders(image, 512));
+    StartWithImage(image);
+    HTREEITEM drive = Child(Tree(), Category(2), L"Hard Drive 1");
+    ASSERT_NE(drive, nullptr);
+    EXPECT_TRUE(Children(Tree(), drive).empty());
+    TreeView_SelectItem(Tree(), drive);
+    PumpMessages();
+    EXPECT_EQ(Doc().GetEntryName(), L"HDD: 1");
 }
 
 TEST_F(TreeTest, AModuleOpensItsProcessMemory) {

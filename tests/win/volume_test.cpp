@@ -6,6 +6,7 @@
 #include "hexwinsource.h"
 #include "test_support.h"
 #include "volumefixtures.h"
+#include "gptfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,58 @@ TEST_F(VolumeImageTest, OpensAsTheImageOrThePartitionsRange) {
     // The machine's own letters are not volume images.
     CDiskDevice other;
     EXPECT_FALSE(other.Open(L"\\\\.\\C:") == ERROR_SUCCESS && other.IsVolumeImage());
+}
+
+// "M=disk.img|N" and "M=\\.\PHYSICALDRIVEn|N" name GPT partitions by their numbers too.
+TEST(GptVolumeImage, APartitionNumberNamesTheGptEntry) {
+    TempDir dir;
+    const std::wstring image = CopyGptImage(dir.path(), 512);
+    const std::wstring image4096 = CopyGptImage(dir.path(), 4096, L"gpt4096.img");
+    DiskConfig config;
+    config.images = {{image, 512}, {image4096, 4096}};
+    config.imagesInPlace = true;
+    config.volumes = ParseVolumeImageList(L"K=" + image + L"|3;M=\\\\.\\PHYSICALDRIVE0|2;N=\\\\.\\PHYSICALDRIVE1|4;O=" +
+                                          image + L"|5");
+    SetDiskConfig(config);
+    const std::vector<GptListed> at512 = ReadGptList(512), at4096 = ReadGptList(4096);
+    ASSERT_EQ(at512.size(), 4u);
+    ASSERT_EQ(at4096.size(), 4u);
+    struct Case {
+        const wchar_t* device;
+        uint32_t number;
+        GptListed listed;
+        uint32_t sectorSize;
+    } cases[] = {
+        {L"\\\\.\\K:", 3, at512[2], 512},
+        {L"\\\\.\\M:", 2, at512[1], 512},
+        {L"\\\\.\\N:", 4, at4096[3], 4096},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.device));
+        CDiskDevice volume;
+        ASSERT_EQ(volume.Open(c.device, GENERIC_READ | GENERIC_WRITE), DWORD(ERROR_SUCCESS));
+        EXPECT_EQ(volume.volumeOffset(), c.listed.first * c.sectorSize);
+        EXPECT_EQ(volume.volumeLength(), (c.listed.last - c.listed.first + 1) * c.sectorSize);
+        PartitionRecord partition{};
+        ASSERT_TRUE(GetPartitionInfo(volume, partition));
+        EXPECT_EQ(uint64_t(partition.StartingOffset), volume.volumeOffset());
+        EXPECT_EQ(uint64_t(partition.PartitionLength), volume.volumeLength());
+        EXPECT_EQ(partition.PartitionNumber, c.number);
+        PartitionEntryEx entry;
+        ASSERT_TRUE(GetPartitionInfoEx(volume, entry));
+        EXPECT_EQ(entry.style, PartitionStyle::Gpt);
+        EXPECT_EQ(FormatGuid(entry.unique), c.listed.unique);
+        EXPECT_EQ(std::string(entry.name.begin(), entry.name.end()), c.listed.name);
+
+        // Writes land inside the partition of the image and end with it.
+        const std::string sector(c.sectorSize, 'v');
+        ASSERT_TRUE(WriteSectorAligned(volume, c.sectorSize, 0, sector.data(), c.sectorSize));
+        EXPECT_FALSE(WriteSectorAligned(volume, c.sectorSize, volume.volumeLength(), sector.data(), c.sectorSize));
+        EXPECT_EQ(FileBytes(c.sectorSize == 512 ? image : image4096, volume.volumeOffset(), c.sectorSize), sector);
+    }
+    CDiskDevice missing;  // the disk has four partitions
+    EXPECT_EQ(missing.Open(L"\\\\.\\O:"), DWORD(ERROR_FILE_NOT_FOUND));
+    SetDiskConfig({});
 }
 
 TEST_F(VolumeImageTest, VolumesThatAreNotThereCannotBeOpened) {
