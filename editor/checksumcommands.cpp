@@ -3,7 +3,7 @@
 // selection of any size is computed whole in constant memory. The result is
 // shown in the Checksum Result dialog, whose "Go There" selects the unit
 // stored at the offset the result names.
-#include "editorview.h"
+#include "checksumcommands.h"
 
 #include "app.h"
 #include "checksum.h"
@@ -78,18 +78,17 @@ bool ShowResult(HWND owner, HWND hex, uint64_t result, unsigned unit) {
 
 }  // namespace
 
-void CEditorView::MapChecksumCommands() {
-    auto show = [this](std::optional<uint64_t> result, unsigned unit) {
-        if (!result || !ShowResult(hwnd(), hex_, *result, unit)) return;
-        HexSelection there{3, 0, *result, *result + unit - 1};
-        Send(HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&there));
-        SetTop(*result);
-    };
+CChecksumCommands::CChecksumCommands(IEditorHost& host) : CEditorCommands(host) {
     const struct {
         UINT id;
         unsigned unit;
     } sums[] = {{ID_CHECKSUM_BYTES, 1}, {ID_CHECKSUM_WORDS, 2}, {ID_CHECKSUM_DWORDS, 4}, {ID_CHECKSUM_QWORDS, 8}};
     for (const auto& sum : sums)
-        MapTableCommand(sum.id, [this, show, unit = sum.unit] { show(SumOfSelection(hwnd(), hex_, unit), unit); });
-    MapTableCommand(ID_CHECKSUM_SRC32, [this, show] { show(Src32OfSelection(hwnd(), hex_), 4); });
+        MapTableCommand(sum.id, [this, unit = sum.unit] { Show(SumOfSelection(host_.Owner(), host_.Hex(), unit), unit); });
+    MapTableCommand(ID_CHECKSUM_SRC32, [this] { Show(Src32OfSelection(host_.Owner(), host_.Hex()), 4); });
+}
+
+void CChecksumCommands::Show(std::optional<uint64_t> result, unsigned unit) {
+    if (!result || !ShowResult(host_.Owner(), host_.Hex(), *result, unit)) return;
+    host_.SelectAndShow(*result, *result + unit - 1);
 }

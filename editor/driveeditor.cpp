@@ -65,6 +65,11 @@ uint64_t CDriveEditor::mftStart() const {
     return uint64_t(ntfs.MftStartLcn.QuadPart) * ntfs.BytesPerCluster;
 }
 
+std::optional<uint64_t> CDriveEditor::MftStart() const {
+    if (!ntfs_) return std::nullopt;
+    return mftStart();
+}
+
 std::wstring CDriveEditor::ChangePrompt() const { return DriveChangePrompt(path_, index_); }
 
 void CDriveEditor::StoreOnDestroy() {

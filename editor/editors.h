@@ -36,6 +36,7 @@ protected:
     std::wstring ChangePrompt() const override;
     void StoreOnDestroy() override;
     std::optional<SourceKey> BookmarkKey() const override;
+    std::optional<uint64_t> MftStart() const override;
 
 private:
     void MarkPartition() const;

@@ -6,7 +6,6 @@
 #include "app.h"
 #include "commands.h"
 #include "editors.h"
-#include "finddialogs.h"
 #include "fwids.h"
 #include "saving.h"
 
@@ -31,30 +30,9 @@ CEditorView::CEditorView(ContentKind kind, CDocEntry entry, EditorServices servi
       services_(std::move(services)), variant_(variant) {
     MapSmallCommands();
     MapFontCommands();
-    MapOperationCommands();
-    MapChecksumCommands();
-    MapGotoCommands();
 }
 
 CEditorView::~CEditorView() = default;
-
-HexSelection CEditorView::Selection() const {
-    HexSelection selection{};
-    Send(HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&selection));
-    return selection;
-}
-
-uint64_t CEditorView::Top() const {
-    uint64_t top = 0;
-    Send(HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&top));
-    return top;
-}
-
-uint64_t CEditorView::DataSize() const {
-    uint64_t size = 0;
-    Send(HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
-    return size;
-}
 
 void CEditorView::ShowSystemError(DWORD error) const { ::ShowSystemError(hwnd(), error); }
 
@@ -88,8 +66,23 @@ void CEditorView::RefreshPage() {
     panel_->OnScrolled(pageBytes, Top());
 }
 
+bool CEditorView::Allows(EnableRule rule) const {
+    return RuleAllows(rule, Selection(), find_.PatternRemembered(), ntfs_);
+}
+
+BookmarkShelf CEditorView::MakeBookmarkShelf() {
+    BookmarkShelf shelf;
+    if (services_.showBookmarks)
+        shelf.show = [this](const std::vector<std::wstring>& names) { services_.showBookmarks(this, names); };
+    if (services_.withdrawBookmarks) shelf.withdraw = [this] { services_.withdrawBookmarks(this); };
+    shelf.key = [this] { return BookmarkKey(); };
+    return shelf;
+}
+
 bool CEditorView::OnCmdMsg(UINT id, CCmdUI* ui) {
-    const bool taken = CContentView::OnCmdMsg(id, ui);
+    CCmdTarget* const families[] = {&tableCommands_, &find_, &goto_, &operations_, &checksums_, &copies_, &bookmarks_};
+    bool taken = CContentView::OnCmdMsg(id, ui);
+    for (CCmdTarget* family : families) taken = taken || family->OnCmdMsg(id, ui);
     if (taken && !ui && panel_ && hex_) {
         RefreshPage();
         panel_->OnSelection(Selection());
@@ -199,10 +192,7 @@ void CEditorView::MapSmallCommands() {
     MapCommand(ID_FILE_SAVE, [this] { Save(); });
     MapUpdate(ID_FILE_SAVE, [this](CCmdUI& ui) { ui.Enable(Modified()); });
     MapCommand(ID_FILE_SAVE_AS, [this] { SaveAs(); });
-    MapTableCommand(ID_SELECTION_SAVE_AS_FILE, [this] { SaveSelectionAsFile(); });
-    MapCopyFormats();
-    MapFindCommands();
-    MapBookmarkCommands();
+    tableCommands_.MapTableCommand(ID_SELECTION_SAVE_AS_FILE, [this] { SaveSelectionAsFile(); });
 }
 
 void CEditorView::SaveSelectionAsFile() {
@@ -238,13 +228,6 @@ void CEditorView::MapFontCommands() {
     MapUpdate(ID_FONT_IBM, [this](CCmdUI& ui) { ui.Enable(Send(HXM_GETCHARSET) != 255); });
 }
 
-void CEditorView::MapTableCommand(UINT id, std::function<void()> handler) {
-    const auto rule = EditorCommandRule(id, variant_);
-    if (!rule) return;  // this editor does not take it: it stays disabled
-    MapCommand(id, std::move(handler));
-    MapUpdate(id, [this, r = *rule](CCmdUI& ui) { ui.Enable(RuleAllows(r, Selection(), patternRemembered_, ntfs_)); });
-}
-
 LRESULT CEditorView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_CREATE:
@@ -269,19 +252,19 @@ LRESULT CEditorView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         // command line) gets only this message, no position change.
         if (lp == 0) {
             if (wp)
-                OnBookmarksShown();
+                bookmarks_.OnShown();
             else
-                OnBookmarksHidden();
+                bookmarks_.OnHidden();
         }
         break;
     case WM_WINDOWPOSCHANGED: {
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
         if (pos->flags & SWP_SHOWWINDOW) {
-            OnBookmarksShown();
+            bookmarks_.OnShown();
             OnShown();
         }
         if (pos->flags & SWP_HIDEWINDOW) {
-            OnBookmarksHidden();
+            bookmarks_.OnHidden();
             OnHidden();
         }
         break;

@@ -1,17 +1,21 @@
 // The editor views: one hex control (id 101) over a file, a drive or
 // partition, or a process module's memory, with the information panel below
-// it (files and drives), the small commands, the command table, the position
-// record and the change prompt. CFileEditor, CDriveEditor and CRamEditor
+// it (files and drives), the small commands, the position record and the
+// change prompt. The menu families' commands are objects of their own that
+// the view routes its commands to. CFileEditor, CDriveEditor and CRamEditor
 // differ only where their source differs.
 #pragma once
 
-#include "bookmarkvalues.h"
-#include "commandtable.h"
+#include "bookmarkcommands.h"
+#include "checksumcommands.h"
 #include "contentview.h"
-#include "copyformats.h"
+#include "copycommands.h"
+#include "editorhost.h"
+#include "findcommands.h"
+#include "gotocommands.h"
 #include "hexctl.h"
 #include "infopanel.h"
-#include "patterns.h"
+#include "operationcommands.h"
 
 #include <functional>
 #include <memory>
@@ -36,13 +40,7 @@ struct EditorServices {
     std::function<void(const void* owner)> withdrawBookmarks;
 };
 
-struct FindOptions;
-struct ReplaceOptions;
-struct SearchOutcome;
-struct HexSearch;
-enum class ProgressMode;
-
-class CEditorView : public CContentView {
+class CEditorView : public CContentView, protected IEditorHost {
 public:
     static constexpr int kHexId = 101;
 
@@ -53,7 +51,7 @@ public:
     int32_t sourceIndex() const { return index_; }
     // Null for the memory editor.
     const CInfoPanel* panel() const { return panel_.get(); }
-    const CBookmarkTable& bookmarks() const { return bookmarks_; }
+    const CBookmarkTable& bookmarks() const { return bookmarks_.table(); }
 
     void OnInitialUpdate() override;
     // Runs the command, then brings the panel's page and selection values up
@@ -82,23 +80,23 @@ protected:
     // whose bookmarks live as long as the view.
     virtual std::optional<SourceKey> BookmarkKey() const { return std::nullopt; }
     // Writes the bookmark values of the key (a failed write is ignored).
-    void StoreBookmarks() const;
+    void StoreBookmarks() const { bookmarks_.Store(); }
+    // The first byte of the master file table, for a drive that is an NTFS volume.
+    virtual std::optional<uint64_t> MftStart() const { return std::nullopt; }
     virtual void OnShown() {}
     virtual void OnHidden() {}
 
-    // Maps a command of the command table with its enabling rule, if this
-    // editor takes it.
-    void MapTableCommand(UINT id, std::function<void()> handler);
-    LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0) const { return SendMessageW(hex_, msg, wp, lp); }
-    HexSelection Selection() const;
-    uint64_t Top() const;
-    uint64_t DataSize() const;
-    // HXM_SETTOP, with the panel's page values brought up to date.
-    void SetTop(uint64_t offset);
+    // The host of the command families.
+    HWND Hex() const override { return hex_; }
+    HWND Owner() const override { return hwnd(); }
+    EditorVariant Variant() const override { return variant_; }
+    const std::wstring& SourcePath() const override { return path_; }
+    void SetTop(uint64_t offset) override;
+    bool Allows(EnableRule rule) const override;
+    void ShowSystemError(DWORD error) const override;
+
     void RefreshPage();
     bool Modified() const { return hex_ && Send(HXM_ISMODIFIED) != 0; }
-    // The system's text for an error code, in an error box.
-    void ShowSystemError(DWORD error) const;
     // The position record of a source key: restored (missing values read 0) and stored.
     void RestorePosition(const SourceKey& key);
     void StorePosition(const SourceKey& key) const;
@@ -106,8 +104,7 @@ protected:
     std::wstring path_;
     int32_t index_;
     EditorServices services_;
-    bool ntfs_ = false;               // the drive is an NTFS volume ("&MFT Record")
-    bool patternRemembered_ = false;  // Find Next has a pattern
+    bool ntfs_ = false;  // the drive is an NTFS volume ("&MFT Record")
 
 private:
     bool OnCreate();
@@ -119,61 +116,22 @@ private:
     void EnableOnRange(UINT id, std::function<void()> handler);
     // "Save &As File": the selected bytes to a new file.
     void SaveSelectionAsFile();
-    void MapCopyFormats();
-    // The Operations and Selection menus' data operations (operationcommands.cpp).
-    void MapOperationCommands();
-    // The Checksum menu (checksumcommands.cpp).
-    void MapChecksumCommands();
-
-    // ---- find and replace (findcommands.cpp)
-    void MapFindCommands();
-    void Find(SearchType type);
-    void FindNext();
-    void Replace(SearchType type);
-    // The dialog's view of the data: size, top, selection and the selected
-    // bytes when they are few.
-    void PrepareSearch(FindOptions& options, SearchType type) const;
-    // The control's request for the dialog's answer; false when there is
-    // nothing to search (a "Selection" of one byte).
-    bool BuildRequest(const FindOptions& options, HexSearch& request);
-    SearchOutcome RunSearch(ProgressMode mode, HexSearch* request = nullptr, HexDataBlock* replacement = nullptr);
-    // Selects count bytes from start and scrolls there.
-    void SelectRange(uint64_t start, uint64_t count);
-    void ForgetPattern();
-
-    // Go to, selection, Move To and Exchange (gotocommands.cpp).
-    void MapGotoCommands();
-    void SelectAndShow(uint64_t start, uint64_t end);
-    void RunSectorDialog(bool selectSectors);
-    void MoveOrExchange(bool exchange);
-    // A copy format of the selection on the system clipboard.
-    void CopyAs(CopyFormat format);
-    void CopyDump(CopyFormat format);
-    // Hands a global block of ANSI text to the clipboard.
-    void PutOnClipboard(HGLOBAL text);
-    // The bookmark commands, and the table loaded on show and stored on hide
-    // (each once, however many of the show and hide messages report it).
-    void MapBookmarkCommands();
-    void AddBookmark();
-    void EditBookmarks();
-    void GoToBookmark(UINT command);
-    void LoadBookmarks();
-    void OnBookmarksShown();
-    void OnBookmarksHidden();
-    void ShowBookmarks() const;
+    BookmarkShelf MakeBookmarkShelf();
 
     EditorVariant variant_;
     HWND hex_ = nullptr;
     std::unique_ptr<CInfoPanel> panel_;
-    CBookmarkTable bookmarks_;
-    bool bookmarksLoaded_ = false;
-    bool bookmarksShown_ = false;  // the table is in the frame's menu and toolbar
     bool initialised_ = false;
     bool asked_ = false;  // the change prompt was answered
-    uint64_t findLength_ = 0;  // the pattern Find Next repeats (0: none)
-    std::vector<uint8_t> findPattern_;
-    std::wstring searchSource_;
-    std::unique_ptr<ReplaceOptions> replaceOptions_;
+    // The command families, each with its own state; the view's own table
+    // commands first.
+    CEditorCommands tableCommands_{*this};
+    CFindCommands find_{*this};
+    CGotoCommands goto_{*this, [this] { return MftStart(); }};
+    COperationCommands operations_{*this};
+    CChecksumCommands checksums_{*this};
+    CCopyCommands copies_{*this};
+    CBookmarkCommands bookmarks_{*this, MakeBookmarkShelf()};
 };
 
 // The editor for an entry of kind FileEditor, DriveEditor or RamEditor.

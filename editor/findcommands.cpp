@@ -1,11 +1,13 @@
 // Find, Find Next and the replace run of the editors: the dialogs give the
 // patterns and the range, the control searches, the progress window waits
-// for it, and the view selects what was found.
-#include "editorview.h"
+// for it, and the match found is selected. The replace run's course is the
+// state machine's; here its steps are carried out.
+#include "findcommands.h"
 
 #include "app.h"
 #include "commands.h"
 #include "finddialogs.h"
+#include "replacerun.h"
 
 #include <algorithm>
 
@@ -21,9 +23,14 @@ uint32_t RequestFlags(const FindOptions& options) {
     return SearchFlags(!text || options.matchCase, text && options.unicode);
 }
 
+ReplaceOutcome SearchResult(const SearchOutcome& outcome) {
+    return outcome.found ? ReplaceOutcome{ReplaceOutcome::Found, outcome.match}
+                         : ReplaceOutcome{ReplaceOutcome::NotFound};
+}
+
 }  // namespace
 
-void CEditorView::MapFindCommands() {
+CFindCommands::CFindCommands(IEditorHost& host) : CEditorCommands(host) {
     const std::pair<UINT, SearchType> finds[] = {
         {ID_FIND_TEXT, SearchType::Text},       {ID_FIND_HEX, SearchType::Hex},
         {ID_FIND_INTEGER, SearchType::Integer}, {ID_FIND_FLOAT, SearchType::Float},
@@ -39,11 +46,13 @@ void CEditorView::MapFindCommands() {
     MapTableCommand(ID_FIND_NEXT, [this] { FindNext(); });
 }
 
-void CEditorView::PrepareSearch(FindOptions& options, SearchType type) const {
+CFindCommands::~CFindCommands() = default;
+
+void CFindCommands::PrepareSearch(FindOptions& options, SearchType type) const {
     options.type = type;
-    options.size = DataSize();
-    options.top = Top();
-    options.selection = Selection();
+    options.size = host_.DataSize();
+    options.top = host_.Top();
+    options.selection = host_.Selection();
     options.initial.clear();
     options.text.clear();
     options.negative = false;
@@ -53,18 +62,19 @@ void CEditorView::PrepareSearch(FindOptions& options, SearchType type) const {
     if (s.mode != 3 || count >= kInitialPatternLimit) return;
     options.initial.resize(size_t(count));
     HexDataBlock read{count, HexSourceKind::Memory, 0, first, options.initial.data()};
-    if (Send(HXM_READ, 0, reinterpret_cast<LPARAM>(&read)) != 0) read.count = 0;
+    if (host_.Send(HXM_READ, 0, reinterpret_cast<LPARAM>(&read)) != 0) read.count = 0;
     options.initial.resize(size_t(read.count));
 }
 
-bool CEditorView::BuildRequest(const FindOptions& options, HexSearch& request) {
+bool CFindCommands::BuildRequest(const FindOptions& options, HexSearch& request) {
     uint64_t from = 0, to = 0;
     // "Selection" reads the selection again: the one the dialog showed may have changed.
-    const HexSelection selection = Selection();
-    if (!SearchRangeFor(options.where, DataSize(), selection.start, selection.end, options.from, options.to, from, to))
+    const HexSelection selection = host_.Selection();
+    if (!SearchRangeFor(options.where, host_.DataSize(), selection.start, selection.end, options.from, options.to,
+                        from, to))
         return false;
     findPattern_ = options.pattern;
-    searchSource_ = path_;
+    searchSource_ = host_.SourcePath();
     request = HexSearch{};
     request.sourceName = searchSource_.c_str();
     request.sourceNameLength = uint32_t(searchSource_.size());
@@ -76,29 +86,27 @@ bool CEditorView::BuildRequest(const FindOptions& options, HexSearch& request) {
     return true;
 }
 
-SearchOutcome CEditorView::RunSearch(ProgressMode mode, HexSearch* request, HexDataBlock* replacement) {
-    CSearchProgress progress(hwnd(), hex(), mode, request, replacement);
+SearchOutcome CFindCommands::RunSearch(ProgressMode mode, HexSearch* request, HexDataBlock* replacement) {
+    CSearchProgress progress(host_.Owner(), host_.Hex(), mode, request, replacement);
     progress.DoModal();
     const SearchOutcome& outcome = progress.outcome();
-    if (!outcome.found && outcome.readError) ShowSystemError(outcome.readError);
+    if (!outcome.found && outcome.readError) host_.ShowSystemError(outcome.readError);
     return outcome;
 }
 
-void CEditorView::SelectRange(uint64_t start, uint64_t count) {
-    HexSelection selection{3, 0, start, start + (count ? count - 1 : 0)};
-    Send(HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&selection));
-    SetTop(start);
+void CFindCommands::SelectRange(uint64_t start, uint64_t count) {
+    host_.SelectAndShow(start, start + (count ? count - 1 : 0));
 }
 
-void CEditorView::ForgetPattern() {
+void CFindCommands::ForgetPattern() {
     findLength_ = 0;
     patternRemembered_ = false;
 }
 
-void CEditorView::Find(SearchType type) {
+void CFindCommands::Find(SearchType type) {
     FindOptions options;  // a new dialog each time, with the defaults
     PrepareSearch(options, type);
-    CFindDialog dialog(hwnd(), options);
+    CFindDialog dialog(host_.Owner(), options);
     if (dialog.DoModal() != IDOK) return;
     findLength_ = options.pattern.size();
     patternRemembered_ = findLength_ >= 1;
@@ -112,7 +120,7 @@ void CEditorView::Find(SearchType type) {
         ForgetPattern();
 }
 
-void CEditorView::FindNext() {
+void CFindCommands::FindNext() {
     if (findLength_ < 1) return;
     const SearchOutcome outcome = RunSearch(ProgressMode::Continue);
     if (outcome.found)
@@ -121,8 +129,7 @@ void CEditorView::FindNext() {
         ForgetPattern();
 }
 
-void CEditorView::Replace(SearchType type) {
-    using Action = ReplaceOptions::Action;
+void CFindCommands::Replace(SearchType type) {
     if (!replaceOptions_) replaceOptions_ = std::make_unique<ReplaceOptions>();
     ReplaceOptions& options = *replaceOptions_;
     PrepareSearch(options, type);
@@ -130,108 +137,99 @@ void CEditorView::Replace(SearchType type) {
     options.replaceNegative = false;
     options.matchShown = false;
     // Process memory and devices cannot change their length.
-    options.fixedLength = variant_ != EditorVariant::File;
+    options.fixedLength = host_.Variant() != EditorVariant::File;
     {
-        CReplaceDialog dialog(hwnd(), options);
+        CReplaceDialog dialog(host_.Owner(), options);
         if (dialog.DoModal() != IDOK) return;
     }
     HexSearch request{};
     if (!BuildRequest(options, request)) return;
     findLength_ = options.pattern.size();
     patternRemembered_ = findLength_ >= 1;
-    SearchOutcome outcome = RunSearch(ProgressMode::Start, &request);
 
-    uint64_t total = 0;        // matches found in this run
-    uint64_t seriesFound = 0;  // of them, since the control's search last started
-    bool haveLast = false;
-    uint64_t last = 0, lastLength = 0;
-    bool failed = false;
-    while (findLength_ >= 1 && !failed) {
-        if (!outcome.found) {
-            findLength_ = 0;
-            break;
-        }
-        ++total;
-        ++seriesFound;
-        const uint64_t match = outcome.match;
-        const uint64_t matchLength = findLength_;
-        SelectRange(match, matchLength);
-        haveLast = true;
-        last = match;
-        lastLength = matchLength;
-
-        options.matchShown = true;
-        options.matchStart = match;
-        options.matchEnd = match + matchLength;
-        options.size = DataSize();
-        options.selection = Selection();
-        options.initial.clear();
-        {
-            CReplaceDialog dialog(hwnd(), options);
-            if (dialog.DoModal() != IDOK) break;
-        }
-        switch (options.action) {
-        case Action::Find:
-            if (!BuildRequest(options, request)) {
-                findLength_ = 0;
-                break;
-            }
-            findLength_ = options.pattern.size();
-            seriesFound = 0;
-            outcome = RunSearch(ProgressMode::Start, &request);
-            break;
-        case Action::FindNext:
-            outcome = RunSearch(ProgressMode::Continue);
-            break;
-        case Action::Replace: {
-            const std::vector<uint8_t> bytes = options.replacement;
-            HexSelection range{3, 0, match, match + matchLength - 1};
-            HexDataBlock block{bytes.size(), HexSourceKind::Memory, 0, match, const_cast<uint8_t*>(bytes.data())};
-            if (const LRESULT error = Send(HXM_REPLACE, reinterpret_cast<WPARAM>(&range), reinterpret_cast<LPARAM>(&block))) {
-                ShowSystemError(DWORD(error));
-                failed = true;
-                break;
-            }
-            lastLength = bytes.size();
-            // The search goes on behind the replacement, never inside it, to
-            // the range's end as moved by the change in length.
-            const uint64_t oldTo = request.to;
-            const uint64_t end = match + matchLength;
-            const uint64_t newTo = oldTo >= end ? oldTo - end + match + bytes.size() : match + bytes.size();
+    CReplaceRun run(request.from, request.to, options.pattern.size());
+    for (ReplaceStep step = run.step(); step.action != ReplaceAction::Finish; step = run.step()) {
+        switch (step.action) {
+        case ReplaceAction::Search:
+            // Each new search takes the dialog's latest pattern and choices.
             findPattern_ = options.pattern;
-            request.from = match + bytes.size();
-            request.to = newTo;
+            request.from = step.from;
+            request.to = step.to;
             request.pattern = findPattern_.data();
             request.patternLength = uint32_t(findPattern_.size());
             request.flags = RequestFlags(options);
-            findLength_ = findPattern_.size();
-            seriesFound = 0;
-            outcome = RunSearch(ProgressMode::Start, &request);
+            run.Outcome(SearchResult(RunSearch(ProgressMode::Start, &request)));
             break;
-        }
-        case Action::ReplaceAll: {
-            const std::vector<uint8_t> bytes = options.replacement;
-            HexDataBlock block{bytes.size(), HexSourceKind::Memory, 0, 0, const_cast<uint8_t*>(bytes.data())};
-            outcome = RunSearch(ProgressMode::ReplaceAll, nullptr, &block);
-            if (outcome.replaceResult != 0) {
-                ShowSystemError(DWORD(outcome.replaceResult));
-                failed = true;
-                break;
-            }
-            if (outcome.counted && outcome.matches >= seriesFound) total += outcome.matches - seriesFound;
-            last = outcome.lastReplacement;
-            lastLength = bytes.size();
-            findLength_ = 0;
+        case ReplaceAction::SearchOn:
+            run.Outcome(SearchResult(RunSearch(ProgressMode::Continue)));
             break;
-        }
+        case ReplaceAction::Ask:
+            SelectRange(step.match, step.length);
+            run.Answer(AskReplace(options, step, request));
+            break;
+        case ReplaceAction::Replace:
+            run.Outcome(ReplaceMatch(step, options.replacement));
+            break;
+        case ReplaceAction::ReplaceRest:
+            run.Outcome(ReplaceRest(options.replacement));
+            break;
+        case ReplaceAction::Finish:
+            break;
         }
     }
     // The data may have grown or shrunk: the control lays itself out again.
     RECT r;
-    GetClientRect(hex(), &r);
-    Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
-    if (haveLast) SelectRange(last, lastLength);
+    GetClientRect(host_.Hex(), &r);
+    host_.Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
+    if (run.step().select) SelectRange(run.step().match, run.step().length);
     ForgetPattern();
-    FwMessageBox(hwnd(), L"Found " + std::to_wstring(total) + L" matches!", MB_OK | MB_ICONINFORMATION,
-                 L"Tovin Software Kiv");
+    FwMessageBox(host_.Owner(), L"Found " + std::to_wstring(run.total()) + L" matches!",
+                 MB_OK | MB_ICONINFORMATION, L"Tovin Software Kiv");
+}
+
+ReplaceAnswer CFindCommands::AskReplace(ReplaceOptions& options, const ReplaceStep& shown, HexSearch& request) {
+    using Action = ReplaceOptions::Action;
+    options.matchShown = true;
+    options.matchStart = shown.match;
+    options.matchEnd = shown.match + shown.length;
+    options.size = host_.DataSize();
+    options.selection = host_.Selection();
+    options.initial.clear();
+    {
+        CReplaceDialog dialog(host_.Owner(), options);
+        if (dialog.DoModal() != IDOK) return ReplaceAnswer{ReplaceAnswer::Cancel};
+    }
+    switch (options.action) {
+    case Action::Find:
+        if (!BuildRequest(options, request)) return ReplaceAnswer{ReplaceAnswer::Cancel};
+        return ReplaceAnswer{ReplaceAnswer::Find, request.from, request.to, options.pattern.size()};
+    case Action::FindNext:
+        return ReplaceAnswer{ReplaceAnswer::FindNext};
+    case Action::Replace:
+        return ReplaceAnswer{ReplaceAnswer::Replace, 0, 0, options.pattern.size(), options.replacement.size()};
+    case Action::ReplaceAll:
+        return ReplaceAnswer{ReplaceAnswer::ReplaceAll, 0, 0, 0, options.replacement.size()};
+    }
+    return ReplaceAnswer{ReplaceAnswer::Cancel};
+}
+
+ReplaceOutcome CFindCommands::ReplaceMatch(const ReplaceStep& match, const std::vector<uint8_t>& bytes) {
+    HexSelection range{3, 0, match.match, match.match + match.length - 1};
+    HexDataBlock block{bytes.size(), HexSourceKind::Memory, 0, match.match, const_cast<uint8_t*>(bytes.data())};
+    if (const LRESULT error =
+            host_.Send(HXM_REPLACE, reinterpret_cast<WPARAM>(&range), reinterpret_cast<LPARAM>(&block))) {
+        host_.ShowSystemError(DWORD(error));
+        return ReplaceOutcome{ReplaceOutcome::Failed};
+    }
+    return ReplaceOutcome{ReplaceOutcome::Replaced};
+}
+
+ReplaceOutcome CFindCommands::ReplaceRest(const std::vector<uint8_t>& bytes) {
+    HexDataBlock block{bytes.size(), HexSourceKind::Memory, 0, 0, const_cast<uint8_t*>(bytes.data())};
+    const SearchOutcome outcome = RunSearch(ProgressMode::ReplaceAll, nullptr, &block);
+    if (outcome.replaceResult != 0) {
+        host_.ShowSystemError(DWORD(outcome.replaceResult));
+        return ReplaceOutcome{ReplaceOutcome::Failed};
+    }
+    return ReplaceOutcome{ReplaceOutcome::ReplacedRest, outcome.lastReplacement, outcome.counted, outcome.matches};
 }

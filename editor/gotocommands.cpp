@@ -1,12 +1,12 @@
 // Go To Offset, Select Bytes, Go To Sector, Select Sectors, the MFT jump,
 // Move To and Exchange: the dialogs run with what the view knows, and their
 // results handed to the control.
-#include "editorview.h"
+#include "gotocommands.h"
 
 #include "app.h"
 #include "commands.h"
 #include "disk.h"
-#include "editors.h"
+#include "editortext.h"
 #include "gotodialogs.h"
 
 #include <algorithm>
@@ -26,35 +26,30 @@ constexpr wchar_t kErrorDetected[] = L"An error was detected";
 
 }  // namespace
 
-void CEditorView::MapGotoCommands() {
+CGotoCommands::CGotoCommands(IEditorHost& host, std::function<std::optional<uint64_t>()> mftStart)
+    : CEditorCommands(host), mftStart_(std::move(mftStart)) {
     MapTableCommand(ID_GOTO_OFFSET, [this] {
-        CGoToOffsetDialog dialog(hwnd(), DataSize(), Top());
-        if (dialog.DoModal() == IDOK) SelectAndShow(dialog.outcome().start, dialog.outcome().end);
+        CGoToOffsetDialog dialog(host_.Owner(), host_.DataSize(), host_.Top());
+        if (dialog.DoModal() == IDOK) host_.SelectAndShow(dialog.outcome().start, dialog.outcome().end);
     });
     MapTableCommand(ID_SELECT_BYTES, [this] {
-        CSelectDataDialog dialog(hwnd(), DataSize(), Top());
-        if (dialog.DoModal() == IDOK) SelectAndShow(dialog.outcome().start, dialog.outcome().end);
+        CSelectDataDialog dialog(host_.Owner(), host_.DataSize(), host_.Top());
+        if (dialog.DoModal() == IDOK) host_.SelectAndShow(dialog.outcome().start, dialog.outcome().end);
     });
     MapTableCommand(ID_GOTO_SECTOR, [this] { RunSectorDialog(false); });
     MapTableCommand(ID_SELECT_SECTORS, [this] { RunSectorDialog(true); });
     MapTableCommand(ID_GOTO_MFT_RECORD, [this] {
         // The view moves; the selection stays where it was.
-        if (const auto* drive = dynamic_cast<const CDriveEditor*>(this); drive && drive->ntfs())
-            SetTop(drive->mftStart());
+        if (const auto start = mftStart_ ? mftStart_() : std::nullopt) host_.SetTop(*start);
     });
     MapTableCommand(ID_SELECTION_MOVE_TO, [this] { MoveOrExchange(false); });
     MapTableCommand(ID_SELECTION_EXCHANGE, [this] { MoveOrExchange(true); });
 }
 
-void CEditorView::SelectAndShow(uint64_t start, uint64_t end) {
-    HexSelection selection{3, 0, start, end};
-    Send(HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&selection));
-    SetTop(start);
-}
-
-void CEditorView::RunSectorDialog(bool selectSectors) {
+void CGotoCommands::RunSectorDialog(bool selectSectors) {
+    const std::wstring& path = host_.SourcePath();
     DriveInfo info{};
-    const bool answered = GetDriveGeometry(path_.c_str(), info);
+    const bool answered = GetDriveGeometry(path.c_str(), info);
     SectorGeometry geometry;
     geometry.cylinders = info.Cylinders > 0 ? uint64_t(info.Cylinders) : 0;
     geometry.tracksPerCylinder = info.TracksPerCylinder;
@@ -64,39 +59,39 @@ void CEditorView::RunSectorDialog(bool selectSectors) {
     data.units = SectorUnitsFor(answered, geometry);
     // A logical drive's removable or CD medium has a physical layout worth addressing too.
     bool removableOrCd = false;
-    if (!IsPhysicalDrivePath(path_) && path_.size() >= 6) {
-        const UINT type = DiskGetDriveType((path_.substr(4, 2) + L"\\").c_str());
+    if (!IsPhysicalDrivePath(path) && path.size() >= 6) {
+        const UINT type = DiskGetDriveType((path.substr(4, 2) + L"\\").c_str());
         removableOrCd = type == DRIVE_REMOVABLE || type == DRIVE_CDROM;
     }
-    data.physicalOffered = OffersPhysical(path_, removableOrCd, data.units);
-    data.size = DataSize();
-    data.top = Top();
-    const HexSelection selection = Selection();
+    data.physicalOffered = OffersPhysical(path, removableOrCd, data.units);
+    data.size = host_.DataSize();
+    data.top = host_.Top();
+    const HexSelection selection = host_.Selection();
     data.selectionStart = std::min(selection.start, selection.end);
     data.selectionEnd = std::max(selection.start, selection.end);
     if (selectSectors) {
-        CSelectSectorsDialog dialog(hwnd(), data);
-        if (dialog.DoModal() == IDOK) SelectAndShow(dialog.outcome().start, dialog.outcome().end);
+        CSelectSectorsDialog dialog(host_.Owner(), data);
+        if (dialog.DoModal() == IDOK) host_.SelectAndShow(dialog.outcome().start, dialog.outcome().end);
     } else {
-        CGoToSectorDialog dialog(hwnd(), data);
-        if (dialog.DoModal() == IDOK) SelectAndShow(dialog.outcome().start, dialog.outcome().end);
+        CGoToSectorDialog dialog(host_.Owner(), data);
+        if (dialog.DoModal() == IDOK) host_.SelectAndShow(dialog.outcome().start, dialog.outcome().end);
     }
 }
 
-void CEditorView::MoveOrExchange(bool exchange) {
-    const HexSelection selection = Selection();
+void CGotoCommands::MoveOrExchange(bool exchange) {
+    const HexSelection selection = host_.Selection();
     if (selection.mode != 3) return;
     const uint64_t start = std::min(selection.start, selection.end);
     const uint64_t end = std::max(selection.start, selection.end);
     // The block is held in memory (twice for an exchange): too big is said before any dialog.
     if (CheckOperationSize(end - start + 1) != OperationStatus::Ok) {
-        ShowMessage(hwnd(), OperationStatus::TooBig);
+        ShowMessage(host_.Owner(), OperationStatus::TooBig);
         return;
     }
-    const uint64_t size = DataSize();
+    const uint64_t size = host_.DataSize();
     BlockEdit edit;
     OperationStatus planned = OperationStatus::Nothing;
-    CMoveDataDialog dialog(hwnd(), exchange, [&](FieldNumber offset) {
+    CMoveDataDialog dialog(host_.Owner(), exchange, [&](FieldNumber offset) {
         planned = exchange ? PlanExchange(start, end, offset, size, edit) : PlanMove(start, end, offset, size, edit);
         return planned;
     });
@@ -109,22 +104,22 @@ void CEditorView::MoveOrExchange(bool exchange) {
         block.resize(size_t(edit.length));
         if (edit.exchange) other.resize(size_t(edit.length));
     } catch (const std::bad_alloc&) {
-        ShowMessage(hwnd(), OperationStatus::NoMemory);
+        ShowMessage(host_.Owner(), OperationStatus::NoMemory);
         return;
     }
     auto read = [&](uint64_t offset, std::vector<uint8_t>& bytes) {
         HexDataBlock request{edit.length, HexSourceKind::Memory, 0, offset, bytes.data()};
-        return Send(HXM_READ, 0, reinterpret_cast<LPARAM>(&request)) == 0 && request.count == edit.length;
+        return host_.Send(HXM_READ, 0, reinterpret_cast<LPARAM>(&request)) == 0 && request.count == edit.length;
     };
     if (!read(edit.block, block) || (edit.exchange && !read(edit.other, other))) {
-        FwMessageBox(hwnd(), kErrorDetected);
+        FwMessageBox(host_.Owner(), kErrorDetected);
         return;
     }
     const std::array<HexEdit, 2> edits = BlockEditList(edit, block.data(), other.data());
-    if (Send(HXM_APPLYEDITS, edits.size(), reinterpret_cast<LPARAM>(edits.data())) != 0) {
-        FwMessageBox(hwnd(), kErrorDetected);
+    if (host_.Send(HXM_APPLYEDITS, edits.size(), reinterpret_cast<LPARAM>(edits.data())) != 0) {
+        FwMessageBox(host_.Owner(), kErrorDetected);
         return;
     }
     HexSelection moved{3, 0, edit.selStart, edit.selEnd};
-    Send(HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&moved));
+    host_.Send(HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&moved));
 }

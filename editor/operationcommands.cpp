@@ -2,7 +2,7 @@
 // bytes in place: the unit operations, Invert, Fill With Values and Fill
 // With Zero. Each reads the selection, computes in memory and writes the
 // result back as one edit, so one Undo takes it back.
-#include "editorview.h"
+#include "operationcommands.h"
 
 #include "app.h"
 #include "commands.h"
@@ -116,9 +116,9 @@ void FillWithZero(HWND owner, HWND hex) {
 
 }  // namespace
 
-void CEditorView::MapOperationCommands() {
+COperationCommands::COperationCommands(IEditorHost& host) : CEditorCommands(host) {
     for (const OperationCommand& command : kOperationCommands)
-        MapTableCommand(command.id, [this, &command] { RunOperation(hwnd(), hex_, command); });
-    MapTableCommand(ID_SELECTION_FILL_VALUES, [this] { FillWithValues(hwnd(), hex_); });
-    MapTableCommand(ID_SELECTION_FILL_ZERO, [this] { FillWithZero(hwnd(), hex_); });
+        MapTableCommand(command.id, [this, &command] { RunOperation(host_.Owner(), host_.Hex(), command); });
+    MapTableCommand(ID_SELECTION_FILL_VALUES, [this] { FillWithValues(host_.Owner(), host_.Hex()); });
+    MapTableCommand(ID_SELECTION_FILL_ZERO, [this] { FillWithZero(host_.Owner(), host_.Hex()); });
 }

@@ -2,6 +2,7 @@
 // probing, layout, geometry, reads, and the hex control opening a drive.
 #include "disk.h"
 #include "hexctl.h"
+#include "hexhost.h"
 #include "hexwinsource.h"
 #include "test_support.h"
 #include "mbrimage.h"
@@ -206,7 +207,8 @@ TEST_F(DiskImageTest, AnImageDriveIsIdentifiedByItsFileName) {
 
 TEST_F(DiskImageTest, HexControlOpensTheDrive) {
     ASSERT_EQ(HexRegisterClass(2), 0u);
-    HWND hex = CreateWindowExW(0, kHexClassName, nullptr, WS_POPUP, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
+    CHexHost host(600, 400, false);
+    HWND hex = host.AddControl(0, 0, 600, 400);
     ASSERT_EQ(SendMessageW(hex, HXM_OPENPATH, 0, reinterpret_cast<LPARAM>(L"\\\\.\\PHYSICALDRIVE0")), 0);
     uint64_t size = 0;
     SendMessageW(hex, HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
@@ -227,7 +229,8 @@ TEST_F(DiskImageTest, HexControlOpensTheDrive) {
 
 TEST_F(DiskImageTest, ADriveCutShortSaysWhyAndChangesNothing) {
     ASSERT_EQ(HexRegisterClass(2), 0u);
-    HWND hex = CreateWindowExW(0, kHexClassName, nullptr, WS_POPUP, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
+    CHexHost host(600, 400, false);
+    HWND hex = host.AddControl(0, 0, 600, 400);
     ASSERT_EQ(SendMessageW(hex, HXM_OPENPATH, 0, reinterpret_cast<LPARAM>(L"\\\\.\\PHYSICALDRIVE0")), 0);
     auto send = [&](UINT msg, WPARAM wp, const void* lp) { return SendMessageW(hex, msg, wp, LPARAM(lp)); };
     HexSelection copied{3, 0, 64 * 512, 64 * 512 + 7};

@@ -67,7 +67,7 @@ TEST_F(FindTest, FindSelectsEachMatchAndFindNextEndsDisabled) {
     EXPECT_FALSE(Enabled(ID_FIND_NEXT));
 }
 
-TEST_F(FindTest, PatternsFromTheDialogsEncodings) {
+TEST_F(FindTest, FindPatternsFromTheDialogsEncodings) {
     // Unicode text, case ignored; Integer -1 in big endian; Float 1.5 little endian.
     std::string bytes(64, '.');
     bytes.replace(8, 4, std::string("a\0B\0", 4));
@@ -109,7 +109,7 @@ TEST_F(FindTest, PatternsFromTheDialogsEncodings) {
     }
 }
 
-TEST_F(FindTest, SelectedBytesFillTheDialogAndBadInputKeepsItOpen) {
+TEST_F(FindTest, SelectedBytesFillTheFindDialogAndBadInputKeepsItOpen) {
     std::string bytes(32, '\0');
     bytes.replace(4, 4, "\xFE\xFF\xFF\xFF");
     CFileEditor* editor = OpenFile(L"selected.bin", bytes);

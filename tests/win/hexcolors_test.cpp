@@ -2,6 +2,7 @@
 // from the system highlight colour are the application's.
 #include "hexcolors.h"
 #include "hexctl.h"
+#include "hexhost.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -21,15 +22,14 @@ private:
     COLORREF saved_;
 };
 
-TEST(HexColours, SelectionBeforeTheHostSetsColoursIsTheDarkenedHighlight) {
-    ASSERT_EQ(HexRegisterClass(2), 0u);
+using HexColours = HexHostTest;
+
+TEST_F(HexColours, SelectionBeforeTheHostSetsColoursIsTheDarkenedHighlight) {
     // 36 and 106 lose a fraction at 30 %: the shade must be truncated.
     SystemColour highlight(COLOR_HIGHLIGHT, 0x6A240A);
     ASSERT_EQ(GetSysColor(COLOR_HIGHLIGHT), 0x6A240Au);
-    HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 700, 400, nullptr,
-                                nullptr, nullptr, nullptr);
-    HWND hex = CreateWindowExW(0, kHexClassName, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 600, 300, host,
-                               reinterpret_cast<HMENU>(101), nullptr, nullptr);
+    CreateHost(700, 400);
+    HWND hex = AddControl(0, 0, 600, 300);
     ASSERT_NE(hex, nullptr);
     TempDir dir;
     const std::wstring path = dir.WriteFile(L"c.bin", std::string(300, 'A'));
@@ -51,9 +51,7 @@ TEST(HexColours, SelectionBeforeTheHostSetsColoursIsTheDarkenedHighlight) {
     // The blank after the first selected byte's two digits (4 offset digits, 2 blanks).
     const COLORREF selected = GetPixel(dc, (4 + 2 + 2) * cell.cx + cell.cx / 2, cell.cy / 2);
     ReleaseDC(hex, dc);
-    DestroyWindow(host);
-    PumpMessages();
-    HexUnregisterClass();
+    DestroyHost();
 
     EXPECT_EQ(selected, COLORREF(0x4A1907));
     EXPECT_EQ(HexDefaultColors({0x6A240A, 0, 0, 0}).colors[kClrSelBk], 0x4A1907u);

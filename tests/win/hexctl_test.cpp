@@ -2,6 +2,7 @@
 // editor view drives it: opening files and memory images, reading, editing,
 // undo and redo.
 #include "hexctl.h"
+#include "hexhost.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -11,21 +12,13 @@
 
 namespace {
 
-class HexControlTest : public testing::Test {
+class HexControlTest : public HexHostTest {
 protected:
-    static void SetUpTestSuite() { ASSERT_EQ(HexRegisterClass(2), 0u); }
-    static void TearDownTestSuite() { HexUnregisterClass(); }
-
     void SetUp() override {
-        host = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, nullptr,
-                               nullptr, nullptr);
-        hex = CreateWindowExW(0, kHexClassName, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 500, 300, host,
-                              reinterpret_cast<HMENU>(101), nullptr, nullptr);
+        HexHostTest::SetUp();
+        CreateHost(600, 400, false);
+        hex = AddControl(0, 0, 500, 300);
         ASSERT_NE(hex, nullptr);
-    }
-    void TearDown() override {
-        DestroyWindow(host);
-        PumpMessages();
     }
 
     LRESULT Send(UINT msg, WPARAM wp = 0, const void* lp = nullptr) {
@@ -58,7 +51,6 @@ protected:
         return Send(HXM_INSERT, 1, &block);
     }
 
-    HWND host = nullptr;
     HWND hex = nullptr;
     TempDir dir;
 };
@@ -78,7 +70,7 @@ TEST_F(HexControlTest, RegistrationAcceptsOnlyKnownPlatforms) {
     EXPECT_TRUE(GetWindowLongPtrW(hex, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
 }
 
-TEST_F(HexControlTest, WithoutSourceEverythingIsEmpty) {
+TEST_F(HexControlTest, GetSizeIsModifiedUndoAndRedoWithoutASourceAnswerNothing) {
     EXPECT_EQ(Size(), 0u);
     EXPECT_EQ(Send(HXM_ISMODIFIED), 0);
     EXPECT_EQ(Send(HXM_UNDO), 0);
@@ -92,7 +84,7 @@ TEST_F(HexControlTest, MissingPointersAnswer87) {
         EXPECT_EQ(Send(msg), ERROR_INVALID_PARAMETER) << msg;
 }
 
-TEST_F(HexControlTest, OpensAFileAndReadsIt) {
+TEST_F(HexControlTest, OpenPathAndReadGiveTheFilesBytes) {
     std::wstring path = dir.WriteFile(L"a.bin", Ten());
     ASSERT_EQ(Send(HXM_OPENPATH, 0, path.c_str()), 0);
     EXPECT_EQ(Size(), 10u);
@@ -105,7 +97,7 @@ TEST_F(HexControlTest, OpensAFileAndReadsIt) {
     EXPECT_EQ(Send(HXM_OPEN, 0, path.c_str()), 0);  // the other open message, same handler
 }
 
-TEST_F(HexControlTest, MissingPaths) {
+TEST_F(HexControlTest, OpenPathOfMissingPathsFails) {
     // A missing file in an existing folder is an error, and nothing is made:
     // a stale name would otherwise become an empty file.
     std::wstring fresh = dir.path() + L"\\fresh.bin";
@@ -123,7 +115,7 @@ TEST_F(HexControlTest, MissingPaths) {
     EXPECT_EQ(Size(), 0u);
 }
 
-TEST_F(HexControlTest, MemoryImages) {
+TEST_F(HexControlTest, OpenMemoryImagesAndGetDataReadsThem) {
     uint8_t zero = 0;
     HexDataBlock empty{0, HexSourceKind::Heap, 0, 0, &zero};
     ASSERT_EQ(Send(HXM_OPENMEMORY, 0, &empty), 0);
@@ -142,7 +134,7 @@ TEST_F(HexControlTest, MemoryImages) {
     EXPECT_EQ(shortBlock.offset, 0x400000u);
 }
 
-TEST_F(HexControlTest, EditsUndoAndRedoThroughMessages) {
+TEST_F(HexControlTest, WriteInsertDeleteUndoAndRedoEditTheData) {
     std::wstring path = dir.WriteFile(L"e.bin", Ten());
     ASSERT_EQ(Send(HXM_OPENPATH, 0, path.c_str()), 0);
 
@@ -202,7 +194,7 @@ TEST_F(HexControlTest, EditsUndoAndRedoThroughMessages) {
     EXPECT_EQ(Send(HXM_ISMODIFIED), 0);
 }
 
-TEST_F(HexControlTest, FixedLengthSourcesRefuseLengthChanges) {
+TEST_F(HexControlTest, InsertAndDeleteOnFixedLengthSourcesAreRefused) {
     std::vector<uint8_t> image = V("0123");
     HexDataBlock ram{image.size(), HexSourceKind::Ram, 0, 0x1000, image.data()};
     ASSERT_EQ(Send(HXM_OPENMEMORY, 0, &ram), 0);

@@ -11,28 +11,17 @@
 
 namespace {
 
-class HexEditTest : public testing::Test {
+class HexEditTest : public HexHostTest {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_EQ(HexRegisterClass(2), 0u);
-        RegisterHostClass();
-    }
-    static void TearDownTestSuite() { HexUnregisterClass(); }
-
     void SetUp() override {
-        host = CreateWindowExW(0, L"KivTestHost", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 700,
-                               nullptr, nullptr, nullptr, nullptr);
-        for (int i = 0; i < 2; ++i)
-            hex[i] = CreateWindowExW(0, kHexClassName, nullptr, WS_CHILD | WS_VISIBLE, 0, 320 * i, 800, 300, host,
-                                     reinterpret_cast<HMENU>(INT_PTR(101 + i)), nullptr, nullptr);
+        HexHostTest::SetUp();
+        CreateHost(900, 700);
+        for (int i = 0; i < 2; ++i) hex[i] = AddControl(0, 320 * i, 800, 300, 101 + i);
         insertWasOn = (GetKeyState(VK_INSERT) & 1) != 0;
-        g_notes.clear();
-        g_progressAnswer = 0;
     }
     void TearDown() override {
         SetInsertMode(insertWasOn);
-        DestroyWindow(host);
-        PumpMessages();
+        HexHostTest::TearDown();
     }
 
     void SetInsertMode(bool on) {
@@ -97,7 +86,6 @@ protected:
         for (const char* c = text; *c; ++c) Send(i, WM_CHAR, WPARAM(uint8_t(*c)));
     }
 
-    HWND host = nullptr;
     HWND hex[2] = {};
     std::wstring path[2];
     bool insertWasOn = false;
@@ -173,7 +161,7 @@ TEST_F(HexEditTest, PasteAtACaretOnAFixedLengthSourceFails) {
     EXPECT_EQ(boxes.texts[0], L"Can not change length of the device.");
 }
 
-TEST_F(HexEditTest, VirtualCopyOfATooLargeSelectionKeepsAReference) {
+TEST_F(HexEditTest, CopyOfATooLargeSelectionIsVirtualAndPasteKeepsAReference) {
     const std::wstring big = CopyTerabyteVirtually("REF!");
     const HexPathBlock* clip = HexSharedClipboard();
     EXPECT_EQ(clip->block.kind, HexSourceKind::File);
@@ -219,7 +207,7 @@ TEST_F(HexEditTest, AVirtualCopyKeepsTheBytesOfAFileReplacedOnDisk) {
     EXPECT_EQ(Data(0), "NEW-CONTENT");
 }
 
-TEST_F(HexEditTest, ReplaceByMessage) {
+TEST_F(HexEditTest, ReplaceSwapsTheSelectedRangeForTheBlock) {
     OpenFile(0, "hello world");
     HexSelection range{3, 0, 6, 10};
     std::string with = "there";
@@ -299,7 +287,7 @@ TEST_F(HexEditTest, ApplyEditsIsOneStepOfTheLog) {
     EXPECT_EQ(Data(1), "efcdab");
 }
 
-TEST_F(HexEditTest, DumpTextOfASelection) {
+TEST_F(HexEditTest, FormatSelWritesTheDumpTextOfASelection) {
     std::string bytes(40, 'a');
     OpenFile(0, bytes);
     uint16_t page = 0;
@@ -314,7 +302,7 @@ TEST_F(HexEditTest, DumpTextOfASelection) {
     EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
 }
 
-TEST_F(HexEditTest, SearchFindsContinuesAndEnds) {
+TEST_F(HexEditTest, FindAndFindNextFindContinueAndEnd) {
     std::string bytes(3000, '.');
     bytes.replace(100, 4, "Kiv!");
     bytes.replace(2000, 4, "KIV!");
@@ -351,7 +339,7 @@ TEST_F(HexEditTest, SearchFindsContinuesAndEnds) {
     EXPECT_EQ(g_notes.back().message, UINT(HXN_SEARCHDONE));
 }
 
-TEST_F(HexEditTest, SearchCancelledAtItsFirstProgressReport) {
+TEST_F(HexEditTest, FindCancelledAtItsFirstProgressReport) {
     OpenFile(0, std::string(5000, 'z') + "needle");
     const std::string pattern = "needle";
     HexSearch request{nullptr, 0, 0, 5006, reinterpret_cast<const uint8_t*>(pattern.data()), 6, 1, nullptr};

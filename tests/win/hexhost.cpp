@@ -1,10 +1,14 @@
 // The recording host window of the hex control tests.
 #include "hexhost.h"
 
+#include "test_support.h"
+
 std::vector<Notification> g_notes;
 LRESULT g_progressAnswer = 0;
 
 namespace {
+
+constexpr wchar_t kHostClass[] = L"KivTestHost";
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
@@ -39,12 +43,40 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-}  // namespace
-
 void RegisterHostClass() {
     WNDCLASSW wc{};
+    if (GetClassInfoW(GetModuleHandleW(nullptr), kHostClass, &wc)) return;
     wc.lpfnWndProc = &HostProc;
     wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"KivTestHost";
+    wc.lpszClassName = kHostClass;
     RegisterClassW(&wc);
+}
+
+}  // namespace
+
+CHexHost::CHexHost(int width, int height, bool visible) {
+    RegisterHostClass();
+    hwnd_ = CreateWindowExW(0, kHostClass, L"host", WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0), 0, 0, width,
+                            height, nullptr, nullptr, nullptr, nullptr);
+}
+
+CHexHost::~CHexHost() {
+    DestroyWindow(hwnd_);
+    PumpMessages();
+}
+
+HWND CHexHost::AddControl(int x, int y, int width, int height, int id) const {
+    return CreateWindowExW(0, kHexClassName, nullptr, WS_CHILD | WS_VISIBLE, x, y, width, height, hwnd_,
+                           reinterpret_cast<HMENU>(INT_PTR(id)), nullptr, nullptr);
+}
+
+void HexHostTest::SetUp() {
+    g_notes.clear();
+    g_progressAnswer = 0;
+}
+
+HWND HexHostTest::CreateHost(int width, int height, bool visible) {
+    hostWindow_ = std::make_unique<CHexHost>(width, height, visible);
+    host = hostWindow_->hwnd();
+    return host;
 }

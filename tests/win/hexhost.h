@@ -1,9 +1,14 @@
-// A host window for hex control tests: it records every notification the
-// control sends or posts, reading the pointed-to values at once.
+// The one host of the hex control tests: a top-level window that records
+// every notification its controls send or post, reading the pointed-to values
+// at once, as an editor view would receive them; and the fixture that
+// registers the control's class for a suite and gives each test its host.
 #pragma once
 
 #include "hexctl.h"
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <vector>
 
 struct Notification {
@@ -20,5 +25,41 @@ extern std::vector<Notification> g_notes;
 // The answer the host gives to HXN_PROGRESS (nonzero cancels the search).
 extern LRESULT g_progressAnswer;
 
-// Registers the host class "KivTestHost" once.
-void RegisterHostClass();
+// A recording host window of width x height, destroyed (and the messages its
+// end causes pumped) with the object.
+class CHexHost {
+public:
+    CHexHost(int width, int height, bool visible);
+    ~CHexHost();
+    CHexHost(const CHexHost&) = delete;
+    CHexHost& operator=(const CHexHost&) = delete;
+    HWND hwnd() const { return hwnd_; }
+    // A visible hex control child at (x, y) of width x height with this id.
+    HWND AddControl(int x, int y, int width, int height, int id = 101) const;
+
+private:
+    HWND hwnd_;
+};
+
+// The control's class registered for the suite; each test starts with no
+// notifications and a host that lets searches run.
+class HexHostTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(HexRegisterClass(2), 0u); }
+    static void TearDownTestSuite() { HexUnregisterClass(); }
+    void SetUp() override;
+    void TearDown() override { hostWindow_.reset(); }
+
+    // The test's host window (one per test).
+    HWND CreateHost(int width, int height, bool visible = true);
+    // Destroys the host and its controls before the test ends.
+    void DestroyHost() { hostWindow_.reset(); }
+    HWND AddControl(int x, int y, int width, int height, int id = 101) const {
+        return hostWindow_->AddControl(x, y, width, height, id);
+    }
+
+    HWND host = nullptr;
+
+private:
+    std::unique_ptr<CHexHost> hostWindow_;
+};

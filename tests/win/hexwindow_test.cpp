@@ -14,19 +14,12 @@
 
 namespace {
 
-class HexWindowTest : public testing::Test {
+class HexWindowTest : public HexHostTest {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_EQ(HexRegisterClass(2), 0u);
-        RegisterHostClass();
-    }
-    static void TearDownTestSuite() { HexUnregisterClass(); }
-
     void SetUp() override {
-        host = CreateWindowExW(0, L"KivTestHost", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 600,
-                               nullptr, nullptr, nullptr, nullptr);
-        hex = CreateWindowExW(0, kHexClassName, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 800, 500, host,
-                              reinterpret_cast<HMENU>(101), nullptr, nullptr);
+        HexHostTest::SetUp();
+        CreateHost(900, 600);
+        hex = AddControl(0, 0, 800, 500);
         ASSERT_NE(hex, nullptr);
         // The cell the control measures: the same font, the letter "A".
         HDC dc = GetDC(hex);
@@ -40,13 +33,11 @@ protected:
         ReleaseDC(hex, dc);
         cw = a.cx;
         ch = a.cy;
-        g_notes.clear();
     }
     void TearDown() override {
         PhysicalKey(VK_SHIFT, false);
         PhysicalKey(VK_CONTROL, false);
-        DestroyWindow(host);
-        PumpMessages();
+        HexHostTest::TearDown();
     }
 
     LRESULT Send(UINT msg, WPARAM wp = 0, const void* lp = nullptr) {
@@ -109,7 +100,7 @@ protected:
         return n;
     }
 
-    HWND host = nullptr, hex = nullptr;
+    HWND hex = nullptr;
     int cw = 8, ch = 16;
     TempDir dir;
     std::wstring path;
@@ -391,7 +382,7 @@ TEST_F(HexWindowTest, ScrollBarPageUpAndNotification) {
     EXPECT_EQ(Count(HXN_SCROLLED), 4);  // three lines, one notification each
 }
 
-TEST_F(HexWindowTest, FontSettersAnswerThePreviousValue) {
+TEST_F(HexWindowTest, SetFontMessagesAnswerThePreviousValue) {
     OpenFile(1000);
     uint16_t before = 0, after = 0;
     Send(HXM_GETPAGEBYTES, 0, &before);
@@ -409,7 +400,7 @@ TEST_F(HexWindowTest, FontSettersAnswerThePreviousValue) {
     EXPECT_EQ(Send(HXM_GETCHAREXTRA), 3);
 }
 
-TEST_F(HexWindowTest, ColoursAndTheInsertModeCaret) {
+TEST_F(HexWindowTest, SetColorsAndTheInsertModeCaret) {
     OpenFile(1000);
     HexColors colors{};
     for (uint32_t& c : colors.colors) c = 0x808080;
@@ -442,7 +433,7 @@ TEST_F(HexWindowTest, ColoursAndTheInsertModeCaret) {
     ReleaseDC(hex, dc);
 }
 
-TEST_F(HexWindowTest, ScreenshotWithSelectionAndMark) {
+TEST_F(HexWindowTest, SetMarksAndSetSelScreenshot) {
     OpenFile(4096);
     HexSelection mark{3, 0, 40, 60};
     ASSERT_EQ(Send(HXM_SETMARKS, 1, &mark), 0);
@@ -479,7 +470,7 @@ std::vector<uint32_t> ClientPixels(HWND hwnd) {
     return pixels;
 }
 
-TEST_F(HexWindowTest, AFailedOpenLooksLikeAControlThatNeverHadASource) {
+TEST_F(HexWindowTest, AFailedOpenPathLooksLikeAControlThatNeverHadASource) {
     OpenFile(100000);
     uint64_t top = 50000;
     Send(HXM_SETTOP, 0, &top);
@@ -491,8 +482,7 @@ TEST_F(HexWindowTest, AFailedOpenLooksLikeAControlThatNeverHadASource) {
     EXPECT_EQ(Top(), 0u);
 
     DestroyWindow(hex);
-    hex = CreateWindowExW(0, kHexClassName, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 800, 500, host,
-                          reinterpret_cast<HMENU>(101), nullptr, nullptr);
+    hex = AddControl(0, 0, 800, 500);
     PumpMessages();
     SCROLLINFO freshBar{sizeof freshBar, SIF_ALL};
     GetScrollInfo(hex, SB_VERT, &freshBar);

@@ -21,6 +21,7 @@ namespace {
 
 class PropsTest : public ShellTest {
 protected:
+    static void SetUpTestSuite() { CKivApp::startupTip = false; }
     void SetUp() override {
         ShellTest::SetUp();
         ASSERT_TRUE(started);

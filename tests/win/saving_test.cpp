@@ -42,26 +42,17 @@ std::string Pattern(size_t n) {
     return bytes;
 }
 
-class SavingTest : public testing::Test {
+class SavingTest : public HexHostTest {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_EQ(HexRegisterClass(2), 0u);
-        RegisterHostClass();
-    }
-    static void TearDownTestSuite() { HexUnregisterClass(); }
-
     void SetUp() override {
-        host = CreateWindowExW(0, L"KivTestHost", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 700, nullptr,
-                               nullptr, nullptr, nullptr);
-        for (int i = 0; i < 2; ++i)
-            hex[i] = CreateWindowExW(0, kHexClassName, nullptr, WS_CHILD | WS_VISIBLE, 0, 320 * i, 800, 300, host,
-                                     reinterpret_cast<HMENU>(INT_PTR(101 + i)), nullptr, nullptr);
+        HexHostTest::SetUp();
+        CreateHost(900, 700);
+        for (int i = 0; i < 2; ++i) hex[i] = AddControl(0, 320 * i, 800, 300, 101 + i);
     }
     void TearDown() override {
         SetSaveWriteFaultForTests(0, 0);
         SetSaveProgressForTests(false, nullptr);
-        DestroyWindow(host);
-        PumpMessages();
+        HexHostTest::TearDown();
     }
 
     LRESULT Send(int i, UINT msg, WPARAM wp = 0, const void* lp = nullptr) {
@@ -101,7 +92,6 @@ protected:
     bool Modified(int i) { return Send(i, HXM_ISMODIFIED) != 0; }
 
     TempDir dir;
-    HWND host = nullptr;
     HWND hex[2] = {};
 };
 

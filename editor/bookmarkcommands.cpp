@@ -1,7 +1,7 @@
 // The editors' bookmarks: Add Bookmark, Edit Bookmarks and the jumps, the
 // table shown in the frame's Bookmarks menu and toolbar while the view is
 // shown, and its registry values ("bk%d.nm", "bk%d.of") under the source's key.
-#include "editorview.h"
+#include "bookmarkcommands.h"
 
 #include "app.h"
 #include "bookmarkdialogs.h"
@@ -30,72 +30,75 @@ std::vector<uint8_t> ReadValue(HKEY key, const std::wstring& name) {
 
 }  // namespace
 
-void CEditorView::MapBookmarkCommands() {
-    MapTableCommand(ID_BOOKMARK_ADD, [this] { AddBookmark(); });
-    MapTableCommand(ID_BOOKMARK_EDIT, [this] { EditBookmarks(); });
+CBookmarkCommands::CBookmarkCommands(IEditorHost& host, BookmarkShelf shelf)
+    : CEditorCommands(host), shelf_(std::move(shelf)) {
+    MapTableCommand(ID_BOOKMARK_ADD, [this] { Add(); });
+    MapTableCommand(ID_BOOKMARK_EDIT, [this] { Edit(); });
     for (UINT id = ID_BOOKMARK_FIRST; id <= ID_BOOKMARK_LAST; ++id)
-        MapTableCommand(id, [this, id] { GoToBookmark(id); });
+        MapTableCommand(id, [this, id] { GoTo(id); });
 }
 
-void CEditorView::AddBookmark() {
-    if (bookmarks_.Count() >= kMaxBookmarks) {
-        FwMessageBox(hwnd(), Widen(BookmarkMessageText(BookmarkStatus::Full)));
+void CBookmarkCommands::Add() {
+    if (table_.Count() >= kMaxBookmarks) {
+        FwMessageBox(host_.Owner(), Widen(BookmarkMessageText(BookmarkStatus::Full)));
         return;
     }
     // The control's own selection: the caret moved by keys or a quiet jump
     // is where the user sees the start.
-    const uint64_t offset = Selection().start;
-    CBookmarkNameDlg dialog(hwnd(), offset, bookmarks_.NextDefaultName());
+    const uint64_t offset = host_.Selection().start;
+    CBookmarkNameDlg dialog(host_.Owner(), offset, table_.NextDefaultName());
     if (dialog.DoModal() != IDOK) return;
-    if (bookmarks_.Add(offset, dialog.name()) != BookmarkStatus::Ok) return;
-    ShowBookmarks();
+    if (table_.Add(offset, dialog.name()) != BookmarkStatus::Ok) return;
+    Show();
 }
 
-void CEditorView::EditBookmarks() {
-    CEditBookmarksDlg dialog(hwnd(), bookmarks_.Items());
+void CBookmarkCommands::Edit() {
+    CEditBookmarksDlg dialog(host_.Owner(), table_.Items());
     if (dialog.DoModal() != IDOK) return;
-    bookmarks_.Assign(dialog.rows());
-    ShowBookmarks();
+    table_.Assign(dialog.rows());
+    Show();
 }
 
-void CEditorView::GoToBookmark(UINT command) {
+void CBookmarkCommands::GoTo(UINT command) {
     size_t index = 0;
-    if (!bookmarks_.IndexOfCommand(command, index)) return;
-    const uint64_t offset = bookmarks_[index].offset;
+    if (!table_.IndexOfCommand(command, index)) return;
+    const uint64_t offset = table_[index].offset;
     // Quiet: the panel keeps the selection it showed.
     HexSelection caret{3, 0, offset, offset};
-    Send(HXM_SETSEL, 1, reinterpret_cast<LPARAM>(&caret));
+    host_.Send(HXM_SETSEL, 1, reinterpret_cast<LPARAM>(&caret));
     // A bookmark past the end of data that has since shrunk lands on the last byte.
-    SetTop(Selection().start);
+    host_.SetTop(host_.Selection().start);
 }
 
-void CEditorView::ShowBookmarks() const {
-    if (!services_.showBookmarks) return;
+void CBookmarkCommands::Show() const {
+    if (!shelf_.show) return;
     std::vector<std::wstring> names;
-    names.reserve(bookmarks_.Count());
-    for (const Bookmark& b : bookmarks_.Items()) names.push_back(b.name);
-    services_.showBookmarks(this, names);
+    names.reserve(table_.Count());
+    for (const Bookmark& b : table_.Items()) names.push_back(b.name);
+    shelf_.show(names);
 }
 
-void CEditorView::OnBookmarksShown() {
-    if (bookmarksShown_) return;
-    bookmarksShown_ = true;
-    LoadBookmarks();
-    ShowBookmarks();
+void CBookmarkCommands::OnShown() {
+    if (shown_) return;
+    shown_ = true;
+    Load();
+    Show();
 }
 
-void CEditorView::OnBookmarksHidden() {
-    if (!bookmarksShown_) return;
-    bookmarksShown_ = false;
-    StoreBookmarks();
-    if (services_.withdrawBookmarks) services_.withdrawBookmarks(this);
+void CBookmarkCommands::OnHidden() {
+    if (!shown_) return;
+    shown_ = false;
+    Store();
+    if (shelf_.withdraw) shelf_.withdraw();
 }
 
-void CEditorView::LoadBookmarks() {
-    const std::optional<SourceKey> source = BookmarkKey();
+std::optional<SourceKey> CBookmarkCommands::Key() const { return shelf_.key ? shelf_.key() : std::nullopt; }
+
+void CBookmarkCommands::Load() {
+    const std::optional<SourceKey> source = Key();
     if (!source) return;  // the memory editor keeps its table
-    bookmarks_.Clear();
-    bookmarksLoaded_ = true;
+    table_.Clear();
+    loaded_ = true;
     const CProfile& profile = CFwApp::Get()->Profile();
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, profile.SectionKey(source->section).c_str(), 0, KEY_READ, &key) !=
@@ -104,20 +107,20 @@ void CEditorView::LoadBookmarks() {
     const std::vector<uint8_t> names = ReadValue(key, BookmarkValueName(source->index, L"nm"));
     const std::vector<uint8_t> offsets = ReadValue(key, BookmarkValueName(source->index, L"of"));
     RegCloseKey(key);
-    bookmarks_ = DecodeBookmarks(names.data(), names.size(), offsets.data(), offsets.size());
+    table_ = DecodeBookmarks(names.data(), names.size(), offsets.data(), offsets.size());
 }
 
-void CEditorView::StoreBookmarks() const {
-    const std::optional<SourceKey> source = BookmarkKey();
+void CBookmarkCommands::Store() const {
+    const std::optional<SourceKey> source = Key();
     // Never over values this view has not read: they are not its table yet.
-    if (!source || !bookmarksLoaded_) return;
+    if (!source || !loaded_) return;
     const CProfile& profile = CFwApp::Get()->Profile();
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, profile.SectionKey(source->section).c_str(), 0, nullptr, 0, KEY_WRITE,
                         nullptr, &key, nullptr) != ERROR_SUCCESS)
         return;
-    const std::vector<uint8_t> names = EncodeBookmarkNames(bookmarks_);
-    const std::vector<uint8_t> offsets = EncodeBookmarkOffsets(bookmarks_);
+    const std::vector<uint8_t> names = EncodeBookmarkNames(table_);
+    const std::vector<uint8_t> offsets = EncodeBookmarkOffsets(table_);
     const BYTE none = 0;  // an empty table writes two empty values
     RegSetValueExW(key, BookmarkValueName(source->index, L"nm").c_str(), 0, REG_MULTI_SZ,
                    names.empty() ? &none : names.data(), DWORD(names.size()));
