@@ -37,9 +37,9 @@ uint32_t MachineDriveCount() {
     uint32_t count = 0;
     for (;; ++count) {
         std::wstring path = L"\\\\.\\PHYSICALDRIVE" + std::to_wstring(count);
-        HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return count;
-        CloseHandle(h);
+        if (!CHandle(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                 nullptr)))
+            return count;
     }
 }
 
@@ -156,7 +156,7 @@ std::optional<VolumeImage> VolumeImageForDevice(const wchar_t* path) {
 CDiskDevice& CDiskDevice::operator=(CDiskDevice&& other) noexcept {
     if (this != &other) {
         Close();
-        handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
+        handle_ = std::move(other.handle_);
         path_ = std::move(other.path_);
         image_ = other.image_;
         imageSectorSize_ = other.imageSectorSize_;
@@ -179,8 +179,8 @@ DWORD CDiskDevice::Open(const wchar_t* path, DWORD access, DWORD flags) {
     // Others may read and write beside us; files may also be replaced by an
     // atomic save while we still read the bytes we opened.
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    handle_ = CreateFileW(target, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
-    if (handle_ == INVALID_HANDLE_VALUE) {
+    handle_.Reset(CreateFileW(target, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | flags, nullptr));
+    if (!handle_) {
         const DWORD error = GetLastError();
         return error ? error : ERROR_OPEN_FAILED;
     }
@@ -198,15 +198,16 @@ DWORD CDiskDevice::OpenVolumeImage(const VolumeImage& volume, const wchar_t* pat
         if (file.empty()) return ERROR_FILE_NOT_FOUND;  // that drive is no image drive
     }
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    handle_ = CreateFileW(file.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
-    if (handle_ == INVALID_HANDLE_VALUE) {
+    handle_.Reset(
+        CreateFileW(file.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | flags, nullptr));
+    if (!handle_) {
         const DWORD error = GetLastError();
         return error ? error : ERROR_OPEN_FAILED;
     }
     image_ = true;
     volume_ = true;
     imageSectorSize_ = sectorSize;
-    const uint64_t fileSize = HandleSize(handle_);
+    const uint64_t fileSize = HandleSize(handle_.Get());
     if (volume.partition == 0) {
         volumeOffset_ = 0;
         volumeLength_ = fileSize;
@@ -215,7 +216,7 @@ DWORD CDiskDevice::OpenVolumeImage(const VolumeImage& volume, const wchar_t* pat
         uint8_t type = 0;
         DWORD got = 0;
         OVERLAPPED at{};
-        if (ReadFile(handle_, boot.data(), DWORD(boot.size()), &got, &at) && got == boot.size())
+        if (ReadFile(handle_.Get(), boot.data(), DWORD(boot.size()), &got, &at) && got == boot.size())
             type = PartitionTypeForBootSector(boot.data());
         partition_ = PartitionRecord{0, int64_t(fileSize), 0, 1, type, 0, uint8_t(type ? 1 : 0), 0};
         partitionEx_ = MbrPartitionEntry(partition_);
@@ -225,7 +226,7 @@ DWORD CDiskDevice::OpenVolumeImage(const VolumeImage& volume, const wchar_t* pat
             at.Offset = DWORD(offset);
             at.OffsetHigh = DWORD(offset >> 32);
             DWORD got = 0;
-            return ReadFile(handle_, into, sectorSize, &got, &at) && got == sectorSize;
+            return ReadFile(handle_.Get(), into, sectorSize, &got, &at) && got == sectorSize;
         };
         const DriveLayoutEx layout = ParseImageLayout(sectorSize, fileSize, readSector);
         if (layout.style == PartitionStyle::Gpt) {
@@ -264,8 +265,7 @@ DWORD CDiskDevice::OpenVolumeImage(const VolumeImage& volume, const wchar_t* pat
 }
 
 void CDiskDevice::Close() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
+    handle_.Reset();
     path_.clear();
     image_ = false;
     imageSectorSize_ = 512;

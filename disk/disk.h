@@ -5,6 +5,7 @@
 
 #include "disklayout.h"
 #include "diskrecords.h"
+#include "handles.h"
 #include "identify.h"
 #include "imagedrives.h"
 #include "sectorread.h"
@@ -75,8 +76,8 @@ public:
     [[nodiscard]] DWORD Open(const wchar_t* path, DWORD access = GENERIC_READ, DWORD flags = 0);
     void Close();
 
-    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE handle() const { return handle_; }
+    bool IsOpen() const { return bool(handle_); }
+    HANDLE handle() const { return handle_ ? handle_.Get() : INVALID_HANDLE_VALUE; }
     const std::wstring& path() const { return path_; }
     bool IsImage() const { return image_; }                  // an image file standing in for a drive or volume
     bool IsVolumeImage() const { return volume_; }           // an image standing in for a volume
@@ -90,7 +91,7 @@ public:
 private:
     DWORD OpenVolumeImage(const VolumeImage& volume, const wchar_t* path, DWORD access, DWORD flags);
 
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    CHandle handle_;
     std::wstring path_;
     bool image_ = false;
     uint32_t imageSectorSize_ = 512;

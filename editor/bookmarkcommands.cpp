@@ -6,6 +6,7 @@
 #include "app.h"
 #include "bookmarkdialogs.h"
 #include "commands.h"
+#include "handles.h"
 
 #include <cstring>
 
@@ -100,13 +101,13 @@ void CBookmarkCommands::Load() {
     table_.Clear();
     loaded_ = true;
     const CProfile& profile = CFwApp::Get()->Profile();
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, profile.SectionKey(source->section).c_str(), 0, KEY_READ, &key) !=
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, profile.SectionKey(source->section).c_str(), 0, KEY_READ, &opened) !=
         ERROR_SUCCESS)
         return;
-    const std::vector<uint8_t> names = ReadValue(key, BookmarkValueName(source->index, L"nm"));
-    const std::vector<uint8_t> offsets = ReadValue(key, BookmarkValueName(source->index, L"of"));
-    RegCloseKey(key);
+    const CRegKey key(opened);
+    const std::vector<uint8_t> names = ReadValue(key.Get(), BookmarkValueName(source->index, L"nm"));
+    const std::vector<uint8_t> offsets = ReadValue(key.Get(), BookmarkValueName(source->index, L"of"));
     table_ = DecodeBookmarks(names.data(), names.size(), offsets.data(), offsets.size());
 }
 
@@ -115,16 +116,16 @@ void CBookmarkCommands::Store() const {
     // Never over values this view has not read: they are not its table yet.
     if (!source || !loaded_) return;
     const CProfile& profile = CFwApp::Get()->Profile();
-    HKEY key = nullptr;
+    HKEY created = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, profile.SectionKey(source->section).c_str(), 0, nullptr, 0, KEY_WRITE,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+                        nullptr, &created, nullptr) != ERROR_SUCCESS)
         return;
+    const CRegKey key(created);
     const std::vector<uint8_t> names = EncodeBookmarkNames(table_);
     const std::vector<uint8_t> offsets = EncodeBookmarkOffsets(table_);
     const BYTE none = 0;  // an empty table writes two empty values
-    RegSetValueExW(key, BookmarkValueName(source->index, L"nm").c_str(), 0, REG_MULTI_SZ,
+    RegSetValueExW(key.Get(), BookmarkValueName(source->index, L"nm").c_str(), 0, REG_MULTI_SZ,
                    names.empty() ? &none : names.data(), DWORD(names.size()));
-    RegSetValueExW(key, BookmarkValueName(source->index, L"of").c_str(), 0, REG_BINARY,
+    RegSetValueExW(key.Get(), BookmarkValueName(source->index, L"of").c_str(), 0, REG_BINARY,
                    offsets.empty() ? &none : offsets.data(), DWORD(offsets.size()));
-    RegCloseKey(key);
 }

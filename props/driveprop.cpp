@@ -64,9 +64,9 @@ void CDriveProp::Query() {
 void CDriveProp::DrawMore(HDC dc, int w, int h) {
     DrawFrame3d(dc, w / 19, h / 2 + 45, w - w / 19, h / 2 + 47, 0xA82020, 0xFFC3C3);
     SetBkMode(dc, TRANSPARENT);
-    SelectObject(dc, titleFont_);
+    SelectObject(dc, titleFont_.Get());
     DrawText(dc, w / 19, h / 2 + 29, Format("Phisical drive %d partitions", n_ + 1));
-    SelectObject(dc, detailFont_);
+    SelectObject(dc, detailFont_.Get());
     const int left = w / 19, right = w - w / 19, top = h / 2 + 52, bottom = h / 2 + 52 + h / 10;
     DrawFrame3d(dc, left, top, right, bottom, 0x783C3C, 0xD28C8C);
     DrawFrame3d(dc, left - 1, top - 1, right + 1, bottom + 1, 0xE6A0A0, 0xF0D2D2);
@@ -76,9 +76,8 @@ void CDriveProp::DrawMore(HDC dc, int w, int h) {
     SetBkMode(dc, TRANSPARENT);
     for (const BarSegment& s : segments_) {
         RECT r{s.left, innerTop, s.right, innerBottom};
-        HBRUSH brush = CreateSolidBrush(s.color);
-        FillRect(dc, &r, brush);
-        DeleteObject(brush);
+        CBrushHandle brush(CreateSolidBrush(s.color));
+        FillRect(dc, &r, brush.Get());
         r.top += 3;
         ::DrawTextA(dc, s.label.c_str(), int(s.label.size()), &r, DT_CENTER | DT_NOPREFIX);
     }
@@ -88,10 +87,6 @@ void CDriveProp::DrawMore(HDC dc, int w, int h) {
 
 CPartitionProp::CPartitionProp(const CDocEntry& entry, OpenPseudoPath open)
     : CPropPage(ContentKind::PartitionProp, entry, std::move(open)), n_(entry.number), p_(entry.part) {}
-
-CPartitionProp::~CPartitionProp() {
-    if (typePicture_) DeleteObject(typePicture_);
-}
 
 std::wstring CPartitionProp::EditPath() const {
     return FormatW(L"\\\\.\\HDD: %d PART: %d\\%d\\%d\\\\\\.\\PhysicalDrive%d", n_ + 1, p_, n_, p_, n_);
@@ -126,12 +121,12 @@ void CPartitionProp::Query() {
 
 void CPartitionProp::DrawMore(HDC dc, int w, int h) {
     const int y = int(0.4 * h);
-    DrawBitmap(dc, typePicture_, w / 19, y);
+    DrawBitmap(dc, typePicture_.Get(), w / 19, y);
     SetBkMode(dc, TRANSPARENT);
-    SelectObject(dc, titleFont_);
+    SelectObject(dc, titleFont_.Get());
     DrawText(dc, w / 4, y, heading_);
     DrawFrame3d(dc, w / 4, y + 17, w - w / 19, y + 19, 0xA82020, 0xFFC3C3);
     SetBkMode(dc, TRANSPARENT);
-    SelectObject(dc, detailFont_);
+    SelectObject(dc, detailFont_.Get());
     for (size_t i = 0; i < entryLines_.size(); ++i) DrawText(dc, w / 4, y + 21 + 16 * int(i), entryLines_[i]);
 }

@@ -32,9 +32,6 @@ CPropPage::CPropPage(ContentKind kind, const CDocEntry& entry, OpenPseudoPath op
 
 CPropPage::~CPropPage() {
     DestroyWindow();
-    if (detailFont_) DeleteObject(detailFont_);
-    if (titleFont_) DeleteObject(titleFont_);
-    if (picture_) DeleteObject(picture_);
 }
 
 void CPropPage::OnInitialUpdate() {
@@ -47,13 +44,12 @@ void CPropPage::OnInitialUpdate() {
     CContentView::OnInitialUpdate();
 }
 
-HBITMAP CPropPage::LoadPicture(int id) const {
-    return LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id));
+CBitmapHandle CPropPage::LoadPicture(int id) const {
+    return CBitmapHandle(LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id)));
 }
 
 void CPropPage::SetPicture(int id) {
-    if (picture_) DeleteObject(picture_);
-    picture_ = id ? LoadPicture(id) : nullptr;
+    picture_ = id ? LoadPicture(id) : CBitmapHandle();
     pictureId_ = id;
 }
 
@@ -61,11 +57,9 @@ void CPropPage::DrawBitmap(HDC dc, HBITMAP bitmap, int x, int y) const {
     if (!bitmap) return;
     BITMAP info{};
     GetObjectW(bitmap, sizeof info, &info);
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(dc, x, y, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
+    CMemoryDC memory(CreateCompatibleDC(dc));
+    CSelectObject selected(memory.Get(), bitmap);
+    BitBlt(dc, x, y, info.bmWidth, info.bmHeight, memory.Get(), 0, 0, SRCCOPY);
 }
 
 void CPropPage::DrawText(HDC dc, int x, int y, const std::string& text) const {
@@ -74,15 +68,15 @@ void CPropPage::DrawText(HDC dc, int x, int y, const std::string& text) const {
 
 void CPropPage::DrawHeader(HDC dc, int w, int h) {
     const PagePoint picture = PicturePosition(w, h);
-    DrawBitmap(dc, picture_, picture.x, picture.y);
-    SelectObject(dc, titleFont_);
+    DrawBitmap(dc, picture_.Get(), picture.x, picture.y);
+    SelectObject(dc, titleFont_.Get());
     SetBkMode(dc, TRANSPARENT);
     const PagePoint title = TitlePosition(w, h);
     DrawText(dc, title.x, title.y, title_);
     const PageBand band = TitleBand(w, h);
     DrawFrame3d(dc, band.x0, band.y0, band.x1, band.y1, 0xA82020, 0xFFC3C3);
     SetBkMode(dc, TRANSPARENT);
-    SelectObject(dc, detailFont_);
+    SelectObject(dc, detailFont_.Get());
     for (size_t k = 0; k < lines_.size(); ++k) {
         const PagePoint at = DetailLinePosition(w, h, int(k));
         DrawText(dc, at.x, at.y, lines_[k]);
@@ -122,15 +116,15 @@ LRESULT CPropPage::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
             return CreateFontW(14, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Verdana");
         };
-        detailFont_ = font(FW_NORMAL);
-        titleFont_ = font(700);
+        detailFont_.Reset(font(FW_NORMAL));
+        titleFont_.Reset(font(700));
         const std::pair<int, const wchar_t*> buttons[] = {{kEditButton, L"Edit"}, {kCancelButton, L"Cancel"}};
         for (const auto& [id, caption] : buttons) {
             HWND button = CreateWindowExW(0, L"BUTTON", caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
                                           0, 0, 0, 0, hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                           GetModuleHandleW(nullptr), nullptr);
             if (!button) return -1;
-            SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(detailFont_), FALSE);
+            SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(detailFont_.Get()), FALSE);
         }
         if (!OnCreatePage()) return -1;
         break;

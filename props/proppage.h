@@ -5,6 +5,7 @@
 
 #include "contentview.h"
 #include "disk.h"
+#include "handles.h"
 #include "proptext.h"
 
 #include <functional>
@@ -61,11 +62,11 @@ protected:
     void DrawText(HDC dc, int x, int y, const std::string& text) const;
     void DrawBitmap(HDC dc, HBITMAP bitmap, int x, int y) const;
     void SetPicture(int id);
-    HBITMAP LoadPicture(int id) const;
+    CBitmapHandle LoadPicture(int id) const;
     void Close();
 
-    HFONT detailFont_ = nullptr;
-    HFONT titleFont_ = nullptr;
+    CFontHandle detailFont_;
+    CFontHandle titleFont_;
     std::string title_;
     std::vector<std::string> lines_;
     bool initialised_ = false;
@@ -73,7 +74,7 @@ protected:
 private:
     void OnPaint();
     OpenPseudoPath open_;
-    HBITMAP picture_ = nullptr;
+    CBitmapHandle picture_;
     int pictureId_ = 0;
 };
 
@@ -108,7 +109,6 @@ public:
     const std::string& Heading() const { return heading_; }
     const std::vector<std::string>& EntryLines() const { return entryLines_; }
     int TypePictureId() const { return typePictureId_; }
-    ~CPartitionProp() override;
 
 protected:
     void Query() override;
@@ -119,7 +119,7 @@ private:
     int p_;
     std::string heading_;
     std::vector<std::string> entryLines_;
-    HBITMAP typePicture_ = nullptr;
+    CBitmapHandle typePicture_;
     int typePictureId_ = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include "app.h"
 #include "disk.h"
+#include "handles.h"
 #include "parttypes.h"
 #include "reporttext.h"
 
@@ -38,38 +39,34 @@ std::wstring Widen(const char* text) {
     return out;
 }
 
-// Closes a registry key once.
-class CRegKey {
+// A registry key opened for reading, and its values.
+class CKeyReader {
 public:
-    CRegKey(HKEY root, const std::wstring& path) {
-        if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key_) != ERROR_SUCCESS) key_ = nullptr;
+    CKeyReader(HKEY root, const std::wstring& path) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) key_.Reset(key);
     }
-    ~CRegKey() {
-        if (key_) RegCloseKey(key_);
-    }
-    CRegKey(const CRegKey&) = delete;
-    CRegKey& operator=(const CRegKey&) = delete;
-    explicit operator bool() const { return key_ != nullptr; }
+    explicit operator bool() const { return bool(key_); }
 
     std::optional<std::wstring> String(const wchar_t* name, DWORD maxBytes = 0) const {
         DWORD size = 0;
-        if (RegGetValueW(key_, nullptr, name, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS)
+        if (RegGetValueW(key_.Get(), nullptr, name, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS)
             return std::nullopt;
         if (maxBytes && size > maxBytes) return std::nullopt;
         std::vector<wchar_t> text(size / sizeof(wchar_t) + 1, L'\0');
-        if (RegGetValueW(key_, nullptr, name, RRF_RT_REG_SZ, nullptr, text.data(), &size) != ERROR_SUCCESS)
+        if (RegGetValueW(key_.Get(), nullptr, name, RRF_RT_REG_SZ, nullptr, text.data(), &size) != ERROR_SUCCESS)
             return std::nullopt;
         return std::wstring(text.data());
     }
     std::optional<DWORD> Number(const wchar_t* name) const {
         DWORD value = 0, size = sizeof value;
-        if (RegGetValueW(key_, nullptr, name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+        if (RegGetValueW(key_.Get(), nullptr, name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
             return std::nullopt;
         return value;
     }
 
 private:
-    HKEY key_ = nullptr;
+    CRegKey key_;
 };
 
 // ---- version
@@ -114,9 +111,9 @@ bool WriteFileVersion(CReportWriter& out, const std::wstring& file) {
 
 void WriteProduct(CReportWriter& out, const Product& product) {
     const std::wstring key = std::wstring(L"Software\\Tovin\\") + product.registryName;
-    const CRegKey machine(HKEY_LOCAL_MACHINE, key);
+    const CKeyReader machine(HKEY_LOCAL_MACHINE, key);
     if (machine) out.Write(L"Release Version:\t" + std::to_wstring(machine.Number(L"Version").value_or(0)) + L"\n");
-    const CRegKey user(HKEY_CURRENT_USER, key);
+    const CKeyReader user(HKEY_CURRENT_USER, key);
     if (user) {
         if (auto path = user.String(L"InstallPath"); path && WriteFileVersion(out, *path + L"\\" + product.program))
             return;
@@ -150,7 +147,8 @@ void WriteProcessors(CReportWriter& out) {
     out.Write(L"Active Processor Mask: " + BinaryDigits(uint64_t(info.dwActiveProcessorMask)) + L"\n");
     constexpr DWORD kNameBytes = 256 * sizeof(wchar_t);
     for (DWORD i = 0; i < info.dwNumberOfProcessors; ++i) {
-        const CRegKey cpu(HKEY_LOCAL_MACHINE, L"Hardware\\Description\\System\\CentralProcessor\\" + std::to_wstring(i));
+        const CKeyReader cpu(HKEY_LOCAL_MACHINE,
+                             L"Hardware\\Description\\System\\CentralProcessor\\" + std::to_wstring(i));
         if (!cpu) continue;
         out.Write(L"Processor " + std::to_wstring(i + 1) + L"\n" + AsteriskLine(64));
         if (auto name = cpu.String(L"ProcessorNameString", kNameBytes)) out.Write(L"CPU Name: " + *name + L"\n");
