@@ -41,7 +41,7 @@ HexNavState CHexControl::NavState() const {
     state.cellHeight = cellHeight_;
     RECT client{};
     GetClientRect(hwnd_, &client);
-    state.clientHeight = client.bottom;
+    state.clientHeight = client.bottom - HeaderHeight();
     return state;
 }
 
@@ -98,6 +98,30 @@ void CHexControl::OnVScroll(int action) {
     CarryOut(next, actions);
 }
 
+void CHexControl::OnHScroll(int action) {
+    SCROLLINFO info{sizeof info};
+    info.fMask = SIF_ALL;
+    if (!GetScrollInfo(hwnd_, SB_HORZ, &info)) return;
+    const int page = int(info.nPage), last = std::max(info.nMax + 1 - page, 0);
+    int x = scrollX_;
+    switch (action) {
+    case SB_LINELEFT: x -= cellWidth_; break;
+    case SB_LINERIGHT: x += cellWidth_; break;
+    case SB_PAGELEFT: x -= page; break;
+    case SB_PAGERIGHT: x += page; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: x = info.nTrackPos; break;
+    case SB_LEFT: x = 0; break;
+    case SB_RIGHT: x = last; break;
+    default: return;
+    }
+    x = std::clamp(x, 0, last);
+    if (x == scrollX_) return;
+    scrollX_ = x;
+    SetScrollPos(hwnd_, SB_HORZ, scrollX_, TRUE);
+    PaintPage();
+}
+
 void CHexControl::OnMouseWheel(int delta) {
     HexNavState next = NavState();
     const HexNavActions actions = HexNavWheel(next, delta);
@@ -133,19 +157,19 @@ void CHexControl::OnLButtonDown(int x, int y) {
     SetFocus(hwnd_);
     if (HasSource()) SetCapture(hwnd_);
     HexNavState next = NavState();
-    const HexNavActions actions = HexNavButtonDown(next, x, y);
+    const HexNavActions actions = HexNavButtonDown(next, x + scrollX_, y - HeaderHeight());
     CarryOut(next, actions);
 }
 
 void CHexControl::OnMouseMove(int x, int y, bool leftButton) {
     HexNavState next = NavState();
-    const HexNavActions actions = HexNavMouseMove(next, x, y, leftButton);
+    const HexNavActions actions = HexNavMouseMove(next, x + scrollX_, y - HeaderHeight(), leftButton);
     CarryOut(next, actions);
 }
 
 void CHexControl::OnLButtonUp(int x, int y) {
     if (GetCapture() == hwnd_) ReleaseCapture();
     HexNavState next = NavState();
-    const HexNavActions actions = HexNavButtonUp(next, x, y);
+    const HexNavActions actions = HexNavButtonUp(next, x + scrollX_, y - HeaderHeight());
     CarryOut(next, actions);
 }
