@@ -117,6 +117,8 @@ private:
     void OnMouseWheel(int delta);
     void OnVScroll(int action);
     void OnHScroll(int action);
+    // Scrolls sideways so that the caret's (the selection's moving end's) column shows.
+    void ShowCaretColumn();
     // The horizontal scroll bar for the line width (fixed bytes per line only).
     void UpdateHorizontalBar();
     LRESULT OnSetLineBytes(LPARAM count);

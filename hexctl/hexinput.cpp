@@ -142,6 +142,21 @@ void CHexControl::OnKeyDown(UINT key) {
     HexNavState next = NavState();
     const HexNavActions actions = HexNavKeyDown(next, navKey, KeyDown(VK_SHIFT), KeyDown(VK_CONTROL));
     CarryOut(next, actions);
+    ShowCaretColumn();
+}
+
+void CHexControl::ShowCaretColumn() {
+    if (layout_.fixedBytesPerLine == 0) return;
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    const int i = int(selection_.end % uint64_t(layout_.bytesPerLine));
+    const int column = activeArea_ == 2 ? CharColumn(layout_, i) : HexColumn(layout_, i);
+    const int width = activeArea_ == 2 ? 1 : 2;
+    const int x = std::max(0, ScrolledToShow(scrollX_, column * cellWidth_, (column + width) * cellWidth_, client.right));
+    if (x == scrollX_) return;
+    scrollX_ = x;
+    UpdateHorizontalBar();
+    PaintPage();
 }
 
 void CHexControl::OnKeyUp(UINT key) {

@@ -54,6 +54,12 @@ void RecomputeLayout(HexLayout& l, uint64_t size, uint64_t digitsFor, int width,
     l.rows = rows;
 }
 
+int ScrolledToShow(int scrollX, int left, int right, int viewWidth) {
+    if (left < scrollX || right - left > viewWidth) return left;
+    if (right > scrollX + viewWidth) return right - viewWidth;
+    return scrollX;
+}
+
 std::string FormatColumnHeader(const HexLayout& l) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string text(size_t(std::max(l.lineWidth, 0)), ' ');

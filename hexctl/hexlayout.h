@@ -38,6 +38,10 @@ inline int CharColumn(const HexLayout& l, int i) { return l.offsetDigits + 3 * l
 // Bytes per line a host may fix (HXM_SETLINEBYTES): 1 to this.
 constexpr int kMaxFixedBytesPerLine = 256;
 
+// The sideways scroll position (pixels) that shows [left, right) of a line
+// in a view `viewWidth` wide, moving as little as it can from scrollX.
+int ScrolledToShow(int scrollX, int left, int right, int viewWidth);
+
 // The column header above the page: the offset column blank, each hex
 // pair's column offset within the line ("00 01 ... 0F"), and above each
 // character its offset's last digit; lineWidth characters.

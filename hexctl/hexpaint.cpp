@@ -2,6 +2,8 @@
 // drawn into the class DC; only the visible page is read and formatted.
 #include "hexcontrol.h"
 
+#include "handles.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -188,9 +190,8 @@ void CHexControl::FillBackground() {
     const int header = HeaderHeight();
     if (header > 0) {
         RECT strip{0, 0, client.right, header};
-        HBRUSH brush = CreateSolidBrush(colors_.colors[kClrLeftBk]);
-        FillRect(dc_, &strip, brush);
-        DeleteObject(brush);
+        const CBrushHandle brush(CreateSolidBrush(colors_.colors[kClrLeftBk]));
+        FillRect(dc_, &strip, brush.Get());
     }
     CPageOrigin origin(dc_, -scrollX_, header);
     const int middle = (d + 1) * cellWidth_;

@@ -127,6 +127,20 @@ TEST(HexLayout, AFixedCountHoldsAtEveryWidth) {
     }
 }
 
+TEST(HexLayout, SidewaysScrollingShowsTheCaretsColumn) {
+    const struct {
+        int scrollX, left, right, view, expected;
+    } cases[] = {
+        {0, 100, 116, 200, 0},     // in view: no move
+        {0, 190, 206, 200, 6},     // just past the right edge: the least move
+        {300, 100, 116, 200, 100}, // left of the view: to its left edge
+        {50, 50, 66, 200, 50},     // exactly at the left edge
+        {0, 100, 400, 200, 100},   // wider than the view: its start
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScrolledToShow(c.scrollX, c.left, c.right, c.view), c.expected) << c.left << " from " << c.scrollX;
+}
+
 TEST(HexLayout, ColumnHeaderNamesEachColumn) {
     HexLayout l;
     l.fixedBytesPerLine = 16;

@@ -539,6 +539,14 @@ TEST_F(HexWindowTest, AFixedCountOfBytesPerLineHoldsAtEveryWidthAndScrollsSidewa
     ExpectSel(1, 16 + 5, 16 + 5);
     Send(WM_HSCROLL, SB_LEFT);
     EXPECT_EQ(GetScrollPos(hex, SB_HORZ), 0);
+    // The arrow keys take the view sideways with the caret.
+    Click(MAKELPARAM((4 + 2) * cw + 1, 1));
+    for (int i = 0; i < 30; ++i) Key(VK_RIGHT);
+    ExpectSel(1, 15, 15);
+    const int shown = GetScrollPos(hex, SB_HORZ);
+    EXPECT_GT(shown, 0);
+    EXPECT_GE((4 + 2 + 3 * 15) * cw, shown);
+    EXPECT_LE((4 + 2 + 3 * 15 + 2) * cw, shown + Client().right);
     // Fit again: the lines follow the width, the bar goes.
     ASSERT_EQ(Send(HXM_SETLINEBYTES, 0, nullptr), 0);
     EXPECT_EQ(BytesPerLine(), [&] {
