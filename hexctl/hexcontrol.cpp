@@ -174,7 +174,10 @@ LRESULT CHexControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         return OnSetLineBytes(lp);
     case HXM_SETHEADER: {
         const bool previous = std::exchange(header_, lp != 0);
-        if (previous != header_) Relayout();
+        if (previous != header_) {
+            Relayout();
+            ReportPage();
+        }
         return previous ? 1 : 0;
     }
     case HXM_SETMARKS:

@@ -122,6 +122,8 @@ private:
     // The horizontal scroll bar for the line width (fixed bytes per line only).
     void UpdateHorizontalBar();
     LRESULT OnSetLineBytes(LPARAM count);
+    // Posts HXN_SCROLLED with the page as it is now.
+    void ReportPage();
     void MoveRight();                // the caret after a typed digit or character
     HexNavState NavState() const;
     void CarryOut(const HexNavState& next, const HexNavActions& actions);

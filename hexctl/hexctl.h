@@ -247,12 +247,14 @@ constexpr unsigned HXM_GETLINEBYTES = 8029;
 // width (a horizontal scroll bar shows when the window is narrower than a
 // line), or 0 for as many as the width holds (the start value). Result 0; 87
 // above 256 (nothing changes). Relayouts, keeping the top offset's line on
-// top; HXM_GETLINEBYTES answers the count.
+// top, and posts HXN_SCROLLED (the page holds other bytes); HXM_GETLINEBYTES
+// answers the count.
 constexpr unsigned HXM_SETLINEBYTES = 8031;
 // Shows (lParam nonzero) or hides (0) the column header: one row above the
 // page with each column's offset within the line ("00 01 ... 0F"), in the
 // offset column's colours, scrolling sideways with the page; the page has a
-// row less. Hidden at start. Result: the previous state (1 or 0).
+// row less, told by HXN_SCROLLED. Hidden at start. Result: the previous state
+// (1 or 0).
 constexpr unsigned HXM_SETHEADER = 8032;
 
 // ---- saving

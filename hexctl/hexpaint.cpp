@@ -139,7 +139,16 @@ LRESULT CHexControl::OnSetLineBytes(LPARAM count) {
         anchorLine_ = layout_.topLine;
     }
     Relayout();
+    ReportPage();
     return 0;
+}
+
+void CHexControl::ReportPage() {
+    if (!HasSource()) return;
+    topOffset_ = layout_.TopOffset();
+    pageBytesReported_ = uint16_t(layout_.BytesPerPage());
+    PostMessageW(notify_, HXN_SCROLLED, reinterpret_cast<WPARAM>(&pageBytesReported_),
+                 reinterpret_cast<LPARAM>(&topOffset_));
 }
 
 void CHexControl::Relayout() {

@@ -518,6 +518,9 @@ TEST_F(HexWindowTest, AFixedCountOfBytesPerLineHoldsAtEveryWidthAndScrollsSidewa
     OpenFile(10000);
     EXPECT_EQ(Send(HXM_SETLINEBYTES, 0, reinterpret_cast<const void*>(LPARAM(257))), ERROR_INVALID_PARAMETER);
     ASSERT_EQ(Send(HXM_SETLINEBYTES, 0, reinterpret_cast<const void*>(LPARAM(16))), 0);
+    PumpMessages();
+    ASSERT_EQ(Count(HXN_SCROLLED), 1);  // the host hears of the page's new length
+    EXPECT_EQ(g_notes.back().pageBytes, 16 * Rows());
     const int lineWidth = (4 + 4 * 16 + 4) * cw;
     for (int width : {lineWidth / 2, lineWidth + 40, lineWidth * 2}) {
         MoveWindow(hex, 0, 0, width, 400, TRUE);
@@ -572,9 +575,14 @@ TEST_F(HexWindowTest, TheColumnHeaderShowsEachColumnsOffsetAndScrollsWithThePage
     ASSERT_EQ(Send(HXM_SETLINEBYTES, 0, reinterpret_cast<const void*>(LPARAM(16))), 0);
     uint16_t before = 0, after = 0;
     Send(HXM_GETPAGEBYTES, 0, &before);
+    PumpMessages();
+    g_notes.clear();
     EXPECT_EQ(Send(HXM_SETHEADER, 0, reinterpret_cast<const void*>(LPARAM(1))), 0);
     EXPECT_EQ(Send(HXM_SETHEADER, 0, reinterpret_cast<const void*>(LPARAM(1))), 1);
+    PumpMessages();
     Send(HXM_GETPAGEBYTES, 0, &after);
+    ASSERT_EQ(Count(HXN_SCROLLED), 1);
+    EXPECT_EQ(g_notes.back().pageBytes, after);
     EXPECT_EQ(after, before - 16);  // a row less for the page
     EXPECT_EQ(Top(), 0u);
     auto sameStrip = [&](int column, int columns, int row) {
