@@ -107,7 +107,8 @@ void CEditorView::OnInitialUpdate() {
 
 bool CEditorView::CanClose() {
     if (asked_ || !Modified()) return true;
-    const int answer = FwMessageBox(hwnd(), ChangePrompt(), MB_YESNO | MB_ICONQUESTION);
+    const int answer = FwMessageBox(hwnd(), ChangePrompt(), MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL) return false;
     if (answer == IDYES && !Save()) return false;  // the changes stay, and so does the view
     asked_ = true;
     return true;
@@ -118,6 +119,9 @@ bool CEditorView::OnCreate() {
                            reinterpret_cast<HMENU>(INT_PTR(kHexId)), GetModuleHandleW(nullptr), nullptr);
     if (!hex_) return false;
     Send(HXM_SETCOLORS, 0, reinterpret_cast<LPARAM>(&services_.colors));
+    Send(HXM_SETCHANGEDCOLOR, 0, LPARAM(services_.changedText));
+    Send(HXM_SETLINEBYTES, 0, services_.bytesPerRow);
+    Send(HXM_SETHEADER, 0, services_.columnHeader ? 1 : 0);
     if (variant_ == EditorVariant::Memory) return true;
     panel_ = std::make_unique<CInfoPanel>();
     if (!panel_->Create(hwnd())) return false;
@@ -278,6 +282,9 @@ LRESULT CEditorView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         break;
     case HXN_SCROLLED:
         OnNotifyScrolled(wp, lp);
+        return 0;
+    case HXN_MODIFIED:
+        if (services_.changesMarked) services_.changesMarked(*this);
         return 0;
     case HXN_SELCHANGED:
         if (panel_ && lp) panel_->OnSelection(*reinterpret_cast<const HexSelection*>(lp));

@@ -26,6 +26,11 @@
 // What an editor needs from the application around it.
 struct EditorServices {
     HexColors colors{};
+    uint32_t changedText = 0x0000FF;  // changed bytes' text (HXM_SETCHANGEDCOLOR)
+    int bytesPerRow = 0;              // HXM_SETLINEBYTES
+    bool columnHeader = false;        // HXM_SETHEADER
+    // The editor's unsaved-changes state changed (HasChanges).
+    std::function<void(CContentView& view)> changesMarked;
     // Shows a popup drawn like the main menu (owner-drawn, with the toolbar
     // icons) and answers the command chosen, 0 for none.
     std::function<UINT(HMENU popup, HWND owner, POINT screen)> trackMenu;
@@ -58,10 +63,11 @@ public:
     // to what the control holds (a command may edit, undo, jump or relayout
     // without a notification).
     bool OnCmdMsg(UINT id, CCmdUI* ui) override;
-    // Asks about unsaved changes; false when the view must stay (a save the
-    // user asked for failed).
+    // Asks about unsaved changes; false when the view must stay (the user
+    // answered Cancel, or a save the user asked for failed).
     bool CanClose() override;
     void CloseCancelled() override { asked_ = false; }
+    bool HasChanges() const override { return Modified(); }
     // Writes the changes back to the source; true when all of it was written.
     virtual bool Save() = 0;
     virtual void SaveAs() = 0;

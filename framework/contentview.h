@@ -14,11 +14,14 @@ public:
     // The entry the view shows (empty for the tools that need none).
     const CDocEntry& entry() const { return entry_; }
     // Asked before the view is closed (Close, Close All, Exit); false keeps
-    // it open (an editor whose changes could not be saved).
+    // it open (an editor whose changes could not be saved, or whose change
+    // prompt was cancelled).
     virtual bool CanClose() { return true; }
     // A close it agreed to did not happen (another view refused): it asks
     // again next time.
     virtual void CloseCancelled() {}
+    // The view holds changes not yet saved (its tab and the caption show "*").
+    virtual bool HasChanges() const { return false; }
     // The entry now names another item (an editor saved under a new name).
     void SetEntry(CDocEntry entry) { entry_ = std::move(entry); }
 

@@ -156,7 +156,7 @@ void CFrameWnd::SetActiveView(CView* view, bool focus) {
 void CFrameWnd::UpdateFrameTitle() {
     if (!hwnd()) return;
     std::wstring caption = CFwApp::Get() ? CFwApp::Get()->AppName() : L"";
-    if (document_ && !document_->GetTitle().empty()) caption = document_->GetTitle() + L" - " + caption;
+    if (document_ && !document_->GetTitle().empty()) caption = document_->FrameTitle() + L" - " + caption;
     SetWindowTextW(hwnd(), caption.c_str());
 }
 

@@ -38,6 +38,9 @@ public:
 
     const std::wstring& GetTitle() const { return title_; }
     virtual void SetTitle(const std::wstring& title);
+    // What the frame's caption shows of the document: its title, unless a
+    // document adds to it.
+    virtual std::wstring FrameTitle() const { return title_; }
     const std::wstring& GetPathName() const { return pathName_; }
     virtual void SetPathName(const std::wstring& path, bool addToRecent);
 

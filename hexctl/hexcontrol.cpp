@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
+#include <utility>
 
 namespace {
 
@@ -33,6 +34,13 @@ CHexControl::CHexControl(HWND hwnd, HexPathBlock* clipboard) : hwnd_(hwnd), clip
 CHexControl::~CHexControl() = default;
 
 // ---- window messages
+
+void CHexControl::NotifyModified() {
+    const bool modified = data_.IsModified();
+    if (modified == modifiedTold_) return;
+    modifiedTold_ = modified;
+    PostMessageW(notify_, HXN_MODIFIED, modified ? 1 : 0, 0);
+}
 
 void CHexControl::OnCreate(const CREATESTRUCTW* create) {
     dc_ = GetDC(hwnd_);  // the class DC, kept for the window's life
@@ -97,6 +105,9 @@ LRESULT CHexControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_VSCROLL:
         OnVScroll(LOWORD(wp));
         break;
+    case WM_HSCROLL:
+        OnHScroll(LOWORD(wp));
+        break;
     case HXM_OPEN:
     case HXM_OPENPATH:
         return lp ? OnOpenPath(reinterpret_cast<const wchar_t*>(lp)) : ERROR_INVALID_PARAMETER;
@@ -149,6 +160,16 @@ LRESULT CHexControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         *reinterpret_cast<uint16_t*>(lp) = uint16_t(layout_.bytesPerLine);
         if (wp) *reinterpret_cast<uint16_t*>(wp) = uint16_t(layout_.offsetDigits);
         return 0;
+    case HXM_SETLINEBYTES:
+        return OnSetLineBytes(lp);
+    case HXM_SETHEADER: {
+        const bool previous = std::exchange(header_, lp != 0);
+        if (previous != header_) {
+            Relayout();
+            ReportPage();
+        }
+        return previous ? 1 : 0;
+    }
     case HXM_SETMARKS:
         return OnSetMarks(wp, reinterpret_cast<const HexSelection*>(lp));
     case HXM_SETCOLORS:
@@ -157,6 +178,11 @@ LRESULT CHexControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         SetTextColor(dc_, colors_.colors[kClrText]);
         SetBkColor(dc_, colors_.colors[kClrBk]);
         return 0;
+    case HXM_SETCHANGEDCOLOR: {
+        const COLORREF previous = std::exchange(changedColor_, COLORREF(lp));
+        PaintPage();
+        return LRESULT(previous);
+    }
     case HXM_SETFONTHEIGHT:
     case HXM_SETFONTWEIGHT:
     case HXM_SETITALIC:

@@ -27,6 +27,8 @@ public:
 
     // Handles one message; the window procedure finds the object and calls this.
     LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
+    // Posts HXN_MODIFIED when the modified state differs from the one last told.
+    void NotifyModified();
     // The source as opened (null without one).
     const HexSourceRef& OpenedSource() const { return data_.source(); }
 
@@ -70,6 +72,7 @@ private:
     void PaintPage();                // the whole content
     void PaintRange(uint64_t first, uint64_t last, int colorSet);
     void PaintSelection();
+    void PaintChanges();
     void DrawCaret();
     LRESULT OnFontSetter(UINT msg, LPARAM value);
     LRESULT OnSetTop(const uint64_t* offset);
@@ -81,6 +84,15 @@ private:
     LRESULT OnPaste();
     bool CanPaste() const;
     LRESULT OnFormatSel(UINT flags, HexDataBlock* block);
+    // ---- the system clipboard (hexclipboard.cpp)
+    // The copy's bytes (none for a virtual copy) and a text for other programs.
+    void PutOnSystemClipboard(const uint8_t* bytes, uint64_t count, uint64_t offset);
+    std::wstring ClipboardCharacters(const uint8_t* bytes, size_t count) const;
+    bool SystemClipboardHasData() const;
+    // What another program put there since the last copy becomes the shared
+    // clipboard: 1 taken, 0 nothing to take, -1 refused (after a message).
+    int TakeSystemClipboard();
+
     int RecordReference(HexEditOp op, uint64_t offset, uint64_t count, uint64_t newLength, HexSourceKind kind,
                         HexSourceRef source, uint64_t sourceOffset);
     // The source a block names by kind and path: the clipboard's own copy when
@@ -101,6 +113,14 @@ private:
     void OnLButtonUp(int x, int y);
     void OnMouseWheel(int delta);
     void OnVScroll(int action);
+    void OnHScroll(int action);
+    // Scrolls sideways so that the caret's (the selection's moving end's) column shows.
+    void ShowCaretColumn();
+    // The horizontal scroll bar for the line width (fixed bytes per line only).
+    void UpdateHorizontalBar();
+    LRESULT OnSetLineBytes(LPARAM count);
+    // Posts HXN_SCROLLED with the page as it is now.
+    void ReportPage();
     void MoveRight();                // the caret after a typed digit or character
     HexNavState NavState() const;
     void CarryOut(const HexNavState& next, const HexNavActions& actions);
@@ -118,6 +138,8 @@ private:
     uint64_t baseOffset_ = 0;
     HexPathBlock* clipboard_;
     HexColors colors_{};
+    COLORREF changedColor_ = kHexNoColor;
+    bool modifiedTold_ = false;
     HexLayout layout_;
     // The offset last made the top by HXM_SETTOP, kept on the top line through
     // relayouts while the top line is still the one it gave (anchorLine_).
@@ -128,6 +150,10 @@ private:
     int cellWidth_ = 8;
     int cellHeight_ = 16;
     int activeArea_ = 0;             // 0 none, 1 hex area, 2 character area
+    bool header_ = false;            // the column header row is shown
+    int scrollX_ = 0;                // pixels of the lines scrolled off to the left
+    // Pixels above the page (the column header row).
+    int HeaderHeight() const { return header_ && HasSource() ? cellHeight_ : 0; }
 
     int fontHeight_ = 16;
     int fontWeight_ = 400;

@@ -172,6 +172,13 @@ constexpr unsigned HXM_GETCHARSET = 5034;
 // Replaces the marked ranges by copies. wParam: count (at least 1). lParam:
 // HexSelection array. Result 0; 87 for no array or count 0; 8 out of memory.
 constexpr unsigned HXM_SETMARKS = 5035;
+// The text colour of changed bytes (the ranges of HXM_GETCHANGES), in both
+// the hex and the character area, over the normal background; marks and the
+// selection draw over it. lParam: 0x00BBGGRR, or kHexNoColor (CLR_NONE) to
+// draw changed bytes as the others. Result: the previous value. The control
+// starts with kHexNoColor. Repaints.
+constexpr unsigned HXM_SETCHANGEDCOLOR = 5036;
+constexpr uint32_t kHexNoColor = 0xFFFFFFFF;
 constexpr unsigned HXM_CANUNDO = 6025;  // 1 when an edit can be undone
 // Undoes the last edit, or the whole group of the last HXM_APPLYEDITS, and
 // selects the range of its (first) edit. Result 1 done, 0 nothing to undo, 8
@@ -204,13 +211,28 @@ constexpr unsigned HXM_APPLYEDITS = 6029;
 // process. A selection too large for memory is kept as a reference to what the
 // range holds now ("The data was copied virtually."); bytes that cannot be
 // read are refused with the system's text, leaving the clipboard as it was.
-// Result 1.
+// The system clipboard gets the bytes too (up to 16 MiB): in the registered
+// format kHexClipboardFormat, and as CF_UNICODETEXT, hex pairs ("48 65 6C")
+// when copied in the hex area, else the characters in the control's
+// character set; a larger or virtual copy puts only a short text there
+// saying what was copied. Result 1.
 constexpr unsigned HXM_COPY = 7029;
-// Pastes the shared clipboard at the selection (replacing a range; inserting
-// at a caret; overwriting on fixed-length sources). Result 1 done, 0 failed
+// Pastes at the selection (replacing a range; inserting at a caret;
+// overwriting on fixed-length sources): what another program put on the
+// system clipboard after the process's last HXM_COPY, else the shared
+// clipboard. From the system clipboard: kHexClipboardFormat as its bytes;
+// else text, in the hex area as hex pairs (blanks, line ends and "0x"
+// ignored; anything else is refused with a message and nothing changes), in
+// the character area as its characters in the control's character set. What
+// is taken from there becomes the shared clipboard. Result 1 done, 0 failed
 // (after the control's message boxes).
 constexpr unsigned HXM_PASTE = 7030;
-constexpr unsigned HXM_CANPASTE = 7031;  // 1 when the shared clipboard holds data
+// 1 when HXM_PASTE has something to paste (the shared clipboard, or another
+// program's data or text on the system clipboard).
+constexpr unsigned HXM_CANPASTE = 7031;
+// The registered clipboard format of the copied bytes: a uint64_t count, then
+// the bytes.
+constexpr wchar_t kHexClipboardFormat[] = L"Kiv Binary Data";
 // Deletes the selected bytes. wParam: nonzero = quiet. Result 0 done, 1 failed
 // (a fixed-length source or no memory, after the control's message boxes).
 constexpr unsigned HXM_DELETE = 7032;
@@ -221,6 +243,19 @@ constexpr unsigned HXM_GETPAGEBYTES = 8028;
 // offset column's digits. Both as the control lays out its lines now. Result
 // 0; 87 without lParam.
 constexpr unsigned HXM_GETLINEBYTES = 8029;
+// Fixes the bytes per line. lParam: 1 to 256 bytes, laid out whatever the
+// width (a horizontal scroll bar shows when the window is narrower than a
+// line), or 0 for as many as the width holds (the start value). Result 0; 87
+// above 256 (nothing changes). Relayouts, keeping the top offset's line on
+// top, and posts HXN_SCROLLED (the page holds other bytes); HXM_GETLINEBYTES
+// answers the count.
+constexpr unsigned HXM_SETLINEBYTES = 8031;
+// Shows (lParam nonzero) or hides (0) the column header: one row above the
+// page with each column's offset within the line ("00 01 ... 0F"), in the
+// offset column's colours, scrolling sideways with the page; the page has a
+// row less, told by HXN_SCROLLED. Hidden at start. Result: the previous state
+// (1 or 0).
+constexpr unsigned HXM_SETHEADER = 8032;
 
 // ---- saving
 
@@ -257,6 +292,9 @@ constexpr unsigned HXN_SELCHANGED = 8026;
 // bytes follow the page).
 // lParam: uint64_t* hovered offset.
 constexpr unsigned HXN_HOVER = 8027;
+// Posted to the parent when the answer of HXM_ISMODIFIED changes (an edit,
+// an undo back to the saved state, a save). wParam: the new answer (1 or 0).
+constexpr unsigned HXN_MODIFIED = 8030;
 // Sent to the report window on a match. wParam: 0 after HXM_FIND, after
 // HXM_FINDNEXT a uint64_t* count of matches so far. lParam: uint64_t* offset.
 constexpr unsigned HXN_FOUND = 3026;

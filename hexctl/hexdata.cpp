@@ -301,10 +301,12 @@ private:
 
 }  // namespace
 
-std::vector<HexChange> CHexData::Changes() const {
+std::vector<HexChange> CHexData::Changes() const { return ChangesIn(0, pieces_.Size()); }
+
+std::vector<HexChange> CHexData::ChangesIn(uint64_t offset, uint64_t count) const {
     CChangeList list(source_.get());
-    uint64_t at = 0;
-    pieces_.ForEach(0, pieces_.Size(), [&](const HexPieceRun& run, uint64_t within, uint64_t take) {
+    uint64_t at = offset;
+    pieces_.ForEach(offset, count, [&](const HexPieceRun& run, uint64_t within, uint64_t take) {
         list.Add(SourceOf(run), run.sourceOffset + within, take, at);
         at += take;
         return true;

@@ -86,6 +86,8 @@ public:
     // source at the same offset, merged and in order (virtual copies are
     // followed to the sources they were cut from). Throws std::bad_alloc.
     std::vector<HexChange> Changes() const;
+    // The same, for the `count` bytes from `offset` only (a page to paint).
+    std::vector<HexChange> ChangesIn(uint64_t offset, uint64_t count) const;
 
     bool CanUndo() const { return position_ > 0; }
     bool CanRedo() const { return position_ < log_.size(); }

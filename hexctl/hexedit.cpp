@@ -132,7 +132,7 @@ LRESULT CHexControl::OnReplace(const HexSelection* range, const HexDataBlock* bl
 }
 
 bool CHexControl::CanPaste() const {
-    return clipboard_ && clipboard_->block.data && clipboard_->block.count > 0;
+    return (clipboard_ && clipboard_->block.data && clipboard_->block.count > 0) || SystemClipboardHasData();
 }
 
 LRESULT CHexControl::OnCopy() {
@@ -156,6 +156,7 @@ LRESULT CHexControl::OnCopy() {
         c.block.offset = baseOffset_ + low;
         wcsncpy(c.path, sourceName_.c_str(), kHexPathChars - 1);
         c.path[kHexPathChars - 1] = 0;
+        PutOnSystemClipboard(nullptr, c.block.count, c.block.offset);
         MessageBoxW(hwnd_, L"The data was copied virtually.", L"Copied data", MB_OK);
         return 1;
     }
@@ -173,11 +174,14 @@ LRESULT CHexControl::OnCopy() {
     c.block.offset = baseOffset_ + low;
     wcsncpy(c.path, sourceName_.c_str(), kHexPathChars - 1);
     c.path[kHexPathChars - 1] = 0;
+    PutOnSystemClipboard(static_cast<const uint8_t*>(bytes), got.bytes, c.block.offset);
     return 1;
 }
 
 LRESULT CHexControl::OnPaste() {
-    if (!HasSource() || !CanPaste()) return 0;
+    if (!HasSource() || !clipboard_ || TakeSystemClipboard() < 0 || !clipboard_->block.data ||
+        clipboard_->block.count == 0)
+        return 0;
     const HexPathBlock& c = *clipboard_;
     const uint64_t size = Size();
     const uint64_t low = std::min(selection_.start, selection_.end);

@@ -41,7 +41,7 @@ HexNavState CHexControl::NavState() const {
     state.cellHeight = cellHeight_;
     RECT client{};
     GetClientRect(hwnd_, &client);
-    state.clientHeight = client.bottom;
+    state.clientHeight = client.bottom - HeaderHeight();
     return state;
 }
 
@@ -98,6 +98,30 @@ void CHexControl::OnVScroll(int action) {
     CarryOut(next, actions);
 }
 
+void CHexControl::OnHScroll(int action) {
+    SCROLLINFO info{sizeof info};
+    info.fMask = SIF_ALL;
+    if (!GetScrollInfo(hwnd_, SB_HORZ, &info)) return;
+    const int page = int(info.nPage), last = std::max(info.nMax + 1 - page, 0);
+    int x = scrollX_;
+    switch (action) {
+    case SB_LINELEFT: x -= cellWidth_; break;
+    case SB_LINERIGHT: x += cellWidth_; break;
+    case SB_PAGELEFT: x -= page; break;
+    case SB_PAGERIGHT: x += page; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: x = info.nTrackPos; break;
+    case SB_LEFT: x = 0; break;
+    case SB_RIGHT: x = last; break;
+    default: return;
+    }
+    x = std::clamp(x, 0, last);
+    if (x == scrollX_) return;
+    scrollX_ = x;
+    SetScrollPos(hwnd_, SB_HORZ, scrollX_, TRUE);
+    PaintPage();
+}
+
 void CHexControl::OnMouseWheel(int delta) {
     HexNavState next = NavState();
     const HexNavActions actions = HexNavWheel(next, delta);
@@ -118,6 +142,21 @@ void CHexControl::OnKeyDown(UINT key) {
     HexNavState next = NavState();
     const HexNavActions actions = HexNavKeyDown(next, navKey, KeyDown(VK_SHIFT), KeyDown(VK_CONTROL));
     CarryOut(next, actions);
+    ShowCaretColumn();
+}
+
+void CHexControl::ShowCaretColumn() {
+    if (layout_.fixedBytesPerLine == 0) return;
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    const int i = int(selection_.end % uint64_t(layout_.bytesPerLine));
+    const int column = activeArea_ == 2 ? CharColumn(layout_, i) : HexColumn(layout_, i);
+    const int width = activeArea_ == 2 ? 1 : 2;
+    const int x = std::max(0, ScrolledToShow(scrollX_, column * cellWidth_, (column + width) * cellWidth_, client.right));
+    if (x == scrollX_) return;
+    scrollX_ = x;
+    UpdateHorizontalBar();
+    PaintPage();
 }
 
 void CHexControl::OnKeyUp(UINT key) {
@@ -133,19 +172,19 @@ void CHexControl::OnLButtonDown(int x, int y) {
     SetFocus(hwnd_);
     if (HasSource()) SetCapture(hwnd_);
     HexNavState next = NavState();
-    const HexNavActions actions = HexNavButtonDown(next, x, y);
+    const HexNavActions actions = HexNavButtonDown(next, x + scrollX_, y - HeaderHeight());
     CarryOut(next, actions);
 }
 
 void CHexControl::OnMouseMove(int x, int y, bool leftButton) {
     HexNavState next = NavState();
-    const HexNavActions actions = HexNavMouseMove(next, x, y, leftButton);
+    const HexNavActions actions = HexNavMouseMove(next, x + scrollX_, y - HeaderHeight(), leftButton);
     CarryOut(next, actions);
 }
 
 void CHexControl::OnLButtonUp(int x, int y) {
     if (GetCapture() == hwnd_) ReleaseCapture();
     HexNavState next = NavState();
-    const HexNavActions actions = HexNavButtonUp(next, x, y);
+    const HexNavActions actions = HexNavButtonUp(next, x + scrollX_, y - HeaderHeight());
     CarryOut(next, actions);
 }

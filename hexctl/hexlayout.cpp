@@ -38,9 +38,10 @@ void RecomputeLayout(HexLayout& l, uint64_t size, uint64_t digitsFor, int width,
     const uint64_t shownEnd = std::min<uint64_t>((uint64_t(l.rows) + l.topLine) * uint64_t(l.bytesPerLine), size);
     const uint64_t lastShown = shownEnd ? shownEnd - 1 : 0;
     const int columns = cellWidth > 0 ? width / cellWidth : 0;
-    const int b = (columns - l.offsetDigits - 3) / 4;
+    const int fitted = (columns - l.offsetDigits - 3) / 4;
+    const int b = l.fixedBytesPerLine > 0 ? l.fixedBytesPerLine : fitted;
     const int rows = cellHeight > 0 ? height / cellHeight : 0;
-    if (b >= 2) {
+    if (b >= 2 || l.fixedBytesPerLine > 0) {
         l.bytesPerLine = b;
         l.lineCount = size / uint64_t(b) + (uint64_t(b) * (size / uint64_t(b)) < size ? 1 : 0);
         l.lineWidth = l.offsetDigits + 4 * b + 4;
@@ -51,6 +52,25 @@ void RecomputeLayout(HexLayout& l, uint64_t size, uint64_t digitsFor, int width,
         }
     }
     l.rows = rows;
+}
+
+int ScrolledToShow(int scrollX, int left, int right, int viewWidth) {
+    if (left < scrollX || right - left > viewWidth) return left;
+    if (right > scrollX + viewWidth) return right - viewWidth;
+    return scrollX;
+}
+
+std::string FormatColumnHeader(const HexLayout& l) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string text(size_t(std::max(l.lineWidth, 0)), ' ');
+    for (int i = 0; i < l.bytesPerLine; ++i) {
+        const size_t hex = size_t(HexColumn(l, i)), ch = size_t(CharColumn(l, i));
+        if (ch >= text.size()) break;
+        text[hex] = kHex[(i >> 4) & 15];
+        text[hex + 1] = kHex[i & 15];
+        text[ch] = kHex[i & 15];
+    }
+    return text;
 }
 
 std::string FormatOffset(uint64_t offset, int digits) {

@@ -10,6 +10,7 @@ struct HexLayout {
     int offsetDigits = 10;  // 10 while no source is open
     uint64_t scrollDivisor = 1;
     int bytesPerLine = 16;
+    int fixedBytesPerLine = 0;  // 0: as many as the width holds
     int rows = 0;
     int lineWidth = 10 + 4 * 16 + 4;  // characters
     uint64_t lineCount = 0;
@@ -22,15 +23,29 @@ struct HexLayout {
 void DigitsAndDivisor(uint64_t size, int& digits, uint64_t& divisor);
 
 // Recomputes the layout for a client area of width x height pixels and a
-// character cell; digitsFor is the largest offset shown (base + size). A
-// width too narrow for two bytes per line keeps the previous bytes per line;
-// a top line other than 0 keeps the last byte that was visible in view.
+// character cell; digitsFor is the largest offset shown (base + size). With
+// fixedBytesPerLine set, lines hold that many bytes whatever the width (the
+// window scrolls sideways); otherwise as many as the width holds, and a
+// width too narrow for two bytes per line keeps the previous bytes per line.
+// A top line other than 0 keeps the last byte that was visible in view.
 void RecomputeLayout(HexLayout& layout, uint64_t size, uint64_t digitsFor, int width, int height, int cellWidth,
                      int cellHeight);
 
 // Columns of a line: the hex pair and the character of byte i.
 inline int HexColumn(const HexLayout& l, int i) { return l.offsetDigits + 2 + 3 * i; }
 inline int CharColumn(const HexLayout& l, int i) { return l.offsetDigits + 3 * l.bytesPerLine + 3 + i; }
+
+// Bytes per line a host may fix (HXM_SETLINEBYTES): 1 to this.
+constexpr int kMaxFixedBytesPerLine = 256;
+
+// The sideways scroll position (pixels) that shows [left, right) of a line
+// in a view `viewWidth` wide, moving as little as it can from scrollX.
+int ScrolledToShow(int scrollX, int left, int right, int viewWidth);
+
+// The column header above the page: the offset column blank, each hex
+// pair's column offset within the line ("00 01 ... 0F"), and above each
+// character its offset's last digit; lineWidth characters.
+std::string FormatColumnHeader(const HexLayout& layout);
 
 // The offset column's text: 4 to 8 digits as such; 9 to 16 digits as the
 // high 32 bits in digits - 8 digits and the low 32 bits in 8.

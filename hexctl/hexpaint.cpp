@@ -2,21 +2,25 @@
 // drawn into the class DC; only the visible page is read and formatted.
 #include "hexcontrol.h"
 
+#include "handles.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
 namespace {
 
-enum ColorSet { kNormal, kActive, kSelected };
+enum ColorSet { kNormal, kActive, kSelected, kChanged };
 
 struct AreaColors {
     COLORREF hexText, hexBk, charText, charBk;
 };
 
-AreaColors ColorsOf(const HexColors& c, int set) {
+AreaColors ColorsOf(const HexColors& c, COLORREF changed, int set) {
     const uint32_t* v = c.colors;
     switch (set) {
+    case kChanged:
+        return {changed, v[kClrBk], changed, v[kClrRightBk]};
     case kActive:
         return {v[kClrActiveText], v[kClrActiveBk], v[kClrRightActiveText], v[kClrRightActiveBk]};
     case kSelected:
@@ -25,6 +29,21 @@ AreaColors ColorsOf(const HexColors& c, int set) {
         return {v[kClrText], v[kClrBk], v[kClrRightText], v[kClrRightBk]};
     }
 }
+
+// Moves the DC's origin to where the page starts (below the header, the
+// lines scrolled sideways) while a paint runs; the class DC keeps no origin
+// between paints, so whoever else draws or reads it sees the window's.
+class CPageOrigin {
+public:
+    CPageOrigin(HDC dc, int x, int y) : dc_(dc) { SetViewportOrgEx(dc_, x, y, &previous_); }
+    ~CPageOrigin() { SetViewportOrgEx(dc_, previous_.x, previous_.y, nullptr); }
+    CPageOrigin(const CPageOrigin&) = delete;
+    CPageOrigin& operator=(const CPageOrigin&) = delete;
+
+private:
+    HDC dc_;
+    POINT previous_{};
+};
 
 }  // namespace
 
@@ -96,6 +115,42 @@ void CHexControl::UpdateScrollBar(bool) {
     SetScrollInfo(hwnd_, SB_VERT, &info, TRUE);
 }
 
+void CHexControl::UpdateHorizontalBar() {
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    const int width = layout_.fixedBytesPerLine > 0 && HasSource() ? layout_.lineWidth * cellWidth_ : 0;
+    scrollX_ = std::clamp(scrollX_, 0, std::max(width - int(client.right), 0));
+    // Without SIF_DISABLENOSCROLL the bar goes when the lines fit.
+    SCROLLINFO info{sizeof info};
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = width > 0 ? width - 1 : 0;
+    info.nPage = UINT(std::max(int(client.right), 0));
+    info.nPos = scrollX_;
+    SetScrollInfo(hwnd_, SB_HORZ, &info, TRUE);
+}
+
+LRESULT CHexControl::OnSetLineBytes(LPARAM count) {
+    if (count < 0 || count > kMaxFixedBytesPerLine) return ERROR_INVALID_PARAMETER;
+    if (layout_.fixedBytesPerLine == int(count)) return 0;
+    layout_.fixedBytesPerLine = int(count);
+    if (HasSource()) {
+        topAnchor_ = layout_.TopOffset();
+        anchorLine_ = layout_.topLine;
+    }
+    Relayout();
+    ReportPage();
+    return 0;
+}
+
+void CHexControl::ReportPage() {
+    if (!HasSource()) return;
+    topOffset_ = layout_.TopOffset();
+    pageBytesReported_ = uint16_t(layout_.BytesPerPage());
+    PostMessageW(notify_, HXN_SCROLLED, reinterpret_cast<WPARAM>(&pageBytesReported_),
+                 reinterpret_cast<LPARAM>(&topOffset_));
+}
+
 void CHexControl::Relayout() {
     RECT client{};
     GetClientRect(hwnd_, &client);
@@ -104,6 +159,7 @@ void CHexControl::Relayout() {
         layout_.lineCount = 0;
         layout_.topLine = 0;
         layout_.rows = cellHeight_ > 0 ? client.bottom / cellHeight_ : 0;
+        UpdateHorizontalBar();
         UpdateScrollBar(true);
         FillBackground();
         return;
@@ -112,13 +168,18 @@ void CHexControl::Relayout() {
     // changes (a window laid out again after its first update), until
     // something else moves the page; otherwise the last byte shown stays.
     const bool anchored = topAnchor_ && layout_.topLine == anchorLine_;
-    RecomputeLayout(layout_, Size(), baseOffset_ + Size(), client.right, client.bottom, cellWidth_, cellHeight_);
+    RecomputeLayout(layout_, Size(), baseOffset_ + Size(), client.right, client.bottom - HeaderHeight(), cellWidth_,
+                    cellHeight_);
     if (anchored) {
         layout_.topLine = std::min(*topAnchor_ / uint64_t(layout_.bytesPerLine), MaxTopLine(layout_));
         anchorLine_ = layout_.topLine;
     } else {
         topAnchor_.reset();
     }
+    UpdateHorizontalBar();
+    RECT now{};
+    GetClientRect(hwnd_, &now);
+    if (now.bottom != client.bottom) return;  // the bar came or went: the relayout that caused did the rest
     UpdateScrollBar(true);
     PaintPage();
 }
@@ -135,11 +196,18 @@ void CHexControl::FillBackground() {
         FillRect(dc_, &r, brush);
         DeleteObject(brush);
     };
+    const int header = HeaderHeight();
+    if (header > 0) {
+        RECT strip{0, 0, client.right, header};
+        const CBrushHandle brush(CreateSolidBrush(colors_.colors[kClrLeftBk]));
+        FillRect(dc_, &strip, brush.Get());
+    }
+    CPageOrigin origin(dc_, -scrollX_, header);
     const int middle = (d + 1) * cellWidth_;
     const int right = (layout_.lineWidth - b - 2) * cellWidth_;
     fill(0, middle, colors_.colors[kClrLeftBk]);
     fill(middle, middle + (3 * b + 1) * cellWidth_, colors_.colors[kClrBk]);
-    fill(right, std::max<int>(client.right, right), colors_.colors[kClrRightBk]);
+    fill(right, std::max<int>(client.right + scrollX_, right), colors_.colors[kClrRightBk]);
 }
 
 bool CHexControl::FormatCurrentPage() {
@@ -165,7 +233,8 @@ void CHexControl::PaintRange(uint64_t first, uint64_t last, int colorSet) {
     if (first > last || last < top || first >= pageEnd || pageText_.empty()) return;
     first = std::max(first, top);
     last = std::min(last, pageEnd - 1);
-    const AreaColors colors = ColorsOf(colors_, colorSet);
+    CPageOrigin origin(dc_, -scrollX_, HeaderHeight());
+    const AreaColors colors = ColorsOf(colors_, changedColor_, colorSet);
     for (uint64_t line = first / b; line <= last / b; ++line) {
         const int k = int(line - layout_.topLine);
         const int i0 = int(std::max(first, line * b) - line * b);
@@ -183,6 +252,13 @@ void CHexControl::PaintRange(uint64_t first, uint64_t last, int colorSet) {
     }
 }
 
+void CHexControl::PaintChanges() {
+    if (changedColor_ == kHexNoColor || !data_.IsModified()) return;
+    const uint64_t top = layout_.TopOffset();
+    for (const HexChange& change : data_.ChangesIn(top, uint64_t(layout_.BytesPerPage())))
+        PaintRange(change.offset, change.offset + change.length - 1, kChanged);
+}
+
 void CHexControl::PaintSelection() {
     if (selection_.mode != 3 && selection_.start == selection_.end) return;
     PaintRange(std::min(selection_.start, selection_.end), std::max(selection_.start, selection_.end), kSelected);
@@ -192,9 +268,17 @@ void CHexControl::PaintPage() {
     FillBackground();
     if (!HasSource() || !FormatCurrentPage()) return;
     topOffset_ = layout_.TopOffset();
+    if (header_) {
+        CPageOrigin origin(dc_, -scrollX_, 0);
+        const std::string header = FormatColumnHeader(layout_);
+        SetTextColor(dc_, colors_.colors[kClrLeftText]);
+        SetBkColor(dc_, colors_.colors[kClrLeftBk]);
+        TextOutA(dc_, 0, 0, header.data(), int(header.size()));
+    }
+    CPageOrigin origin(dc_, -scrollX_, HeaderHeight());
     const int d = layout_.offsetDigits;
     const uint64_t b = uint64_t(layout_.bytesPerLine);
-    const AreaColors normal = ColorsOf(colors_, kNormal);
+    const AreaColors normal = ColorsOf(colors_, changedColor_, kNormal);
     for (int k = 0; k < layout_.rows; ++k) {
         const uint64_t lineStart = (layout_.topLine + uint64_t(k)) * b;
         if (lineStart >= Size()) break;
@@ -211,6 +295,7 @@ void CHexControl::PaintPage() {
         const int ch = CharColumn(layout_, 0);
         TextOutA(dc_, ch * cellWidth_, y, text + ch, layout_.lineWidth - ch);
     }
+    PaintChanges();
     // Only the first mark that meets the page is drawn in the active colours.
     const uint64_t pageEnd = topOffset_ + uint64_t(layout_.BytesPerPage());
     for (const HexSelection& mark : marks_) {
@@ -248,10 +333,11 @@ void CHexControl::DrawCaret() {
         text = colors_.colors[kClrSelText];
         back = insert ? colors_.colors[kClrInsertCaret] : colors_.colors[kClrSelBk];
     } else {
-        const AreaColors own = ColorsOf(colors_, inMark ? kActive : kNormal);
+        const AreaColors own = ColorsOf(colors_, changedColor_, inMark ? kActive : kNormal);
         text = hexArea ? own.hexText : own.charText;
         back = hexArea ? own.hexBk : own.charBk;
     }
+    CPageOrigin origin(dc_, -scrollX_, HeaderHeight());
     const COLORREF oldText = SetTextColor(dc_, text);
     const COLORREF oldBack = SetBkColor(dc_, back);
     const char* lineText = pageText_.data() + size_t(k) * size_t(layout_.lineWidth);

@@ -20,7 +20,9 @@ LRESULT CALLBACK HexWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return DefWindowProcW(hwnd, msg, wp, lp);
     }
     try {
-        return control->Dispatch(msg, wp, lp);
+        const LRESULT result = control->Dispatch(msg, wp, lp);
+        control->NotifyModified();
+        return result;
     } catch (const std::bad_alloc&) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }

@@ -18,6 +18,7 @@ const ColorChoice kColorChoices[kColorChoiceCount] = {
     {L"Right Selection Backgrawnd", 14},
     {L"Right Active Text", 17},
     {L"Right Active Backgrawnd", 16},
+    {L"Changed Bytes Text", kClrChangedText},
 };
 
 // The picture (res/draw_images.py, bitmap 188) draws its columns on exactly these rectangles.

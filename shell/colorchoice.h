@@ -13,8 +13,9 @@ struct ColorChoice {
     int tableIndex;
 };
 
-constexpr int kColorChoiceCount = 14;
-// In list order; table entries 2 to 5 and 18 (the insert-mode caret) are not offered.
+constexpr int kColorChoiceCount = 15;
+// In list order; table entries 2 to 5 and 18 (the insert-mode caret) are not
+// offered; the last, changed bytes' text, has no place in the picture.
 extern const ColorChoice kColorChoices[kColorChoiceCount];
 
 // A column of the sample picture in dialog client pixels (right and bottom

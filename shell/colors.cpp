@@ -9,9 +9,12 @@ const wchar_t* const kColorValueNames[kStoredColors] = {
     L"clr_rbk", L"clr_rtxt", L"clr_rsbk", L"clr_rstxt", L"clr_rabk", L"clr_ratxt",
 };
 
+const wchar_t* const kChangedTextValueName = L"clr_chtxt";
+
 ColorTable ToColorTable(const HexColors& colors) {
     ColorTable table{};
     std::copy(std::begin(colors.colors), std::end(colors.colors), table.begin());
+    table[kClrChangedText] = kChangedTextColor;
     return table;
 }
 

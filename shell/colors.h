@@ -7,16 +7,22 @@
 #include <array>
 #include <cstdint>
 
-using ColorTable = std::array<uint32_t, kHexColorCount>;
+// The control's table, then the application's own entries.
+constexpr int kClrChangedText = kHexColorCount;  // changed bytes' text
+constexpr int kColorTableSize = kHexColorCount + 1;
+using ColorTable = std::array<uint32_t, kColorTableSize>;
 using SystemColors = HexSystemColors;
 
-// Entries 0..17 are settings; the last, kClrInsertCaret, is fixed.
+// Entries 0..17 are settings; kClrInsertCaret is fixed.
 constexpr int kStoredColors = kClrInsertCaret;
 // The insert-mode caret background the application gives every control.
 constexpr uint32_t kInsertCaretColor = 0x3A8276;
+constexpr uint32_t kChangedTextColor = 0x0000FF;
 
 // Registry value names (section "settings") of entries 0..17.
 extern const wchar_t* const kColorValueNames[kStoredColors];
+// The changed bytes' text colour, stored beside them.
+extern const wchar_t* const kChangedTextValueName;
 
 ColorTable ToColorTable(const HexColors& colors);
 

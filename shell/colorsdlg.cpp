@@ -115,8 +115,10 @@ void CColorsDlg::OnUseDefaults() {
 
 void CColorsDlg::OnOK() {
     const CProfile& profile = CFwApp::Get()->Profile();
-    for (int i = 0; i < kStoredColors; ++i) {
-        if (LONG status = profile.WriteInt(L"settings", kColorValueNames[i], colors_[size_t(i)])) {
+    for (int i = 0; i <= kStoredColors; ++i) {
+        const bool changed = i == kStoredColors;  // the last value is the changed bytes' colour
+        const wchar_t* name = changed ? kChangedTextValueName : kColorValueNames[i];
+        if (LONG status = profile.WriteInt(L"settings", name, colors_[size_t(changed ? kClrChangedText : i)])) {
             FwMessageBox(hwnd(), SystemErrorText(DWORD(status)));
             break;
         }

@@ -4,6 +4,7 @@
 #include "analysisview.h"
 #include "bugreport.h"
 #include "editorview.h"
+#include "hexviewsettings.h"
 #include "kivapp.h"
 #include "kivdoc.h"
 #include "mainfrm.h"
@@ -18,7 +19,13 @@ namespace {
 
 EditorServices MakeEditorServices(CKivApp* app) {
     EditorServices services;
-    if (app) std::copy(app->Colors().begin(), app->Colors().end(), services.colors.colors);
+    if (app) {
+        std::copy_n(app->Colors().begin(), kHexColorCount, services.colors.colors);
+        services.changedText = app->Colors()[kClrChangedText];
+        const HexViewSettings view = LoadHexViewSettings(app->Profile());
+        services.bytesPerRow = view.bytesPerRow;
+        services.columnHeader = view.columnHeader;
+    }
     services.trackMenu = [](HMENU popup, HWND owner, POINT screen) {
         COwnerDrawMenu drawn(MainMenuImages());
         return TrackOwnerDrawnMenu(drawn, popup, owner, screen);
@@ -28,6 +35,9 @@ EditorServices MakeEditorServices(CKivApp* app) {
     };
     services.showBookmarks = [app](const void* owner, const std::vector<std::wstring>& names) {
         if (CMainFrame* frame = app ? app->Frame() : nullptr) frame->ShowBookmarks(owner, names);
+    };
+    services.changesMarked = [app](CContentView&) {
+        if (CKivDoc* doc = app ? app->Document() : nullptr) doc->ChangesMarked();
     };
     services.withdrawBookmarks = [app](const void* owner) {
         if (CMainFrame* frame = app ? app->Frame() : nullptr) frame->WithdrawBookmarks(owner);

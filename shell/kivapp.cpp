@@ -98,6 +98,7 @@ bool CKivApp::CheckPlatform() {
 void CKivApp::LoadColors() {
     colors_ = DefaultColorTable(CurrentSystemColors());
     for (int i = 0; i < kStoredColors; ++i) colors_[i] = Profile().GetInt(L"settings", kColorValueNames[i], colors_[i]);
+    colors_[kClrChangedText] = Profile().GetInt(L"settings", kChangedTextValueName, colors_[kClrChangedText]);
 }
 
 void CKivApp::ApplyDiskSettings() {

@@ -98,9 +98,9 @@ bool CKivDoc::OnOpenDocument(const std::wstring& pseudoPath) {
     if (CDocEntry* open = FindEntry(entry)) {
         // Already open: only its tab is selected; failure keeps the framework
         // from creating another view.
-        SetTitle(entry.name);
         current_ = open;
         RecomputeIndex();
+        SetTitle(entry.name);
         SetPathName(open->path, false);
         UpdateAllViews(nullptr, 0);
         return false;
@@ -145,9 +145,9 @@ bool CKivDoc::OnOpenDocument(const std::wstring& pseudoPath) {
 void CKivDoc::SelectEntry(int index) {
     if (index < 0 || size_t(index) >= entries_.size()) return;
     const CDocEntry& picked = *entries_[size_t(index)];
-    SetTitle(picked.name);
     current_ = FindEntry(picked);
     RecomputeIndex();
+    SetTitle(picked.name);
     SetPathName(picked.path, false);
     UpdateAllViews(nullptr, 0);
 }
@@ -231,6 +231,20 @@ void CKivDoc::RenameEntry(CContentView& view, const std::wstring& path) {
         if (CFrameWnd* frame = GetFrame()) frame->UpdateFrameTitle();
     }
     UpdateAllViews(nullptr, kHintEntryRenamed);
+}
+
+void CKivDoc::ChangesMarked() {
+    UpdateAllViews(nullptr, kHintChangesMarked);
+    if (CFrameWnd* frame = GetFrame()) frame->UpdateFrameTitle();
+}
+
+std::wstring CKivDoc::FrameTitle() const {
+    if (!current_) return GetTitle();
+    for (CView* view : Views()) {
+        auto* content = dynamic_cast<CContentView*>(view);
+        if (content && SameEntry(content->entry(), *current_) && content->HasChanges()) return GetTitle() + L"*";
+    }
+    return GetTitle();
 }
 
 void CKivDoc::DeleteContents() {

@@ -16,6 +16,9 @@ class CContentView;
 // The update hint after an entry was renamed: tabs take the new names, the
 // recent list the current path.
 constexpr LPARAM kHintEntryRenamed = -1;
+// The update hint after a view's unsaved-changes state changed: the tabs
+// take their marks again.
+constexpr LPARAM kHintChangesMarked = -2;
 
 class CKivDoc : public CDocument {
 public:
@@ -35,6 +38,10 @@ public:
     // A view's entry now names another file (Save As): the entry, its tab,
     // the title and the recent list follow.
     void RenameEntry(CContentView& view, const std::wstring& path);
+    // A view's unsaved-changes state changed: its tab and the caption follow.
+    void ChangesMarked();
+    // The current entry's name, with "*" while its view holds unsaved changes.
+    std::wstring FrameTitle() const override;
 
     std::wstring GetEntryName() const;
     std::wstring GetEntryPath() const;

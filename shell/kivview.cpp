@@ -134,10 +134,12 @@ void CKivView::OnInitialUpdate() {
 }
 
 void CKivView::OnUpdate(CView*, LPARAM hint) {
-    if (hint == kHintEntryRenamed) {
+    if (hint == kHintEntryRenamed || hint == kHintChangesMarked) {
         if (CKivDoc* doc = Doc())
-            for (int i = 0; i < tabs_.Count() && size_t(i) < doc->EntryCount(); ++i)
-                tabs_.SetCaption(i, doc->Entry(size_t(i)).name);
+            for (int i = 0; i < tabs_.Count() && size_t(i) < doc->EntryCount(); ++i) {
+                const CContentView* view = tabs_.View(i);
+                tabs_.SetCaption(i, doc->Entry(size_t(i)).name + (view && view->HasChanges() ? L"*" : L""));
+            }
         return;
     }
     if (hint > 0) {

@@ -10,6 +10,7 @@
 #include "contentview.h"
 #include "editorview.h"
 #include "hexctl.h"
+#include "hexviewsettings.h"
 #include "htmlhelp.h"
 #include "kivapp.h"
 #include "resource.h"
@@ -34,6 +35,19 @@ RECT FirstStartRect() {
     const int width = (area.right - area.left) * 4 / 5, height = (area.bottom - area.top) * 4 / 5;
     const int x = (area.right - area.left - width) / 2, y = (area.bottom - area.top - height) / 2;
     return RECT{x, y, x + width, y + height};
+}
+
+// The width the tree's expanded items need to show their names whole: the
+// right end of the widest text, the vertical scroll bar and the borders.
+int TreeNamesWidth(HWND tree) {
+    int right = 0;
+    for (auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item;
+         item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, LPARAM(item)))) {
+        RECT r{};
+        *reinterpret_cast<HTREEITEM*>(&r) = item;
+        if (SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) right = std::max<int>(right, r.right);
+    }
+    return right + GetSystemMetrics(SM_CXVSCROLL) + 4 * GetSystemMetrics(SM_CXEDGE);
 }
 
 constexpr COLORREF kToolbarBackground = RGB(192, 192, 192);
@@ -92,6 +106,10 @@ CMainFrame::CMainFrame() {
     for (const auto& [command, bar] : toggles) {
         MapCommand(command, [this, bar = bar] { ToggleBar(bar); });
         MapUpdate(command, [this, bar = bar](CCmdUI& ui) { ui.SetCheck(BarVisible(bar) ? 1 : 0); });
+    }
+    for (auto& command : HexViewSettingCommands([this] { return hwnd(); })) {
+        MapCommand(command.id, std::move(command.run));
+        MapUpdate(command.id, std::move(command.update));
     }
     MapCommand(ID_TOOLS_CALCULATOR, [] {
         // By its full path in the system folder, never through a search path.
@@ -444,6 +462,12 @@ void CMainFrame::RestoreSettings() {
     placement.ptMaxPosition = POINT{value(L"pt_max_x", 0), value(L"pt_max_y", 0)};
     placement.showCmd = UINT(value(L"showCmd", SW_SHOWNORMAL));
     SetWindowPlacement(hwnd(), &placement);
+    if (!p.HasValue(kSettings, L"cxCur0")) {
+        RECT client{};
+        GetClientRect(hwnd(), &client);
+        treeWidth_ = FirstTreeWidth(TreeNamesWidth(leftView_.Tree()), client.right, kTreeMinimum);
+        column0_ = treeVisible_ ? treeWidth_ : 0;
+    }
     RecalcLayout();
 }
 

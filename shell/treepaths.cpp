@@ -1,8 +1,9 @@
-// Tree items to pseudo-paths, and the recent-files list.
+// Tree items to pseudo-paths, the recent-files list and the first tree width.
 #include "treepaths.h"
 
 #include "docentry.h"
 
+#include <algorithm>
 #include <cwctype>
 
 namespace {
@@ -77,6 +78,10 @@ bool AbsoluteFilePath(const std::wstring& path) {
            path[2] != L'?';
 }
 }  // namespace
+
+int FirstTreeWidth(int namesWidth, int windowWidth, int minimum) {
+    return std::min(std::max(namesWidth, minimum), std::max(windowWidth / 3, 0));
+}
 
 bool CRecentList::Add(const std::wstring& path) {
     if (!AbsoluteFilePath(path) || Contains(path)) return false;

@@ -25,6 +25,10 @@ struct TreeItem {
 // nothing for it (categories, processes; Properties and Analysis of modules).
 std::wstring TreePseudoPath(const TreeItem& item, TreeAction action);
 
+// The tree pane's width at the first start (none stored): what its item
+// names need, at least `minimum`, at most a third of the window.
+int FirstTreeWidth(int namesWidth, int windowWidth, int minimum);
+
 // The recent files, in list order. Only absolute file paths are added: not
 // devices, bare names (a process module) or paths already listed (in any
 // letter case).

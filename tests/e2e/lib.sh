@@ -5,6 +5,9 @@
 # A profile as on a first start; with skip_tip, the Tip of the Day stays away.
 fresh_profile() {
   wine reg delete 'HKCU\Software\Tovin\Kiv' /f >/dev/null 2>&1 || true
+  # The journeys click at pixel positions laid out for a tree 100 pixels wide
+  # (a first start fits the tree to its names instead).
+  wine reg add 'HKCU\Software\Tovin\Kiv\Settings' /v cxCur0 /t REG_DWORD /d 100 /f >/dev/null 2>&1
   if [ "${1:-}" = skip_tip ]; then
     wine reg add 'HKCU\Software\Tovin\Kiv\Tip' /v StartUp /t REG_DWORD /d 1 /f >/dev/null 2>&1
   fi

@@ -13,9 +13,11 @@ TEST(ColorChoice, NamesAndTableIndices) {
     EXPECT_EQ(kColorChoices[7].tableIndex, 10);
     EXPECT_STREQ(kColorChoices[13].name, L"Right Active Backgrawnd");
     EXPECT_EQ(kColorChoices[13].tableIndex, 16);
+    EXPECT_STREQ(kColorChoices[14].name, L"Changed Bytes Text");
+    EXPECT_EQ(kColorChoices[14].tableIndex, kClrChangedText);
     std::set<int> offered;
     for (const ColorChoice& c : kColorChoices) offered.insert(c.tableIndex);
-    EXPECT_EQ(offered, (std::set<int>{0, 1, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}));
+    EXPECT_EQ(offered, (std::set<int>{0, 1, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, kClrChangedText}));
 }
 
 TEST(ColorChoice, ClicksOnTheSamplePickNames) {
@@ -44,7 +46,7 @@ TEST(ColorChoice, CustomColoursAreSixteenPaddedEntries) {
         int index;
         int fromTable;
     };
-    for (Case c : {Case{0, 16}, Case{1, 16}, Case{3, 16}, Case{10, 9}, Case{16, 3}, Case{18, 1}, Case{19, 0}, Case{-1, 0}}) {
+    for (Case c : {Case{0, 16}, Case{1, 16}, Case{3, 16}, Case{10, 10}, Case{16, 4}, Case{18, 2}, Case{19, 1}, Case{20, 0}, Case{-1, 0}}) {
         auto custom = CustomColorsFrom(table, c.index);
         for (int i = 0; i < kCustomColorCount; ++i) {
             const uint32_t expected = i < c.fromTable ? table[size_t(c.index + i)] : kCustomColorPadding;
@@ -66,4 +68,6 @@ TEST(ColorChoice, UseDefaultsDifferFromStartUpDefaults) {
     EXPECT_EQ(use[17], 0x64281Eu);
     EXPECT_EQ(use[18], 0x8C955Au);
     EXPECT_EQ(use[8], 0x4A1907u);  // the darkened highlight
+    EXPECT_EQ(use[kClrChangedText], 0x0000FFu);  // red in both
+    EXPECT_EQ(start[kClrChangedText], 0x0000FFu);
 }

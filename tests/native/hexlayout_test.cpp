@@ -108,6 +108,59 @@ TEST(HexLayout, ResizeKeepsTheLastVisibleByteInView) {
     EXPECT_EQ(l.topLine, 199u - 5 + 1);
 }
 
+TEST(HexLayout, AFixedCountHoldsAtEveryWidth) {
+    struct Case {
+        int fixed, widthColumns, bytes;
+    };
+    const Case cases[] = {
+        {0, 4 + 3 + 64, 16}, {0, 4 + 3 + 32, 8}, {0, 4 + 3 + 128, 32},  // fitted to the width
+        {16, 4 + 3 + 32, 16}, {16, 4 + 3 + 64, 16}, {16, 200, 16}, {16, 10, 16},  // narrower, exact, wider
+        {8, 4 + 3 + 64, 8},   {32, 4 + 3 + 64, 32}, {1, 4 + 3 + 64, 1},
+    };
+    for (const Case& c : cases) {
+        HexLayout l;
+        l.fixedBytesPerLine = c.fixed;
+        RecomputeLayout(l, 1000, 1000, 8 * c.widthColumns, 16 * 10, 8, 16);
+        EXPECT_EQ(l.bytesPerLine, c.bytes) << c.fixed << " at " << c.widthColumns;
+        EXPECT_EQ(l.lineWidth, 4 + 4 * c.bytes + 4) << c.fixed << " at " << c.widthColumns;
+        EXPECT_EQ(l.lineCount, (1000u + uint64_t(c.bytes) - 1) / uint64_t(c.bytes));
+    }
+}
+
+TEST(HexLayout, SidewaysScrollingShowsTheCaretsColumn) {
+    const struct {
+        int scrollX, left, right, view, expected;
+    } cases[] = {
+        {0, 100, 116, 200, 0},     // in view: no move
+        {0, 190, 206, 200, 6},     // just past the right edge: the least move
+        {300, 100, 116, 200, 100}, // left of the view: to its left edge
+        {50, 50, 66, 200, 50},     // exactly at the left edge
+        {0, 100, 400, 200, 100},   // wider than the view: its start
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScrolledToShow(c.scrollX, c.left, c.right, c.view), c.expected) << c.left << " from " << c.scrollX;
+}
+
+TEST(HexLayout, ColumnHeaderNamesEachColumn) {
+    HexLayout l;
+    l.fixedBytesPerLine = 16;
+    RecomputeLayout(l, 1000, 1000, 8 * 100, 160, 8, 16);
+    EXPECT_EQ(FormatColumnHeader(l), "      00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  0123456789ABCDEF ");
+    l.fixedBytesPerLine = 32;
+    RecomputeLayout(l, 0x100000, 0x100000, 8 * 100, 160, 8, 16);  // 6 offset digits
+    const std::string header = FormatColumnHeader(l);
+    ASSERT_EQ(header.size(), size_t(l.lineWidth));
+    EXPECT_EQ(header.substr(0, 11), "        00 ");
+    EXPECT_EQ(header.substr(size_t(HexColumn(l, 31)), 2), "1F");
+    EXPECT_EQ(header.substr(size_t(CharColumn(l, 0)), 32), "0123456789ABCDEF0123456789ABCDEF");
+    // The header's columns are the page's.
+    std::vector<uint8_t> bytes(size_t(l.BytesPerPage()), 0x41);
+    std::string page;
+    FormatPage(l, 0, 0x100000, bytes.data(), bytes.size(), 0, page);
+    EXPECT_EQ(page.substr(size_t(HexColumn(l, 31)), 2), "41");
+    EXPECT_EQ(page[size_t(CharColumn(l, 31))], 'A');
+}
+
 TEST(HexLayout, RelayoutAtTheSameSizeKeepsTheTopLine) {
     HexLayout l;
     RecomputeLayout(l, 1 << 20, 1 << 20, 8 * (4 + 3 + 64), 16 * 10, 8, 16);

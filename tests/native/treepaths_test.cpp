@@ -60,3 +60,16 @@ TEST(RecentList, TakesOnlyAbsoluteFilePathsOnce) {
 }
 
 }  // namespace
+
+TEST(FirstTreeWidth, TheNamesWidthBetweenTheMinimumAndAThirdOfTheWindow) {
+    const struct {
+        int names, window, width;
+    } cases[] = {
+        {200, 1200, 200},  // the names fit
+        {500, 1200, 400},  // a third at most
+        {50, 1200, 120},   // never below the minimum
+        {50, 300, 100},    // unless a third is less
+        {200, 0, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FirstTreeWidth(c.names, c.window, 120), c.width) << c.names << " " << c.window;
+}

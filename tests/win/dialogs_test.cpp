@@ -372,4 +372,36 @@ TEST_F(DialogsTest, ChangeThenEndWithCancelOkOrUseDefaults) {
     EXPECT_EQ(app->Colors()[18], 0x8C955Au);  // for this run only: it is never stored
 }
 
+TEST_F(DialogsTest, TheChangedBytesColourIsRedUntilChangedAndStoredBesideTheOthers) {
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv\\settings");
+    app->LoadColors();
+    EXPECT_EQ(app->Colors()[kClrChangedText], 0x0000FFu);
+    std::wstring name;
+    std::vector<Step> steps = {
+        {L"Customize Colors",
+         [&](HWND dlg) {
+             SendDlgItemMessageW(dlg, IDC_COLORS_LIST, CB_SETCURSEL, kColorChoiceCount - 1, 0);
+             SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDC_COLORS_LIST, CBN_SELCHANGE),
+                          LPARAM(GetDlgItem(dlg, IDC_COLORS_LIST)));
+             name = SelectedName(dlg);
+             PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDC_COLORS_CHANGE, BN_CLICKED),
+                          LPARAM(GetDlgItem(dlg, IDC_COLORS_CHANGE)));
+         }},
+        {L"Color",
+         [](HWND color) {
+             SetDlgItemTextW(color, 706, L"4");
+             SetDlgItemTextW(color, 707, L"5");
+             SetDlgItemTextW(color, 708, L"6");
+             PostMessageW(color, WM_COMMAND, IDOK, 0);
+         }},
+        {L"Customize Colors", [](HWND dlg) { PostMessageW(dlg, WM_COMMAND, IDOK, 0); }},
+    };
+    ASSERT_EQ(RunModal(steps, [&] { Command(ID_TOOLS_CUSTOMIZE); }), 0u);
+    EXPECT_EQ(name, L"Changed Bytes Text");
+    EXPECT_EQ(app->Colors()[kClrChangedText], RGB(4, 5, 6));
+    EXPECT_EQ(Stored(L"settings", L"clr_chtxt"), RGB(4, 5, 6));
+    app->LoadColors();
+    EXPECT_EQ(app->Colors()[kClrChangedText], RGB(4, 5, 6));
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "saveprogress.h"
 #include "saving.h"
 #include "dialogscript.h"
+#include "resource.h"
 #include "editorfixture.h"
 
 #include <algorithm>
@@ -693,4 +694,209 @@ TEST_F(EditorTest, AnExitStoppedByAFailedSaveAsksTheOtherEditorsAgainLater) {
     ASSERT_EQ(again.texts.size(), 1u);  // the first editor asks again: its changes are still there
     EXPECT_EQ(again.texts[0], FileChangePrompt(firstFile));
     SendMessageW(second->hex(), HXM_UNDO, 0, 0);
+}
+
+TEST_F(EditorTest, EscapeInTheChangePromptCancelsCloseCloseAllAndExit) {
+    const std::string original = Pattern(100);
+    CFileEditor* editor = OpenFile(L"cancelled.bin", original);
+    ASSERT_NE(editor, nullptr);
+    Write(editor->hex(), 5, "Z");
+    std::string edited = original;
+    edited[5] = 'Z';
+    for (UINT command : {UINT(ID_FILE_CLOSE), UINT(ID_FILE_CLOSE_ALL), UINT(ID_APP_EXIT)}) {
+        BoxCloser escape(true);
+        Command(command);
+        ASSERT_FALSE(escape.texts.empty()) << command;
+        EXPECT_EQ(escape.texts[0], FileChangePrompt(file)) << command;
+        ASSERT_EQ(Doc().EntryCount(), 1u) << command;
+        EXPECT_TRUE(IsWindow(Frame().hwnd())) << command;
+        EXPECT_EQ(Active<CFileEditor>(), editor) << command;
+        EXPECT_TRUE(Contents(editor->hex()) == edited) << command;
+        EXPECT_TRUE(ReadAll(file) == original) << command;
+    }
+    // Cancelled, the prompt comes again on the next close.
+    MessageBoxRecorder no(IDNO);
+    Command(ID_FILE_CLOSE);
+    ASSERT_EQ(no.texts.size(), 1u);
+    EXPECT_EQ(no.types[0] & MB_TYPEMASK, UINT(MB_YESNOCANCEL));
+    EXPECT_EQ(Doc().EntryCount(), 0u);
+}
+
+TEST_F(DriveEditorTest, CancelInTheDriveAndMemoryPromptsKeepsTheTabAndTheBytes) {
+    ChildProcess child;
+    ASSERT_TRUE(child.started);
+    const std::wstring pid = std::to_wstring(child.info.dwProcessId);
+    Open(L"\\\\.\\HDD: 1 PART: 2\\0\\2\\\\\\.\\PhysicalDrive0");
+    auto* drive = Active<CDriveEditor>();
+    ASSERT_NE(drive, nullptr);
+    Write(drive->hex(), 2048u * 512, "D");
+    Open(L"\\\\.\\PID: " + pid + L"/kiv_save_child.exe\\" + pid + L"\\-1\\kiv_save_child.exe");
+    auto* memory = Active<CRamEditor>();
+    ASSERT_NE(memory, nullptr);
+    const uint64_t marker = WritableMarker(memory->hex());
+    ASSERT_NE(marker, UINT64_MAX);
+    Write(memory->hex(), marker, "M");
+    for (UINT command : {UINT(ID_FILE_CLOSE), UINT(ID_FILE_CLOSE_ALL), UINT(ID_APP_EXIT)}) {
+        MessageBoxRecorder cancel(IDCANCEL);
+        Command(command);
+        ASSERT_EQ(cancel.texts.size(), 1u) << command;  // the first Cancel ends the round
+        EXPECT_EQ(cancel.types[0] & MB_TYPEMASK, UINT(MB_YESNOCANCEL)) << command;
+        ASSERT_EQ(Doc().EntryCount(), 2u) << command;
+        EXPECT_EQ(Contents(drive->hex())[2048u * 512], 'D') << command;
+        EXPECT_EQ(Contents(memory->hex())[marker], 'M') << command;
+        EXPECT_EQ(ReadAll(this->drive)[2048u * 512], '\0') << command;
+    }
+    SendMessageW(drive->hex(), HXM_UNDO, 0, 0);  // the program may end without asking
+    SendMessageW(memory->hex(), HXM_UNDO, 0, 0);
+}
+
+TEST_F(EditorTest, ATypedByteMarksTheTabAndCaptionUntilSaved) {
+    CFileEditor* first = OpenFile(L"other.bin", Pattern(64));
+    ASSERT_NE(first, nullptr);
+    CFileEditor* editor = OpenFile(L"marked.bin", Pattern(64));
+    ASSERT_NE(editor, nullptr);
+    auto caption = [&] {
+        wchar_t text[256] = {};
+        GetWindowTextW(Frame().hwnd(), text, 256);
+        return std::wstring(text);
+    };
+    const std::wstring name = Doc().Entry(1).name, otherName = Doc().Entry(0).name;
+    EXPECT_EQ(TabText(Tabs().hwnd(), 1), name);
+    const std::wstring clean = caption();
+    EXPECT_EQ(clean.find(L'*'), std::wstring::npos) << Narrow(clean);
+
+    HexSelection caret{1, 0, 3, 3};
+    SendMessageW(editor->hex(), HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+    SendMessageW(editor->hex(), WM_CHAR, 'a', 0);
+    PumpMessages();
+    EXPECT_EQ(TabText(Tabs().hwnd(), 1), name + L"*");
+    EXPECT_EQ(TabText(Tabs().hwnd(), 0), otherName);
+    EXPECT_EQ(caption().rfind(name + L"* - ", 0), 0u) << Narrow(caption());
+    // The caption follows the tab shown; the mark stays on its tab.
+    Doc().SelectEntry(0);
+    PumpMessages();
+    EXPECT_EQ(caption().find(L'*'), std::wstring::npos) << Narrow(caption());
+    Doc().SelectEntry(1);
+    PumpMessages();
+    EXPECT_EQ(caption().rfind(name + L"* - ", 0), 0u) << Narrow(caption());
+
+    MessageBoxRecorder boxes;
+    Command(ID_FILE_SAVE);
+    EXPECT_TRUE(boxes.texts.empty()) << Narrow(boxes.texts.empty() ? L"" : boxes.texts[0]);
+    EXPECT_EQ(TabText(Tabs().hwnd(), 1), name);
+    EXPECT_EQ(caption(), clean);
+}
+
+TEST_F(EditorTest, StandardShortcutsOpenTheirCommandsAndTheMenusShowThem) {
+    CFileEditor* editor = OpenFile(L"keys.bin", Pattern(64));
+    ASSERT_NE(editor, nullptr);
+    auto withControl = [](bool down) {
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = down ? 0x80 : 0;
+        SetKeyboardState(keys);
+    };
+    const struct {
+        WPARAM key;
+        const wchar_t* caption;
+    } cases[] = {
+        {'N', L"Create New File"}, {'O', L"Open"},          {'F', L"Find Text Data"},
+        {'H', L"Find and Replace Text"}, {'R', L"Find and Replace Text"}, {'G', L"Go To Offset"},
+    };
+    for (const auto& c : cases) {
+        std::wstring caption;
+        DialogScript script({[&](HWND dialog) {
+            wchar_t text[128] = {};
+            GetWindowTextW(dialog, text, 128);
+            caption = text;
+            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        }});
+        withControl(true);
+        MSG msg{editor->hex(), WM_KEYDOWN, c.key, 0};
+        const bool taken = Frame().TranslateAccelerators(msg);
+        withControl(false);
+        PumpMessages();
+        EXPECT_TRUE(taken) << char(c.key);
+        EXPECT_EQ(caption, c.caption) << char(c.key);
+    }
+    {
+        // Help Topics: Wine's viewer shows no window; the key is taken and nothing complains.
+        MessageBoxRecorder boxes;
+        MSG msg{editor->hex(), WM_KEYDOWN, VK_F1, 0};
+        EXPECT_TRUE(Frame().TranslateAccelerators(msg));
+        PumpMessages();
+        EXPECT_TRUE(boxes.texts.empty());
+    }
+    HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
+    ASSERT_NE(menu, nullptr);
+    const std::pair<UINT, const wchar_t*> texts[] = {
+        {ID_FILE_NEW, L"&New\tCtrl+N"},
+        {ID_FILE_OPEN, L"&Open...\tCtrl+O"},
+        {ID_FIND_TEXT, L"Find &Text\tCtrl+F"},
+        {ID_REPLACE_TEXT, L"Replace &Text\tCtrl+R, Ctrl+H"},
+        {ID_GOTO_OFFSET, L"Go To &Offset\tCtrl+G"},
+        {ID_HELP_TOPICS, L"&Help Topics\tF1"},
+    };
+    for (const auto& [id, expected] : texts) {
+        wchar_t text[128] = {};
+        GetMenuStringW(menu, id, text, 128, MF_BYCOMMAND);
+        EXPECT_EQ(std::wstring(text), expected) << id;
+    }
+    DestroyMenu(menu);
+    // No key leads to two commands: the new ones took no key that had one.
+    HACCEL table = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
+    std::vector<ACCEL> entries(size_t(CopyAcceleratorTableW(table, nullptr, 0)));
+    CopyAcceleratorTableW(table, entries.data(), int(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i)
+        for (size_t j = i + 1; j < entries.size(); ++j)
+            EXPECT_FALSE(entries[i].key == entries[j].key && entries[i].fVirt == entries[j].fVirt)
+                << entries[i].cmd << " and " << entries[j].cmd;
+}
+
+TEST_F(EditorTest, SixteenBytesPerRowAtEveryWidthForEveryEditorAndAfterARestart) {
+    CFileEditor* first = OpenFile(L"rows1.bin", Pattern(4096));
+    ASSERT_NE(first, nullptr);
+    auto lineBytes = [](HWND hex) {
+        uint16_t perLine = 0;
+        SendMessageW(hex, HXM_GETLINEBYTES, 0, reinterpret_cast<LPARAM>(&perLine));
+        return int(perLine);
+    };
+    auto checked = [&](UINT id) {
+        HMENU menu = CreatePopupMenu();
+        AppendMenuW(menu, MF_STRING, id, L"item");
+        Frame().UpdateMenuItems(menu);
+        const bool on = (GetMenuState(menu, 0, MF_BYPOSITION) & MF_CHECKED) != 0;
+        DestroyMenu(menu);
+        return on;
+    };
+    EXPECT_TRUE(checked(ID_VIEW_ROW_FIT));
+    Command(ID_VIEW_ROW_16);
+    EXPECT_TRUE(checked(ID_VIEW_ROW_16));
+    EXPECT_FALSE(checked(ID_VIEW_ROW_FIT));
+    CFileEditor* second = OpenFile(L"rows2.bin", Pattern(4096));  // opened after the choice
+    ASSERT_NE(second, nullptr);
+    for (int width : {500, 900, 1400}) {
+        MoveWindow(Frame().hwnd(), 0, 0, width, 600, TRUE);
+        PumpMessages();
+        EXPECT_EQ(lineBytes(first->hex()), 16) << width;
+        EXPECT_EQ(lineBytes(second->hex()), 16) << width;
+    }
+    Command(ID_VIEW_COLUMN_HEADER);
+    EXPECT_TRUE(checked(ID_VIEW_COLUMN_HEADER));
+    CProfile profile(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv");
+    EXPECT_EQ(profile.GetInt(L"Settings", L"BytesPerRow", 99), 16u);
+    EXPECT_EQ(profile.GetInt(L"Settings", L"ColumnHeader", 99), 1u);
+
+    Stop();
+    Start(L"");
+    ASSERT_TRUE(started);
+    CFileEditor* again = OpenFile(L"rows3.bin", Pattern(4096));
+    ASSERT_NE(again, nullptr);
+    MoveWindow(Frame().hwnd(), 0, 0, 1400, 600, TRUE);
+    PumpMessages();
+    EXPECT_EQ(lineBytes(again->hex()), 16);
+    EXPECT_EQ(SendMessageW(again->hex(), HXM_SETHEADER, 0, 1), 1);  // the header was on already
+    Command(ID_VIEW_ROW_FIT);
+    EXPECT_GT(lineBytes(again->hex()), 16);  // fitted to the wide window again
+    EXPECT_EQ(profile.GetInt(L"Settings", L"BytesPerRow", 99), 0u);
 }

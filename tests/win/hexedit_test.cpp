@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,25 @@ protected:
         Send(i, HXM_GETSEL, 0, &s);
         return s;
     }
+    // A click on a byte of the first line, in the hex or the character area.
+    void ClickOn(int i, bool characters, int byte) {
+        HDC dc = GetDC(hex[i]);
+        HFONT font = CreateFontW(16, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                 DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Courier New");
+        HGDIOBJ old = SelectObject(dc, font);
+        SIZE cell{};
+        GetTextExtentPoint32W(dc, L"A", 1, &cell);
+        SelectObject(dc, old);
+        DeleteObject(font);
+        ReleaseDC(hex[i], dc);
+        uint16_t perLine = 0, digits = 0;
+        Send(i, HXM_GETLINEBYTES, reinterpret_cast<WPARAM>(&digits), &perLine);
+        const int column = characters ? digits + 3 * perLine + 3 + byte : digits + 2 + 3 * byte;
+        const LPARAM point = MAKELPARAM(column * cell.cx + 1, 1);
+        SendMessageW(hex[i], WM_LBUTTONDOWN, MK_LBUTTON, point);
+        SendMessageW(hex[i], WM_LBUTTONUP, 0, point);
+        PumpMessages();
+    }
     void Type(int i, const char* text) {
         for (const char* c = text; *c; ++c) Send(i, WM_CHAR, WPARAM(uint8_t(*c)));
     }
@@ -91,6 +111,102 @@ protected:
     bool insertWasOn = false;
     TempDir dir;
 };
+
+// The system clipboard's Unicode text and the control's binary format.
+std::wstring SystemText() {
+    std::wstring text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) text = chars;
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+std::string SystemBinary() {
+    std::string bytes;
+    if (!OpenClipboard(nullptr)) return bytes;
+    if (HANDLE data = GetClipboardData(RegisterClipboardFormatW(kHexClipboardFormat))) {
+        const auto* at = static_cast<const char*>(GlobalLock(data));
+        uint64_t count = 0;
+        if (at && GlobalSize(data) >= 8) {
+            memcpy(&count, at, 8);
+            bytes.assign(at + 8, size_t(count));
+        }
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return bytes;
+}
+
+// Runs kiv_clip_put (next to the test program): another process puts text there.
+bool OtherProgramPuts(const std::wstring& text) {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring exe = self;
+    exe = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"kiv_clip_put.exe";
+    std::wstring command = L"\"" + exe + L"\" \"" + text + L"\"";
+    STARTUPINFOW startup{sizeof startup};
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                        &startup, &info))
+        return false;
+    CloseHandle(info.hThread);
+    DWORD code = 1;
+    if (WaitForSingleObject(info.hProcess, 30000) == WAIT_OBJECT_0) GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hProcess);
+    return code == 0;
+}
+
+TEST_F(HexEditTest, ACopyPutsHexPairsOrCharactersAndTheBytesOnTheSystemClipboard) {
+    OpenFile(0, "Hello");
+    ClickOn(0, false, 0);
+    Select(0, 3, 0, 2);
+    EXPECT_EQ(Send(0, HXM_COPY), 1);
+    EXPECT_EQ(SystemText(), L"48 65 6C");
+    EXPECT_EQ(SystemBinary(), "Hel");
+    ClickOn(0, true, 1);
+    Select(0, 3, 1, 4);
+    EXPECT_EQ(Send(0, HXM_COPY), 1);
+    EXPECT_EQ(SystemText(), L"ello");
+    EXPECT_EQ(SystemBinary(), "ello");
+    // Our own copy is not taken back as another program's: the paste is the shared clipboard's.
+    Select(0, 1, 4, 4);
+    EXPECT_EQ(Send(0, HXM_PASTE), 1);
+    EXPECT_EQ(Data(0), "Hellelloo");
+    // A virtual copy says in words what it copied.
+    CopyTerabyteVirtually("MARK");
+    EXPECT_NE(SystemText().find(L"1099511627771 bytes copied in Kiv"), std::wstring::npos) << Narrow(SystemText());
+    EXPECT_EQ(SystemBinary(), "");
+}
+
+TEST_F(HexEditTest, AnotherProgramsTextIsPastedInBothAreasAndBadHexIsRefused) {
+    OpenFile(0, "abcdef");
+    ASSERT_TRUE(OtherProgramPuts(L"41 42\r\n0x43"));
+    ClickOn(0, false, 0);
+    EXPECT_EQ(Send(0, HXM_CANPASTE), 1);
+    EXPECT_EQ(Send(0, HXM_PASTE), 1);
+    EXPECT_EQ(Data(0), "ABCabcdef");
+    ASSERT_TRUE(OtherProgramPuts(L"xyz"));
+    ClickOn(0, true, 0);
+    EXPECT_EQ(Send(0, HXM_PASTE), 1);
+    EXPECT_EQ(Data(0), "xyzBCabcdef");  // a click in the character area selects its byte
+    // What was taken is pasted again from the shared clipboard, in the other control too.
+    OpenFile(1, "12");
+    Select(1, 1, 0, 0);
+    EXPECT_EQ(Send(1, HXM_PASTE), 1);
+    EXPECT_EQ(Data(1), "xyz12");
+    {
+        ASSERT_TRUE(OtherProgramPuts(L"41 4G"));
+        ClickOn(0, false, 0);
+        BoxCloser boxes;
+        EXPECT_EQ(Send(0, HXM_PASTE), 0);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_NE(boxes.texts[0].find(L"not hex pairs"), std::wstring::npos) << Narrow(boxes.texts[0]);
+        EXPECT_EQ(Data(0), "xyzBCabcdef");  // nothing pasted
+    }
+}
 
 TEST_F(HexEditTest, TypingDigitsInOverwriteMode) {
     OpenFile(0, std::string("\x10\xFF\x20", 3));

@@ -33,6 +33,12 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         g_notes.push_back(n);
         return 0;
     }
+    case HXN_MODIFIED: {
+        Notification n{msg};
+        n.percent = wp;
+        g_notes.push_back(n);
+        return 0;
+    }
     case HXN_PROGRESS: {
         Notification n{msg};
         n.percent = wp;

@@ -18,7 +18,7 @@ struct Notification {
     uint16_t pageBytes = 0;   // HXN_SCROLLED
     uint8_t hoveredByte = 0;  // HXN_HOVER
     uint64_t count = 0;       // HXN_FOUND / HXN_SEARCHDONE after HXM_FINDNEXT
-    WPARAM percent = 0;       // HXN_PROGRESS
+    WPARAM percent = 0;       // HXN_PROGRESS; HXN_MODIFIED its state
 };
 
 extern std::vector<Notification> g_notes;

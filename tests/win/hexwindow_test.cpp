@@ -449,7 +449,160 @@ TEST_F(HexWindowTest, SetMarksAndSetSelScreenshot) {
     EXPECT_EQ(Send(HXM_SETMARKS, 0, &mark), ERROR_INVALID_PARAMETER);
 }
 
+TEST_F(HexWindowTest, ChangedBytesTakeTheirOwnTextColourUntilUndoneAndTheHostHearsIt) {
+    OpenFile(1000);
+    HexColors colors{};
+    for (uint32_t& c : colors.colors) c = 0xFFFFFF;
+    colors.colors[kClrText] = colors.colors[kClrRightText] = colors.colors[kClrLeftText] = 0x000000;
+    ASSERT_EQ(Send(HXM_SETCOLORS, 0, &colors), 0);
+    EXPECT_EQ(Send(HXM_SETCHANGEDCOLOR, 0, reinterpret_cast<const void*>(LPARAM(0x0000FF))), LRESULT(kHexNoColor));
+    // Pixels of the changed colour in one byte's hex pair and character.
+    auto reds = [&](uint64_t offset) {
+        RedrawWindow(hex, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        const int b = BytesPerLine();
+        const int hexColumn = 4 + 2 + 3 * int(offset), charColumn = 4 + 3 * b + 3 + int(offset);
+        HDC dc = GetDC(hex);
+        int n = 0;
+        for (int y = 0; y < ch; ++y) {
+            for (int x = hexColumn * cw; x < (hexColumn + 2) * cw; ++x) n += GetPixel(dc, x, y) == 0x0000FF;
+            for (int x = charColumn * cw; x < (charColumn + 1) * cw; ++x) n += GetPixel(dc, x, y) == 0x0000FF ? 1000 : 0;
+        }
+        ReleaseDC(hex, dc);
+        return n;
+    };
+    EXPECT_EQ(reds(1), 0);
+    uint8_t typed = 'W';
+    HexDataBlock block{1, HexSourceKind::Memory, 0, 1, &typed};
+    ASSERT_EQ(Send(HXM_WRITE, 0, &block), 0);
+    const HexSelection away{3, 0, 500, 500};  // the write selected the byte: the selection would draw over it
+    Send(HXM_SETSEL, 1, &away);
+    PumpMessages();
+    ASSERT_EQ(Count(HXN_MODIFIED), 1);
+    EXPECT_EQ(g_notes.back().percent, 1u);
+    const int changed = reds(1);
+    EXPECT_GT(changed % 1000, 0) << "hex pair";
+    EXPECT_GT(changed / 1000, 0) << "character";
+    EXPECT_EQ(reds(0), 0);
+    EXPECT_EQ(reds(2), 0);
+    ASSERT_EQ(Send(HXM_WRITE, 0, &block), 0);  // still modified: nothing more to hear
+    Send(HXM_SETSEL, 1, &away);
+    PumpMessages();
+    EXPECT_EQ(Count(HXN_MODIFIED), 1);
+
+    EXPECT_EQ(Send(HXM_SETCHANGEDCOLOR, 0, reinterpret_cast<const void*>(LPARAM(kHexNoColor))), 0x0000FF);
+    EXPECT_EQ(reds(1), 0);
+    Send(HXM_SETCHANGEDCOLOR, 0, reinterpret_cast<const void*>(LPARAM(0x0000FF)));
+    Send(HXM_UNDO);
+    Send(HXM_UNDO);
+    Send(HXM_SETSEL, 1, &away);
+    PumpMessages();
+    ASSERT_EQ(Count(HXN_MODIFIED), 2);
+    EXPECT_EQ(g_notes.back().percent, 0u);
+    EXPECT_EQ(reds(1), 0);
+}
+
 // The client area's pixels as the screen shows them.
+std::vector<uint32_t> ClientPixels(HWND hwnd);
+
+TEST_F(HexWindowTest, AFixedCountOfBytesPerLineHoldsAtEveryWidthAndScrollsSideways) {
+    OpenFile(10000);
+    EXPECT_EQ(Send(HXM_SETLINEBYTES, 0, reinterpret_cast<const void*>(LPARAM(257))), ERROR_INVALID_PARAMETER);
+    ASSERT_EQ(Send(HXM_SETLINEBYTES, 0, reinterpret_cast<const void*>(LPARAM(16))), 0);
+    PumpMessages();
+    ASSERT_EQ(Count(HXN_SCROLLED), 1);  // the host hears of the page's new length
+    EXPECT_EQ(g_notes.back().pageBytes, 16 * Rows());
+    const int lineWidth = (4 + 4 * 16 + 4) * cw;
+    for (int width : {lineWidth / 2, lineWidth + 40, lineWidth * 2}) {
+        MoveWindow(hex, 0, 0, width, 400, TRUE);
+        PumpMessages();
+        uint16_t perLine = 0, perPage = 0;
+        Send(HXM_GETLINEBYTES, 0, &perLine);
+        Send(HXM_GETPAGEBYTES, 0, &perPage);
+        EXPECT_EQ(perLine, 16) << width;
+        EXPECT_EQ(perPage, 16 * (Client().bottom / ch)) << width;
+        const bool bar = (GetWindowLongW(hex, GWL_STYLE) & WS_HSCROLL) != 0;
+        EXPECT_EQ(bar, Client().right < lineWidth) << width;
+    }
+    // Narrow: three columns scrolled off to the left; a click still finds its byte.
+    MoveWindow(hex, 0, 0, lineWidth / 2, 400, TRUE);
+    PumpMessages();
+    for (int i = 0; i < 3; ++i) Send(WM_HSCROLL, SB_LINERIGHT);
+    EXPECT_EQ(GetScrollPos(hex, SB_HORZ), 3 * cw);
+    Click(MAKELPARAM((4 + 2 + 3 * 5) * cw + 1 - 3 * cw, ch + 1));
+    ExpectSel(1, 16 + 5, 16 + 5);
+    Send(WM_HSCROLL, SB_LEFT);
+    EXPECT_EQ(GetScrollPos(hex, SB_HORZ), 0);
+    // The arrow keys take the view sideways with the caret.
+    Click(MAKELPARAM((4 + 2) * cw + 1, 1));
+    for (int i = 0; i < 30; ++i) Key(VK_RIGHT);
+    ExpectSel(1, 15, 15);
+    const int shown = GetScrollPos(hex, SB_HORZ);
+    EXPECT_GT(shown, 0);
+    EXPECT_GE((4 + 2 + 3 * 15) * cw, shown);
+    EXPECT_LE((4 + 2 + 3 * 15 + 2) * cw, shown + Client().right);
+    // Fit again: the lines follow the width, the bar goes.
+    ASSERT_EQ(Send(HXM_SETLINEBYTES, 0, nullptr), 0);
+    EXPECT_EQ(BytesPerLine(), [&] {
+        uint16_t perLine = 0;
+        Send(HXM_GETLINEBYTES, 0, &perLine);
+        return int(perLine);
+    }());
+    EXPECT_EQ(GetWindowLongW(hex, GWL_STYLE) & WS_HSCROLL, 0);
+}
+
+TEST_F(HexWindowTest, TheColumnHeaderShowsEachColumnsOffsetAndScrollsWithThePage) {
+    // Line 0 holds 00..0F: its hex pairs read as the header's; line 1 holds
+    // "0123456789ABCDEF": its characters read as the header's.
+    std::string bytes(4096, '\0');
+    for (int i = 0; i < 16; ++i) bytes[size_t(i)] = char(i);
+    const char digits[] = "0123456789ABCDEF";
+    for (int i = 0; i < 16; ++i) bytes[size_t(16 + i)] = digits[i];
+    path = dir.WriteFile(L"h.bin", bytes);
+    ASSERT_EQ(Send(HXM_OPENPATH, 0, path.c_str()), 0);
+    HexColors colors{};
+    for (int i = 0; i < kHexColorCount; ++i) colors.colors[i] = i % 2 ? 0x000000 : 0xFFFFFF;  // text black on white
+    ASSERT_EQ(Send(HXM_SETCOLORS, 0, &colors), 0);
+    ASSERT_EQ(Send(HXM_SETLINEBYTES, 0, reinterpret_cast<const void*>(LPARAM(16))), 0);
+    uint16_t before = 0, after = 0;
+    Send(HXM_GETPAGEBYTES, 0, &before);
+    PumpMessages();
+    g_notes.clear();
+    EXPECT_EQ(Send(HXM_SETHEADER, 0, reinterpret_cast<const void*>(LPARAM(1))), 0);
+    EXPECT_EQ(Send(HXM_SETHEADER, 0, reinterpret_cast<const void*>(LPARAM(1))), 1);
+    PumpMessages();
+    Send(HXM_GETPAGEBYTES, 0, &after);
+    ASSERT_EQ(Count(HXN_SCROLLED), 1);
+    EXPECT_EQ(g_notes.back().pageBytes, after);
+    EXPECT_EQ(after, before - 16);  // a row less for the page
+    EXPECT_EQ(Top(), 0u);
+    auto sameStrip = [&](int column, int columns, int row) {
+        RedrawWindow(hex, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        const std::vector<uint32_t> pixels = ClientPixels(hex);
+        const int stride = Client().right;
+        int inked = 0;
+        for (int y = 0; y < ch; ++y) {
+            for (int x = column * cw; x < (column + columns) * cw && x < stride; ++x) {
+                const uint32_t header = pixels[size_t(y * stride + x)];
+                if (header != pixels[size_t((y + row * ch) * stride + x)]) return -1;
+                inked += (header & 0xFFFFFF) == 0;
+            }
+        }
+        return inked;
+    };
+    EXPECT_GT(sameStrip(4 + 2, 3 * 16, 1), 0);       // "00 01 ... 0F" over line 0's pairs
+    EXPECT_GT(sameStrip(4 + 3 * 16 + 3, 16, 2), 0);  // "0123456789ABCDEF" over line 1's characters
+    EXPECT_EQ(sameStrip(0, 4, 1), -1);               // the offset column is blank above "0000"
+    // Scrolled sideways, the header moves with the page.
+    MoveWindow(hex, 0, 0, 40 * cw, 400, TRUE);
+    PumpMessages();
+    for (int i = 0; i < 5; ++i) Send(WM_HSCROLL, SB_LINERIGHT);
+    EXPECT_GT(sameStrip(0, 40, 1), 0);
+    // A click on the page's first row finds line 0 below the header.
+    Send(WM_HSCROLL, SB_LEFT);
+    Click(MAKELPARAM((4 + 2 + 3 * 2) * cw + 1, ch + 1));
+    ExpectSel(1, 2, 2);
+}
+
 std::vector<uint32_t> ClientPixels(HWND hwnd) {
     RECT r{};
     GetClientRect(hwnd, &r);

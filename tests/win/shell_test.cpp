@@ -6,6 +6,9 @@
 #include "resource.h"
 #include "shellfixture.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -136,7 +139,23 @@ TEST_F(ShellTest, FirstRunPlacementAndTreeWidth) {
     EXPECT_LE(std::abs(r.left - (areaWidth - (r.right - r.left)) / 2), 1);
     EXPECT_LE(std::abs(r.top - (areaHeight - (r.bottom - r.top)) / 2), 1);
     EXPECT_TRUE(Frame().TreeVisible());
-    EXPECT_EQ(Frame().TreeColumnWidth(), 100);
+    // No tree width stored: the tree shows its item names whole, up to a
+    // third of the window, and not much more.
+    RECT client{};
+    GetClientRect(Frame().hwnd(), &client);
+    HWND tree = Frame().LeftView().Tree();
+    int namesRight = 0;
+    for (auto item = TreeView_GetRoot(tree); item; item = TreeView_GetNextVisible(tree, item)) {
+        RECT text{};
+        if (TreeView_GetItemRect(tree, item, &text, TRUE)) namesRight = std::max<int>(namesRight, text.right);
+    }
+    ASSERT_GT(namesRight, 0);
+    const int width = Frame().TreeColumnWidth();
+    RECT treeClient{};
+    GetClientRect(tree, &treeClient);
+    EXPECT_LE(width, client.right / 3);
+    EXPECT_TRUE(width == client.right / 3 || namesRight <= treeClient.right) << width << " " << namesRight;
+    EXPECT_LT(width, std::max(namesRight, 120) + 80) << namesRight;
     int parts = int(SendMessageW(Frame().StatusBar(), SB_GETPARTS, 0, 0));
     EXPECT_EQ(parts, 4);  // message, CAPS, NUM, SCRL
 
@@ -424,7 +443,7 @@ TEST_F(ShellTest, TabMenuHasNoExitAndItsCloseClosesTheClickedEntry) {
     SendMessageW(Frame().TabView().hwnd(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
     KillTimer(nullptr, timer);
     PumpMessages();
-    EXPECT_EQ(items, (std::vector<std::wstring>{L"&New", L"&Open...", L"&Save\tCtrl+S", L"Save &As...", L"-",
+    EXPECT_EQ(items, (std::vector<std::wstring>{L"&New\tCtrl+N", L"&Open...\tCtrl+O", L"&Save\tCtrl+S", L"Save &As...", L"-",
                                                 L"&Close", L"C&lose All"}));
     // The right-clicked tab became current; Close closed it, and the program goes on.
     ExpectTabs({L"FILE: a.bin", L"FILE: c.bin"}, 1);

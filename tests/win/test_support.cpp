@@ -30,7 +30,7 @@ MessageBoxRecorder::~MessageBoxRecorder() { SetMessageBoxHook(nullptr); }
 
 BoxCloser* BoxCloser::active_ = nullptr;
 
-BoxCloser::BoxCloser() {
+BoxCloser::BoxCloser(bool escape) : escape_(escape) {
     active_ = this;
     timer_ = SetTimer(nullptr, 0, 20, &Tick);
 }
@@ -48,7 +48,10 @@ void CALLBACK BoxCloser::Tick(HWND, UINT, UINT_PTR, DWORD) {
     GetDlgItemTextW(box, 0xFFFF, text, 512);  // the message text's static control
     active_->captions.push_back(caption);
     active_->texts.push_back(text);
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    if (active_->escape_)
+        PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0);
+    else
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
 
 void PhysicalKey(WORD key, bool down) {

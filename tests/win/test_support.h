@@ -23,10 +23,11 @@ public:
 };
 
 // Closes the real message boxes that appear while it lives (from a thread
-// timer, so it works inside their modal loops), recording their texts.
+// timer, so it works inside their modal loops), recording their texts; with
+// escape, by the Escape key as a user would, otherwise by OK.
 class BoxCloser {
 public:
-    BoxCloser();
+    explicit BoxCloser(bool escape = false);
     ~BoxCloser();
     std::vector<std::wstring> texts;
     std::vector<std::wstring> captions;
@@ -35,6 +36,7 @@ private:
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
     static BoxCloser* active_;
     UINT_PTR timer_;
+    bool escape_;
 };
 
 // Presses or releases a key for real, so that the key state a window reads changes.
