@@ -3,20 +3,13 @@
 // it (src32_fold.cpp).
 #include "checksum.h"
 
+#include "cpufeatures.h"
 #include "src32_fold.h"
 
 #include <array>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-
-#if defined(__x86_64__) || defined(_M_X64)
-#if defined(_MSC_VER)
-#include <intrin.h>
-#else
-#include <cpuid.h>
-#endif
-#endif
 
 namespace {
 
@@ -57,27 +50,9 @@ uint32_t Sliced(uint32_t crc, const uint8_t* p, size_t size) {
 
 }  // namespace
 
-// Asked here, in code built for any x86-64 processor: the folding code itself
-// is built for processors with the instructions it uses.
 bool Src32FoldAvailable() {
-#if defined(__x86_64__) || defined(_M_X64)
-    static const bool available = [] {
-        unsigned c = 0;
-#if defined(_MSC_VER)
-        int info[4] = {};
-        __cpuid(info, 1);
-        c = unsigned(info[2]);
-#else
-        unsigned a = 0, b = 0, d = 0;
-        if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
-#endif
-        const bool pclmul = (c >> 1) & 1, ssse3 = (c >> 9) & 1;
-        return pclmul && ssse3;
-    }();
-    return available;
-#else
-    return false;
-#endif
+    const CpuFeatures& cpu = ProcessorFeatures();
+    return cpu.pclmul && cpu.ssse3;
 }
 
 uint32_t Src32Bytewise(uint32_t crc, const uint8_t* data, size_t size) {

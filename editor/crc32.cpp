@@ -3,18 +3,11 @@
 // (crc32_fold.cpp).
 #include "crc32.h"
 
+#include "cpufeatures.h"
 #include "crc32_fold.h"
 
 #include <array>
 #include <cassert>
-
-#if defined(__x86_64__) || defined(_M_X64)
-#if defined(_MSC_VER)
-#include <intrin.h>
-#else
-#include <cpuid.h>
-#endif
-#endif
 
 namespace {
 
@@ -58,27 +51,7 @@ uint32_t Sliced(CrcKind kind, uint32_t crc, const uint8_t* p, size_t size) {
 
 }  // namespace
 
-// Asked here, in code built for any x86-64 processor: the folding code itself
-// is built for processors with the instruction it uses.
-bool CrcFoldAvailable() {
-#if defined(__x86_64__) || defined(_M_X64)
-    static const bool available = [] {
-        unsigned c = 0;
-#if defined(_MSC_VER)
-        int info[4] = {};
-        __cpuid(info, 1);
-        c = unsigned(info[2]);
-#else
-        unsigned a = 0, b = 0, d = 0;
-        if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
-#endif
-        return ((c >> 1) & 1) != 0;  // PCLMULQDQ
-    }();
-    return available;
-#else
-    return false;
-#endif
-}
+bool CrcFoldAvailable() { return ProcessorFeatures().pclmul; }
 
 uint32_t CrcUpdateWith(CrcKernel kernel, CrcKind kind, uint32_t state, const uint8_t* data, size_t size) {
     assert(kernel != CrcKernel::Fold || CrcFoldAvailable());

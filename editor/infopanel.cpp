@@ -1,6 +1,8 @@
 // The editor's information panel: its controls, their places and the values.
 #include "infopanel.h"
 
+#include "system.h"
+
 namespace {
 
 HWND MakeChild(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style, int id = 0) {
@@ -59,11 +61,7 @@ void CInfoPanel::Layout(int w, int h, bool driveEditor) {
 
 void CInfoPanel::SetText(Value value, const std::wstring& text) const { SetWindowTextW(values_[value], text.c_str()); }
 
-std::wstring CInfoPanel::Text(Value value) const {
-    wchar_t text[80] = {};
-    GetWindowTextW(values_[value], text, 80);
-    return text;
-}
+std::wstring CInfoPanel::Text(Value value) const { return WindowText(values_[value]); }
 
 void CInfoPanel::OnScrolled(uint16_t pageBytes, uint64_t top) {
     pageBytes_ = pageBytes;

@@ -53,8 +53,7 @@ void CHexControl::OnCreate(const CREATESTRUCTW* create) {
 
 void CHexControl::OnDestroy() {
     if (previousFont_) SelectObject(dc_, previousFont_);
-    if (font_) DeleteObject(font_);
-    font_ = nullptr;
+    font_.Reset();
     KillTimer(hwnd_, 0);
     marks_.clear();
     data_.Close();

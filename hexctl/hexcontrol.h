@@ -4,6 +4,7 @@
 // layout, painting, caret) and hexinput.cpp (keys, mouse, scrolling).
 #pragma once
 
+#include "handles.h"
 #include "hexctl.h"
 #include "hexdata.h"
 #include "hexlayout.h"
@@ -161,7 +162,7 @@ private:
     int fontCharset_ = DEFAULT_CHARSET;
     int charExtra_ = 0;
     std::wstring fontFace_ = L"Courier New";
-    HFONT font_ = nullptr;
+    CFontHandle font_;
     HGDIOBJ previousFont_ = nullptr;
 
     bool caretPhase_ = false;

@@ -56,8 +56,7 @@ void CHexControl::CreateControlFont() {
     if (!font) return;  // the previous font stays
     HGDIOBJ old = SelectObject(dc_, font);
     if (!previousFont_) previousFont_ = old;
-    if (font_) DeleteObject(font_);
-    font_ = font;
+    font_.Reset(font);
     MeasureCell();
 }
 
@@ -192,9 +191,8 @@ void CHexControl::FillBackground() {
     const int d = layout_.offsetDigits, b = layout_.bytesPerLine;
     auto fill = [&](int left, int right, COLORREF color) {
         RECT r{left, 0, right, client.bottom};
-        HBRUSH brush = CreateSolidBrush(color);
-        FillRect(dc_, &r, brush);
-        DeleteObject(brush);
+        CBrushHandle brush(CreateSolidBrush(color));
+        FillRect(dc_, &r, brush.Get());
     };
     const int header = HeaderHeight();
     if (header > 0) {

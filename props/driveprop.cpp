@@ -52,6 +52,7 @@ std::wstring CDriveProp::EditPath() const {
 void CDriveProp::Query() {
     DriveLayoutEx layout;
     const DriveInfo info = QueryDrive(n_, layout);
+    const std::string table = GptTableLine(layout);
     partitions_ = std::move(layout.partitions);
     geometry_ = Geometry(info);
     shown_ = CountShownPartitions(partitions_);
@@ -59,6 +60,7 @@ void CDriveProp::Query() {
     SetPicture(kHardDiskPicture);
     title_ = Format("Phisical Drive %d", n_ + 1);
     lines_ = DriveLines(identity_.Model, identity_.Heads, geometry_, info.Signature, shown_);
+    if (!table.empty()) lines_.push_back(table);
 }
 
 void CDriveProp::DrawMore(HDC dc, int w, int h) {

@@ -2,7 +2,7 @@
 // factory the shell calls for "PROPERTIES:" entries.
 #include "proppage.h"
 
-#include "fwids.h"
+#include "formview.h"
 
 std::unique_ptr<CContentView> MakePropertyView(const CDocEntry& entry, OpenPseudoPath open) {
     switch (ChooseContentKind(entry)) {
@@ -99,12 +99,7 @@ void CPropPage::OnPaint() {
     EndPaint(hwnd(), &ps);
 }
 
-void CPropPage::Close() {
-    if (CFrameWnd* frame = GetParentFrame()) {
-        frame->SetActiveView(this);  // the close acts on the active view
-        PostMessageW(frame->hwnd(), WM_COMMAND, ID_FILE_CLOSE, 0);
-    }
-}
+void CPropPage::Close() { CloseViewTab(*this); }
 
 LRESULT CPropPage::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     bool handled = false;

@@ -166,6 +166,17 @@ std::vector<BarSegment> BarSegments(const std::vector<PartitionEntryEx>& partiti
     return segments;
 }
 
+std::string GptTableLine(const DriveLayoutEx& layout) {
+    if (layout.style != PartitionStyle::Gpt) return {};
+    const std::string label = "Partition table :                     ";
+    switch (layout.gptHeader) {
+    case GptHeaderUsed::Primary: return label + "GPT";
+    case GptHeaderUsed::Backup: return label + "GPT (from the backup copy: the primary is damaged)";
+    case GptHeaderUsed::None: break;
+    }
+    return label + "GPT, damaged: both copies fail their checks, no partition can be listed";
+}
+
 std::vector<std::string> GptPartitionEntryLines(const PartitionEntryEx& p, uint32_t sectorSize,
                                                 const std::string& name) {
     if (sectorSize == 0) sectorSize = 512;

@@ -71,6 +71,11 @@ uint32_t CountShownPartitions(const std::vector<PartitionEntryEx>& partitions);
 std::vector<BarSegment> BarSegments(const std::vector<PartitionEntryEx>& partitions, int64_t driveLength, int left,
                                     int width);
 
+// The drive page's line on a GPT disk's table: which copy of the header the
+// partitions come from, or that both are damaged and none can be listed.
+// Empty for any other disk.
+std::string GptTableLine(const DriveLayoutEx& layout);
+
 // The lines of a GPT partition, below the "Partition %d" heading: type name,
 // type GUID, unique GUID, name (given in the page's character set), first and
 // last LBA, length, and the attribute bits set by name ("none" without any).

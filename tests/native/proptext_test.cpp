@@ -264,6 +264,25 @@ TEST(PropText, RunListEndsAtAnAnswerThatDoesNotMoveOn) {
     }
 }
 
+TEST(PropText, GptTableLineSaysWhichCopyAnswered) {
+    DriveLayoutEx layout;
+    layout.style = PartitionStyle::Mbr;
+    EXPECT_EQ(GptTableLine(layout), "");  // MBR pages stay as they are
+    layout.style = PartitionStyle::Gpt;
+    const struct {
+        GptHeaderUsed used;
+        const char* text;
+    } cases[] = {
+        {GptHeaderUsed::Primary, "GPT"},
+        {GptHeaderUsed::Backup, "GPT (from the backup copy: the primary is damaged)"},
+        {GptHeaderUsed::None, "GPT, damaged: both copies fail their checks, no partition can be listed"},
+    };
+    for (const auto& c : cases) {
+        layout.gptHeader = c.used;
+        EXPECT_EQ(GptTableLine(layout), std::string("Partition table :                     ") + c.text);
+    }
+}
+
 TEST(PropText, PageLayout) {
     EXPECT_EQ(PicturePosition(380, 480).x, 20);
     EXPECT_EQ(PicturePosition(380, 480).y, 20);

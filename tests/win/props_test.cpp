@@ -116,6 +116,8 @@ TEST_F(PropsTest, GptDrivePageDrawsAndPartitionPageNamesTheEntry) {
     auto* drivePage = OpenPage<CDriveProp>(L"\\\\.\\PROPERTIES: HDD: 1\\0\\-1\\\\\\.\\PhysicalDrive0");
     ASSERT_NE(drivePage, nullptr);
     EXPECT_EQ(drivePage->Lines()[9], "Partitions count :                   4");
+    ASSERT_EQ(drivePage->Lines().size(), 11u);
+    EXPECT_EQ(drivePage->Lines()[10], "Partition table :                     GPT");
     const std::vector<BarSegment>& segments = drivePage->Segments();
     ASSERT_EQ(segments.size(), 4u);
     EXPECT_EQ(segments[0].label, "1\nEFI System");
@@ -149,6 +151,20 @@ TEST_F(PropsTest, GptDrivePageDrawsAndPartitionPageNamesTheEntry) {
     EXPECT_EQ(linuxPage->TypePictureId(), kPenguinPicture);
     ASSERT_EQ(linuxPage->EntryLines().size(), 8u);
     EXPECT_EQ(linuxPage->EntryLines()[7], "Attributes :                          none");
+}
+
+TEST_F(PropsTest, ADamagedGptDrivePageSaysSo) {
+    const std::wstring image = CopyGptImage(dir.path(), 512);
+    ASSERT_FALSE(image.empty());
+    ASSERT_TRUE(DamageBothGptHeaders(image, 512));
+    SetDiskConfig(DiskConfig{{{image, 512}}, true});
+    auto* drivePage = OpenPage<CDriveProp>(L"\\\\.\\PROPERTIES: HDD: 1\\0\\-1\\\\\\.\\PhysicalDrive0");
+    ASSERT_NE(drivePage, nullptr);
+    EXPECT_EQ(drivePage->Lines()[9], "Partitions count :                   0");
+    EXPECT_EQ(drivePage->Lines().back(),
+              "Partition table :                     GPT, damaged: both copies fail their checks, no partition can be "
+              "listed");
+    EXPECT_TRUE(drivePage->Segments().empty());
 }
 
 TEST_F(PropsTest, EditOpensTheSameItemAndCancelClosesThePage) {
