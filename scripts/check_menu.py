@@ -363,7 +363,8 @@ def check(rc_path, header_paths, own_header):
             where = f"{rc_path.name}:{item['line']}"
             shown = item["text"].split("\t")[1] if "\t" in item["text"] else None
             bound = accel_by_command.get(ident, [])
-            if shown is not None and shown not in bound:
+            # An item may show several keys of its command: "Ctrl+R, Ctrl+H".
+            if shown is not None and any(key not in bound for key in shown.split(", ")):
                 problems.add(where, f"{item['text']!r} shows {shown!r}, but {ident} is bound to {bound or 'no key'}")
             if shown is None and bound:
                 problems.add(where, f"{item['text']!r} does not show its key {bound}")
@@ -381,11 +382,11 @@ def check(rc_path, header_paths, own_header):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--rc", type=Path, default=ROOT / "res" / "menu128.rc")
-    parser.add_argument("--commands", type=Path, default=ROOT / "shell" / "commands.h")
+    parser.add_argument("--commands", type=Path, default=ROOT / "res" / "commands.h")
     parser.add_argument("--header", type=Path, action="append",
-                        help="other id headers (default: shell/resource.h and framework/fwids.h)")
+                        help="other id headers (default: res/resource.h and framework/fwids.h)")
     args = parser.parse_args()
-    headers = args.header or [ROOT / "shell" / "resource.h", ROOT / "framework" / "fwids.h"]
+    headers = args.header or [ROOT / "res" / "resource.h", ROOT / "framework" / "fwids.h"]
 
     problems, summary = check(args.rc, headers + [args.commands], args.commands)
     for problem in problems.items:
