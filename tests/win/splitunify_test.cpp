@@ -9,6 +9,7 @@
 #include "mainfrm.h"
 #include "resource.h"
 #include "splitfile.h"
+#include "test_support.h"
 #include "unifyfile.h"
 
 #include <commctrl.h>
@@ -22,17 +23,6 @@
 #include <vector>
 
 namespace {
-
-std::string ReadAll(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "<missing>";
-    std::string bytes;
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-    CloseHandle(file);
-    return bytes;
-}
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -135,9 +125,9 @@ TEST_F(ToolsTest, SplitAndUnifyGiveBackTheOriginalBytes) {
     EXPECT_EQ(Lines(split->Control(CSplitFile::kLogBox)),
               (std::vector<std::wstring>{L"Creating file " + pieces[0], L"Creating file " + pieces[1],
                                          L"Creating file " + pieces[2], L"The operation comlete succesful !"}));
-    EXPECT_EQ(ReadAll(pieces[0]).size(), 1474560u);
-    EXPECT_EQ(ReadAll(pieces[1]).size(), 1474560u);
-    EXPECT_EQ(ReadAll(pieces[2]).size(), 50880u);
+    EXPECT_EQ(ReadFileOrMissing(pieces[0]).size(), 1474560u);
+    EXPECT_EQ(ReadFileOrMissing(pieces[1]).size(), 1474560u);
+    EXPECT_EQ(ReadFileOrMissing(pieces[2]).size(), 50880u);
     EXPECT_FALSE(Exists(out + L"\\data03.bin"));
 
     auto* unify = OpenTool<CUnifyFile>(ID_TOOLS_UNIFY);
@@ -148,7 +138,7 @@ TEST_F(ToolsTest, SplitAndUnifyGiveBackTheOriginalBytes) {
         Type(unify, CUnifyFile::kSourceBox, piece);
         Press(unify, CUnifyFile::kDoItButton);
     }
-    EXPECT_TRUE(ReadAll(all) == original);
+    EXPECT_TRUE(ReadFileOrMissing(all) == original);
     const std::vector<std::wstring> log = Lines(unify->Control(CUnifyFile::kLogBox));
     ASSERT_EQ(log.size(), 12u);
     EXPECT_EQ(log[0], L"Opening destanation file - " + all);
@@ -183,7 +173,7 @@ TEST_F(ToolsTest, SplitPieceSizesByUnitAndNamesWithoutADot) {
         ASSERT_TRUE(WaitForSplit(view));
         std::string joined;
         for (size_t i = 0; i < c.files.size(); ++i) {
-            const std::string piece = ReadAll(dir.path() + L"\\" + c.files[i]);
+            const std::string piece = ReadFileOrMissing(dir.path() + L"\\" + c.files[i]);
             EXPECT_EQ(piece.size(), c.sizes[i]) << c.name << " " << i;
             joined += piece;
         }
@@ -237,8 +227,8 @@ TEST_F(ToolsTest, SplitCancelledPartWayKeepsTheWrittenPieces) {
     };
     Press(view, CSplitFile::kSplitButton);
     ASSERT_TRUE(WaitForSplit(view));
-    EXPECT_EQ(ReadAll(dir.path() + L"\\p00.bin"), original.substr(0, 1024));
-    EXPECT_EQ(ReadAll(dir.path() + L"\\p01.bin"), original.substr(1024, 1024));
+    EXPECT_EQ(ReadFileOrMissing(dir.path() + L"\\p00.bin"), original.substr(0, 1024));
+    EXPECT_EQ(ReadFileOrMissing(dir.path() + L"\\p01.bin"), original.substr(1024, 1024));
     EXPECT_FALSE(Exists(dir.path() + L"\\p02.bin"));
     EXPECT_EQ(Lines(view->Control(CSplitFile::kLogBox)).back(), L"The operation do not comlete succesful !");
     // With no split running, "Cancel" closes the tool.
@@ -260,7 +250,7 @@ TEST_F(ToolsTest, SplitNeverReplacesAPieceWithoutAsking) {
         ASSERT_EQ(boxes.texts.size(), 1u);
         EXPECT_NE(boxes.texts[0].find(existing), std::wstring::npos);
     }
-    EXPECT_EQ(ReadAll(existing), "keep me");
+    EXPECT_EQ(ReadFileOrMissing(existing), "keep me");
     EXPECT_FALSE(Exists(dir.path() + L"\\q02.bin"));
     EXPECT_EQ(Lines(view->Control(CSplitFile::kLogBox)).back(), L"The operation do not comlete succesful !");
     {
@@ -269,7 +259,7 @@ TEST_F(ToolsTest, SplitNeverReplacesAPieceWithoutAsking) {
         ASSERT_TRUE(WaitForSplit(view));
         EXPECT_EQ(boxes.texts.size(), 1u);
     }
-    EXPECT_EQ(ReadAll(existing).size(), 100u);
+    EXPECT_EQ(ReadFileOrMissing(existing).size(), 100u);
     EXPECT_EQ(Lines(view->Control(CSplitFile::kLogBox)).back(), L"The operation comlete succesful !");
 }
 
@@ -354,7 +344,7 @@ TEST_F(ToolsTest, SplitRemovesAPieceThatFailsPartWay) {
     };
     Press(view, CSplitFile::kSplitButton);
     ASSERT_TRUE(WaitForSplit(view));
-    EXPECT_EQ(ReadAll(dir.path() + L"\\s00.bin"), original.substr(0, 2000));
+    EXPECT_EQ(ReadFileOrMissing(dir.path() + L"\\s00.bin"), original.substr(0, 2000));
     EXPECT_FALSE(Exists(dir.path() + L"\\s01.bin"));
     const std::vector<std::wstring> log = Lines(view->Control(CSplitFile::kLogBox));
     EXPECT_NE(std::find(log.begin(), log.end(), L"Can not read the file to split"), log.end());
@@ -392,7 +382,7 @@ TEST_F(ToolsTest, UnifyThatFailsPartWayLeavesNoTarget) {
     dir.WriteFile(L"new.bin", "before");
     Type(unify, CUnifyFile::kSourceBox, dir.path() + L"\\gone.bin");
     Press(unify, CUnifyFile::kDoItButton);
-    EXPECT_EQ(ReadAll(target), "before");
+    EXPECT_EQ(ReadFileOrMissing(target), "before");
     EXPECT_EQ(Lines(unify->Control(CUnifyFile::kLogBox)).back(), L"The operation don not complete successful");
 }
 
@@ -403,14 +393,14 @@ TEST_F(ToolsTest, UnifyRefusesTheTargetAsItsOwnSource) {
     Type(unify, CUnifyFile::kTargetBox, target);
     Type(unify, CUnifyFile::kSourceBox, dir.path() + L"\\.\\t.bin");
     Press(unify, CUnifyFile::kDoItButton);
-    EXPECT_EQ(ReadAll(target), "0123");
+    EXPECT_EQ(ReadFileOrMissing(target), "0123");
     EXPECT_EQ(Lines(unify->Control(CUnifyFile::kLogBox)).back(), L"The operation don not complete successful");
     // An empty source creates the target and succeeds.
     const std::wstring fresh = dir.path() + L"\\fresh.bin";
     Type(unify, CUnifyFile::kTargetBox, fresh);
     Type(unify, CUnifyFile::kSourceBox, dir.WriteFile(L"empty.bin", ""));
     Press(unify, CUnifyFile::kDoItButton);
-    EXPECT_EQ(ReadAll(fresh), "");
+    EXPECT_EQ(ReadFileOrMissing(fresh), "");
     EXPECT_EQ(Lines(unify->Control(CUnifyFile::kLogBox)).back(), L"The operation complete successful");
     // "Cancel" closes the tool.
     const size_t entries = app->Document()->EntryCount();
@@ -431,7 +421,7 @@ TEST_F(ToolsTest, UnifyAppendsToATargetThatATabHoldsOpen) {
     Type(unify, CUnifyFile::kSourceBox, source);
     Press(unify, CUnifyFile::kDoItButton);
     EXPECT_EQ(Lines(unify->Control(CUnifyFile::kLogBox)).back(), L"The operation complete successful");
-    EXPECT_TRUE(ReadAll(target) == "first piece" + next);
+    EXPECT_TRUE(ReadFileOrMissing(target) == "first piece" + next);
 }
 
 TEST_F(ToolsTest, UnifyLogsWhyItFailed) {
@@ -458,8 +448,8 @@ TEST_F(ToolsTest, UnifyLogsWhyItFailed) {
         EXPECT_EQ(log[log.size() - 2], SystemErrorText(c.error)) << c.error;
         EXPECT_EQ(log.back(), L"The operation don not complete successful");
     }
-    EXPECT_EQ(ReadAll(target), "0123");
-    EXPECT_EQ(ReadAll(locked), "89");
+    EXPECT_EQ(ReadFileOrMissing(target), "0123");
+    EXPECT_EQ(ReadFileOrMissing(locked), "89");
     EXPECT_EQ(FilesIn(dir.path()).size(), 4u);  // a.bin and the three above, no file of the joining
     SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
 }

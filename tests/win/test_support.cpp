@@ -2,6 +2,7 @@
 #include "test_support.h"
 
 #include "app.h"
+#include "handles.h"
 
 #include <shellapi.h>
 
@@ -111,4 +112,14 @@ std::vector<std::wstring> FilesIn(const std::wstring& folder) {
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return names;
+}
+
+std::string ReadFileOrMissing(const std::wstring& path) {
+    CHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return "<missing>";
+    std::string bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+    return bytes;
 }

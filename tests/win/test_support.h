@@ -57,5 +57,8 @@ private:
 
 std::string Narrow(const std::wstring& text);
 
+// A file's whole contents, or "<missing>" when it cannot be opened.
+std::string ReadFileOrMissing(const std::wstring& path);
+
 // The names of the files (not folders) in a folder.
 std::vector<std::wstring> FilesIn(const std::wstring& folder);

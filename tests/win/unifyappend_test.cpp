@@ -11,17 +11,6 @@
 
 namespace {
 
-std::string ReadAll(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "<missing>";
-    std::string bytes;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-    CloseHandle(file);
-    return bytes;
-}
-
 TEST(AppendFile, JoinsOrRefusesAndLogsEachStep) {
     TempDir dir;
     const std::wstring target = dir.path() + L"\\t.bin";
@@ -59,7 +48,7 @@ TEST(AppendFile, JoinsOrRefusesAndLogsEachStep) {
             << c.name;
         EXPECT_EQ(log, c.log) << c.name;
         if (!c.target.empty()) {
-            EXPECT_EQ(ReadAll(c.target), c.joined) << c.name;
+            EXPECT_EQ(ReadFileOrMissing(c.target), c.joined) << c.name;
         }
         // Only the files the test made: no joined file is left beside the target.
         EXPECT_EQ(FilesIn(dir.path()).size(), 3u) << c.name;
