@@ -24,6 +24,8 @@ public:
     virtual bool Allows(EnableRule rule) const = 0;
     // The system's text for an error code, in an error box.
     virtual void ShowSystemError(DWORD error) const = 0;
+    // The frame's status bar says `text` (until the next prompt replaces it).
+    virtual void SetStatusText(const std::wstring& text) const = 0;
 
     LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0) const { return SendMessageW(Hex(), msg, wp, lp); }
     HexSelection Selection() const;

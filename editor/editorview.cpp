@@ -36,6 +36,10 @@ CEditorView::~CEditorView() = default;
 
 void CEditorView::ShowSystemError(DWORD error) const { ::ShowSystemError(hwnd(), error); }
 
+void CEditorView::SetStatusText(const std::wstring& text) const {
+    if (CFrameWnd* frame = GetParentFrame()) frame->SetMessageText(text);
+}
+
 void CEditorView::RestorePosition(const SourceKey& key) {
     const CProfile& profile = CFwApp::Get()->Profile();
     auto read = [&](const wchar_t* suffix) -> uint64_t {

@@ -100,6 +100,7 @@ protected:
     void SetTop(uint64_t offset) override;
     bool Allows(EnableRule rule) const override;
     void ShowSystemError(DWORD error) const override;
+    void SetStatusText(const std::wstring& text) const override;
 
     void RefreshPage();
     bool Modified() const { return hex_ && Send(HXM_ISMODIFIED) != 0; }

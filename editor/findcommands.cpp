@@ -16,6 +16,9 @@ namespace {
 // The selection's bytes are offered as the pattern when there are fewer than this.
 constexpr uint64_t kInitialPatternLimit = 254;
 
+constexpr const wchar_t* kNoMatch = L"No match from the start of the range to its end";
+constexpr const wchar_t* kNoFurtherMatch = L"No further match after the caret";
+
 // Only text can ignore case: Match Case is kept from the last text search
 // while the other types grey it out, and they always compare exact bytes.
 uint32_t RequestFlags(const FindOptions& options) {
@@ -83,6 +86,9 @@ bool CFindCommands::BuildRequest(const FindOptions& options, HexSearch& request)
     request.pattern = findPattern_.data();
     request.patternLength = uint32_t(findPattern_.size());
     request.flags = RequestFlags(options);
+    searchFrom_ = from;
+    searchTo_ = to;
+    searchFlags_ = request.flags;
     return true;
 }
 
@@ -113,20 +119,50 @@ void CFindCommands::Find(SearchType type) {
     if (findLength_ < 1) return;
     HexSearch request{};
     if (!BuildRequest(options, request)) return;  // a selection of one byte: nothing to search
-    const SearchOutcome outcome = RunSearch(ProgressMode::Start, &request);
-    if (outcome.found)
-        SelectRange(outcome.match, findLength_);
-    else if (!outcome.stopped)
-        ForgetPattern();
+    ShowOutcome(RunSearch(ProgressMode::Start, &request), kNoMatch);
 }
 
 void CFindCommands::FindNext() {
     if (findLength_ < 1) return;
     const SearchOutcome outcome = RunSearch(ProgressMode::Continue);
-    if (outcome.found)
+    if (outcome.found || outcome.stopped)
+        ShowOutcome(outcome, kNoFurtherMatch);
+    else
+        OfferWrap(outcome);
+}
+
+void CFindCommands::ShowOutcome(const SearchOutcome& outcome, const wchar_t* none) {
+    if (outcome.found) {
         SelectRange(outcome.match, findLength_);
-    else if (!outcome.stopped)
+        host_.SetStatusText(L"Ready");  // no word of an earlier search stays
+    } else if (!outcome.stopped) {
+        host_.SetStatusText(none);
         ForgetPattern();
+    }
+}
+
+void CFindCommands::OfferWrap(const SearchOutcome& outcome) {
+    host_.SetStatusText(kNoFurtherMatch);
+    // A search with unreadable stretches was already reported; the data may
+    // also have shrunk below the range since the Find.
+    const uint64_t size = host_.DataSize();
+    const bool wrap = !outcome.readError && searchFrom_ < std::min(searchTo_, size) &&
+                      FwMessageBox(host_.Owner(),
+                                   std::wstring(kNoFurtherMatch) + L".\nGo on from the start of the range?",
+                                   MB_YESNO | MB_ICONQUESTION, L"Tovin Software Kiv") == IDYES;
+    if (!wrap) {
+        ForgetPattern();
+        return;
+    }
+    HexSearch request{};
+    request.sourceName = searchSource_.c_str();
+    request.sourceNameLength = uint32_t(searchSource_.size());
+    request.from = searchFrom_;
+    request.to = std::min(searchTo_, size);
+    request.pattern = findPattern_.data();
+    request.patternLength = uint32_t(findPattern_.size());
+    request.flags = searchFlags_;
+    ShowOutcome(RunSearch(ProgressMode::Start, &request), kNoMatch);
 }
 
 void CFindCommands::Replace(SearchType type) {

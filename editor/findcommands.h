@@ -43,12 +43,20 @@ private:
     ReplaceOutcome ReplaceRest(const std::vector<uint8_t>& bytes);
     // Selects count bytes from start and scrolls there.
     void SelectRange(uint64_t start, uint64_t count);
+    // A match selected, or the status bar's word that none was found.
+    void ShowOutcome(const SearchOutcome& outcome, const wchar_t* none);
+    // Find Next found nothing after the caret: asks whether to go on from
+    // the range's start and does, once.
+    void OfferWrap(const SearchOutcome& outcome);
     void ForgetPattern();
 
     bool patternRemembered_ = false;
     uint64_t findLength_ = 0;  // the pattern Find Next repeats (0: none)
     std::vector<uint8_t> findPattern_;
     std::wstring searchSource_;
+    // The range and flags of the last Find, for a Find Next that wraps.
+    uint64_t searchFrom_ = 0, searchTo_ = 0;
+    uint32_t searchFlags_ = 0;
     // The Replace dialog's options live between commands: a Replace command
     // opens with the last ones.
     std::unique_ptr<ReplaceOptions> replaceOptions_;

@@ -99,6 +99,8 @@ public:
     // command runs (false; update requests are still answered).
     bool RouteCommand(UINT id, CCmdUI* ui);
     virtual void OnIdleUpdate() {}
+    // The status bar's message pane, for frames that have one.
+    virtual void SetMessageText(const std::wstring& text) {}
     // Shows the frame; frames that restore their placement do it here.
     virtual void ActivateFrame(int showCommand) { ShowWindow(showCommand); }
 

@@ -412,6 +412,17 @@ void CMainFrame::RecalcLayout() {
     MoveWindow(tabView_.hwnd(), left + bar, top, std::max<int>(r.right - left - bar, 0), height, TRUE);
 }
 
+void CMainFrame::SetMessageText(const std::wstring& text) {
+    if (statusBar_) SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+std::wstring CMainFrame::MessageText() const {
+    if (!statusBar_) return {};
+    std::wstring text(LOWORD(SendMessageW(statusBar_, SB_GETTEXTLENGTHW, 0, 0)), L'\0');
+    SendMessageW(statusBar_, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text.data()));
+    return text;
+}
+
 void CMainFrame::OnIdleUpdate() {
     UpdateToolbarButtons();
     if (!statusBar_) return;

@@ -44,6 +44,9 @@ public:
 
     void ActivateFrame(int showCommand) override;
     void OnIdleUpdate() override;
+    void SetMessageText(const std::wstring& text) override;
+    // What the status bar's message pane says.
+    std::wstring MessageText() const;
 
     // The shown toolbars, in rebar order.
     static constexpr std::array<UINT, 7> kToolbarIds{128, 212, 176, 174, 172, 173, 207};

@@ -62,8 +62,74 @@ TEST_F(FindTest, FindSelectsEachMatchAndFindNextEndsDisabled) {
     EXPECT_EQ(SelectionOf(hex).start, 1500u);
     Command(ID_FIND_NEXT);
     EXPECT_EQ(SelectionOf(hex).start, 2990u);
-    Command(ID_FIND_NEXT);  // no further match: the selection stays, Find Next ends
+    {
+        MessageBoxRecorder boxes(IDNO);  // not back to the start
+        Command(ID_FIND_NEXT);  // no further match: the selection stays, Find Next ends
+        EXPECT_EQ(boxes.texts.size(), 1u);
+    }
     EXPECT_EQ(SelectionOf(hex).start, 2990u);
+    EXPECT_FALSE(Enabled(ID_FIND_NEXT));
+}
+
+TEST_F(FindTest, NoMatchIsSaidAndFindNextWrapsOnceOnYes) {
+    std::string bytes(3000, 'x');
+    for (size_t at : {100u, 1500u}) bytes.replace(at, 3, "KIV");
+    CFileEditor* editor = OpenFile(L"wrap.bin", bytes);
+    ASSERT_NE(editor, nullptr);
+    HWND hex = editor->hex();
+    const std::wstring noFurther = L"No further match after the caret";
+    const std::wstring noMatch = L"No match from the start of the range to its end";
+    auto find = [&](const std::wstring& hexText) {
+        DialogScript script({Answer(hexText)});
+        Command(ID_FIND_HEX);
+        ASSERT_EQ(script.done(), 1u);
+    };
+
+    find(L"4b4956");
+    Command(ID_FIND_NEXT);
+    ASSERT_EQ(SelectionOf(hex).start, 1500u);
+    {
+        MessageBoxRecorder boxes(IDYES);
+        Command(ID_FIND_NEXT);  // at the end: back to the first match, once
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0], noFurther + L".\nGo on from the start of the range?");
+        EXPECT_EQ(boxes.types[0] & MB_TYPEMASK, UINT(MB_YESNO));
+    }
+    EXPECT_EQ(SelectionOf(hex).start, 100u);
+    EXPECT_EQ(Frame().MessageText(), L"Ready");
+    Command(ID_FIND_NEXT);  // the search goes on as before the wrap
+    EXPECT_EQ(SelectionOf(hex).start, 1500u);
+    {
+        MessageBoxRecorder boxes(IDNO);
+        Command(ID_FIND_NEXT);
+        EXPECT_EQ(boxes.texts.size(), 1u);
+    }
+    EXPECT_EQ(SelectionOf(hex).start, 1500u);
+    EXPECT_EQ(Frame().MessageText(), noFurther);
+    EXPECT_FALSE(Enabled(ID_FIND_NEXT));
+
+    // The only match left is edited away: the wrapped search finds nothing either.
+    find(L"4b4956");
+    Command(ID_FIND_NEXT);
+    ASSERT_EQ(SelectionOf(hex).start, 1500u);
+    for (uint64_t at : {100u, 1500u}) {
+        uint8_t dot = '.';
+        HexDataBlock block{1, HexSourceKind::Memory, 0, at, &dot};
+        ASSERT_EQ(SendMessageW(hex, HXM_WRITE, 0, reinterpret_cast<LPARAM>(&block)), 0);
+    }
+    {
+        MessageBoxRecorder boxes(IDYES);
+        Command(ID_FIND_NEXT);
+        EXPECT_EQ(boxes.texts.size(), 1u);  // asked once, not again after the wrap
+    }
+    EXPECT_EQ(Frame().MessageText(), noMatch);
+    EXPECT_FALSE(Enabled(ID_FIND_NEXT));
+
+    // A Find that finds nothing says so and asks nothing.
+    MessageBoxRecorder boxes(IDYES);
+    find(L"4b4956");
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(Frame().MessageText(), noMatch);
     EXPECT_FALSE(Enabled(ID_FIND_NEXT));
 }
 
@@ -169,6 +235,7 @@ TEST_F(FindTest, StopKeepsFindNextAndNoMatchDisablesIt) {
         Command(ID_FIND_TEXT);
     }
     EXPECT_EQ(SelectionOf(editor->hex()).start, 0u);
+    MessageBoxRecorder boxes(IDNO);
     Command(ID_FIND_NEXT);
     EXPECT_FALSE(Enabled(ID_FIND_NEXT));
 }
