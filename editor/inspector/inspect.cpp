@@ -389,12 +389,36 @@ std::wstring FormatLeb(const InspectorBytes& bytes, bool isSigned) {
     return text;
 }
 
+// The row's own " (3 bytes)" after a typed value asks for that length: the
+// value padded with continuation bytes, as some writers leave room.
+std::optional<unsigned> SplitLebLength(std::wstring_view& text) {
+    text = TrimSpaces(text);
+    const size_t open = text.rfind(L" (");
+    if (open == std::wstring_view::npos || text.back() != L')') return 0u;
+    std::wstring_view suffix = text.substr(open + 2, text.size() - open - 3);
+    text = text.substr(0, open);
+    for (std::wstring_view unit : {L" bytes", L" byte"}) {
+        if (suffix.size() > unit.size() && suffix.substr(suffix.size() - unit.size()) == unit) {
+            suffix.remove_suffix(unit.size());
+            unsigned length = 0;
+            for (wchar_t c : suffix) {
+                if (c < L'0' || c > L'9' || length > kMaxLebBytes) return std::nullopt;
+                length = length * 10 + unsigned(c - L'0');
+            }
+            if (length == 0) return std::nullopt;
+            return length;
+        }
+    }
+    return std::nullopt;
+}
+
 InspectorParse ParseLeb(std::wstring_view text, bool isSigned) {
-    const auto typed = ParseTypedInteger(text);
+    const auto length = SplitLebLength(text);
+    const auto typed = length ? ParseTypedInteger(text) : std::nullopt;
     const auto bits = typed ? FitInteger(*typed, 8, isSigned) : std::nullopt;
-    if (!bits)
-        return Refused(isSigned ? L"An SLEB128 value is from -9223372036854775808 to 9223372036854775807."
-                                : L"A ULEB128 value is from 0 to 18446744073709551615.");
+    const wchar_t* range = isSigned ? L"An SLEB128 value is from -9223372036854775808 to 9223372036854775807, in 1 to 10 bytes."
+                                    : L"A ULEB128 value is from 0 to 18446744073709551615, in 1 to 10 bytes.";
+    if (!bits) return Refused(range);
     std::vector<uint8_t> out;
     uint64_t value = *bits;
     for (;;) {
@@ -402,9 +426,13 @@ InspectorParse ParseLeb(std::wstring_view text, bool isSigned) {
         value = isSigned ? uint64_t(int64_t(value) >> 7) : value >> 7;
         const bool done = isSigned ? ((value == 0 && !(low & 0x40)) || (value == ~uint64_t(0) && (low & 0x40)))
                                    : value == 0;
-        out.push_back(done ? low : uint8_t(low | 0x80));
-        if (done) break;
+        if (done && out.size() + 1 >= *length) {
+            out.push_back(low);
+            break;
+        }
+        out.push_back(uint8_t(low | 0x80));
     }
+    if (out.size() > kMaxLebBytes || (*length != 0 && out.size() != *length)) return Refused(range);
     return Accepted(std::move(out));
 }
 

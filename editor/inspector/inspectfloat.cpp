@@ -88,6 +88,7 @@ std::string NanText(const FloatKind& kind, uint64_t bits) {
 std::string ShortestHalfText(uint16_t bits) {
     const double value = HalfToDouble(bits);
     if (value == 0) return std::signbit(value) ? "-0" : "0";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
     for (int digits = 1; digits <= 5; ++digits) {
         char text[40];
         const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, digits - 1);
@@ -100,6 +101,7 @@ std::string ShortestHalfText(uint16_t bits) {
         const int exponent = std::atoi(e + 1) - (digits - 1);
         bool found = false;
         double best = 0;
+        long long bestDigits = 0;
         for (long long candidate : {mantissa, mantissa - 1, mantissa + 1}) {
             if (candidate <= 0) continue;
             char decimal[40];
@@ -107,11 +109,21 @@ std::string ShortestHalfText(uint16_t bits) {
             double read = 0;
             std::from_chars(decimal, decimal + std::strlen(decimal), read);
             if (DoubleToHalf(read) != bits) continue;
-            if (!found || std::fabs(read - value) < std::fabs(best - value)) best = read;
+            // Halves are coarse enough for two candidates to be equally
+            // close (-511.75): the even last digit wins, as in the other rows.
+            const double distance = std::fabs(read - value), bestDistance = std::fabs(best - value);
+            if (!found || distance < bestDistance || (distance == bestDistance && candidate % 2 == 0 && bestDigits % 2)) {
+                best = read;
+                bestDigits = candidate;
+            }
             found = true;
         }
         if (found) {
-            const auto out = std::to_chars(text, text + sizeof text, best);
+            auto out = std::to_chars(text, text + sizeof text, best);
+            // Written without a point or exponent, to_chars shows a float's
+            // exact integer value (as printf's %f does), not padded digits.
+            if (std::find_if(text, out.ptr, [](char c) { return c == '.' || c == 'e'; }) == out.ptr)
+                out = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 0);
             return std::string(text, out.ptr);
         }
     }
