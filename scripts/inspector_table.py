@@ -393,6 +393,20 @@ def boundary_strings():
     return out
 
 
+def tied_halves():
+    tied = []
+    for bits in range(0x0001, 0x7C00):
+        v = Fraction(struct.unpack("<e", struct.pack("<H", bits))[0])
+        digits, exponent = decimal_parts(v)
+        # Ending in a 5 one place past the shortest digits: the rounding of
+        # that 5 picks the text.
+        if len(digits) > 1 and digits[-1] == "5":
+            text = binary_float(2, "e", 10)(struct.pack("<H", bits), 2, 2, False)
+            if len(text.replace(".", "").replace("-", "").lstrip("0").split("e")[0]) == len(digits) - 1:
+                tied.append(bits)
+    return tied
+
+
 def cases():
     rng = random.Random(SEED)
     result = []
@@ -414,6 +428,10 @@ def cases():
         value = rng.uniform(lo, hi)
         data = struct.pack(rng.choice("<>") + code, value) + bytes(rng.randrange(256) for _ in range(8))
         result.append((data, 16, 16))
+    # Halves whose two nearest shortest decimals are equally close, and more
+    # random halves: the half row finds its digits itself.
+    for bits in tied_halves()[::20] + [rng.randrange(0, 0x10000) for _ in range(40)]:
+        result.append((struct.pack(rng.choice("<>") + "H", bits) * 8, 16, 16))
     for _ in range(40):
         value = rng.randrange(0, 2**31) | rng.choice((0, 0x3C000000, 0x40000000, 0x38000000))
         data = struct.pack(rng.choice("<>") + "I", value) * 4

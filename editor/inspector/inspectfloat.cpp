@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace inspect {
 namespace {
@@ -83,8 +84,8 @@ std::string NanText(const FloatKind& kind, uint64_t bits) {
 }
 
 // The shortest decimal that reads back as the same half, the closest such
-// one when several have as few digits; written as std::to_chars writes the
-// double of that decimal, so the three rows look alike.
+// one when several have as few digits; written as std::to_chars writes
+// floats, so the three rows look alike.
 std::string ShortestHalfText(uint16_t bits) {
     const double value = HalfToDouble(bits);
     if (value == 0) return std::signbit(value) ? "-0" : "0";
@@ -99,24 +100,19 @@ std::string ShortestHalfText(uint16_t bits) {
         for (const char* p = text; p < e; ++p)
             if (*p >= '0' && *p <= '9') mantissa = mantissa * 10 + (*p - '0');
         const int exponent = std::atoi(e + 1) - (digits - 1);
+        // The correctly rounded digits (a tie goes to the even digit:
+        // -511.75 gives -511.8) are the closest; when they do not read back,
+        // a neighbour still may, and the interval of the half being convex,
+        // only one of the two.
         bool found = false;
         double best = 0;
-        long long bestDigits = 0;
         for (long long candidate : {mantissa, mantissa - 1, mantissa + 1}) {
             if (candidate <= 0) continue;
             char decimal[40];
             std::snprintf(decimal, sizeof decimal, "%s%llde%d", value < 0 ? "-" : "", candidate, exponent);
-            double read = 0;
-            std::from_chars(decimal, decimal + std::strlen(decimal), read);
-            if (DoubleToHalf(read) != bits) continue;
-            // Halves are coarse enough for two candidates to be equally
-            // close (-511.75): the even last digit wins, as in the other rows.
-            const double distance = std::fabs(read - value), bestDistance = std::fabs(best - value);
-            if (!found || distance < bestDistance || (distance == bestDistance && candidate % 2 == 0 && bestDigits % 2)) {
-                best = read;
-                bestDigits = candidate;
-            }
-            found = true;
+            std::from_chars(decimal, decimal + std::strlen(decimal), best);
+            found = DoubleToHalf(best) == bits;
+            if (found) break;
         }
         if (found) {
             auto out = std::to_chars(text, text + sizeof text, best);
