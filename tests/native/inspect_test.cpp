@@ -469,6 +469,9 @@ TEST(InspectorFuzz, FormattersReadOnlyWhatIsThere) {
                 ASSERT_EQ(text, FormatInspectorValue(row.type, other, bigEndian, charset))
                     << Describe(row.type, bigEndian, {bytes.bytes.begin(), bytes.bytes.end()}, bytes.available,
                                 bytes.readable);
+                if (!row.ordered) {
+                    ASSERT_EQ(text, FormatInspectorValue(row.type, bytes, !bigEndian, charset)) << Narrow(row.name);
+                }
                 const unsigned length = InspectorValueLength(row.type, bytes, bigEndian);
                 ASSERT_LE(length, bytes.readable);
                 if (length == 0) {
@@ -522,6 +525,9 @@ TEST(InspectorFuzz, ParsersTakeAnyText) {
                 const InspectorParse parsed = ParseInspectorValue(row.type, text, bigEndian, charset);
                 const std::string where = Narrow(row.name) + ": " + Narrow(text);
                 ASSERT_NE(parsed.bytes.empty(), parsed.error.empty()) << where;
+                if (!row.ordered) {
+                    ASSERT_EQ(ParseInspectorValue(row.type, text, !bigEndian, charset).bytes, parsed.bytes) << where;
+                }
                 if (parsed.bytes.empty()) continue;
                 const InspectorBytes back = BytesOf(parsed.bytes);
                 ASSERT_EQ(InspectorValueLength(row.type, back, bigEndian), parsed.bytes.size()) << where;
