@@ -4,7 +4,9 @@
 #include "hashpass.h"
 
 #include "crc32.h"
+#include "hexctl.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>

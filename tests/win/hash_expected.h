@@ -4,7 +4,7 @@
 
 constexpr const char* kExpectedTail8 = "339b694fcc5c5b3b";  // the last 8 bytes, a check of the data
 
-constexpr const char* kWhole[7] = {
+constexpr const char* kDigestsWhole[7] = {
     "53ac3776",
     "b115fbff",
     "a188a661e06bf1e535ac0e33eb17106d",
@@ -14,7 +14,7 @@ constexpr const char* kWhole[7] = {
     "720ba40963e5aca231d4e68a48ff888a4b7d3fdf0d579559ef5378321bcd01f3dc6d44b58127c53bdc45c21ff6e516070072548e7a3bf89f24d90bb2585bf602",
 };
 
-constexpr const char* kSelection[7] = {
+constexpr const char* kDigestsSelection[7] = {
     "423d09e2",
     "36491606",
     "08a1c596b6425f13b843385640e0950b",
@@ -24,7 +24,7 @@ constexpr const char* kSelection[7] = {
     "3376338fcb29e3cb24d730e2bbeb4ecff4d4673dcde01eabed245b23ed2739acb54b92c12530622a846ccc36a9ecce825e20109cf7b068fa219e9f8f7b6ce564",
 };
 
-constexpr const char* kEdited[7] = {
+constexpr const char* kDigestsEdited[7] = {
     "6bd5bafa",
     "ec69f0b0",
     "0081ddb331ac3da763da5938457161fc",
@@ -34,7 +34,7 @@ constexpr const char* kEdited[7] = {
     "3a7d4f2f226d1ad98d637a9afb12a016c234bca366ff3421b1581f9046650107354f123bb7de8329e760a475c4d814d32cb9dff5f481910054308626745a0884",
 };
 
-constexpr const char* kEmpty[7] = {
+constexpr const char* kDigestsEmpty[7] = {
     "00000000",
     "00000000",
     "d41d8cd98f00b204e9800998ecf8427e",

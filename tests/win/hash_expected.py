@@ -57,10 +57,10 @@ def main():
     edited[3000000:3000004] = b'Kiv!'        # overwritten, not saved
     edited[5000000:5000000] = b'abc'         # inserted, not saved
     cases = [
-        ('kWhole', data),
-        ('kSelection', data[1234567:4444445]),  # 0x12D687 to 0x43D11C inclusive
-        ('kEdited', bytes(edited)),
-        ('kEmpty', b''),
+        ('kDigestsWhole', data),
+        ('kDigestsSelection', data[1234567:4444445]),  # 0x12D687 to 0x43D11C inclusive
+        ('kDigestsEdited', bytes(edited)),
+        ('kDigestsEmpty', b''),
     ]
     print('// Made by hash_expected.py (hashlib, zlib): the digests of the Hashes')
     print('// window\'s test data, CRC-32, CRC-32C, MD5, SHA-1, SHA-256, SHA-384, SHA-512.')

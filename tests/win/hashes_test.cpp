@@ -131,12 +131,12 @@ TEST_F(HashesTest, SevenDigestsEqualHashlibsForTheWholeDataASelectionAndUnsavedE
     ASSERT_TRUE(Enabled(ID_CHECKSUM_HASHES));  // also with nothing selected
 
     std::wstring scope;
-    EXPECT_EQ(AllDigests(&scope), Expected(kWhole));
+    EXPECT_EQ(AllDigests(&scope), Expected(kDigestsWhole));
     EXPECT_EQ(scope, L"The whole data (nothing is selected): 0x0-0x4FFFFF (5242880 bytes)");
 
     // Starts and ends inside a block of the pass, in different blocks.
     SetSelection(hex, 4444444, 1234567);
-    EXPECT_EQ(AllDigests(&scope), Expected(kSelection));
+    EXPECT_EQ(AllDigests(&scope), Expected(kDigestsSelection));
     EXPECT_EQ(scope, L"The selection: 0x12D687-0x43D11C (3209878 bytes)");
 
     // Edits the data as shown, not as on disk.
@@ -147,14 +147,14 @@ TEST_F(HashesTest, SevenDigestsEqualHashlibsForTheWholeDataASelectionAndUnsavedE
     HexSelection caret{1, 0, 0, 0};
     SendMessageW(hex, HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&caret));
     PumpMessages();
-    EXPECT_EQ(AllDigests(), Expected(kEdited));
+    EXPECT_EQ(AllDigests(), Expected(kDigestsEdited));
     EXPECT_EQ(ReadAll(file), data);  // nothing was saved
 }
 
 TEST_F(HashesTest, EmptyDataGivesTheDigestsOfNothing) {
     ASSERT_NE(OpenFile(L"empty.bin", ""), nullptr);
     std::wstring scope;
-    EXPECT_EQ(AllDigests(&scope), Expected(kEmpty));
+    EXPECT_EQ(AllDigests(&scope), Expected(kDigestsEmpty));
     EXPECT_EQ(scope, L"The whole data (nothing is selected): empty (0 bytes)");
 }
 
@@ -216,6 +216,7 @@ TEST_F(DriveEditorTest, HashesOfADriveCutShortShowTheSystemsTextAndNoResult) {
     std::wstring status;
     MessageBoxRecorder boxes;
     DialogScript script({DialogScript::Step(L"Hashes", [&](HWND dialog) {
+        TickOnly(dialog, kDefaultHashes);
         EXPECT_TRUE(RunPass(dialog));
         values = Values(dialog);
         status = DialogScript::Text(dialog, IDC_HASH_STATUS);
