@@ -88,7 +88,12 @@ std::string HashCopyAllText(const std::vector<HashResult>& results, bool upper, 
 
 HashProgress HashProgressAt(uint64_t done, uint64_t total, double seconds) {
     HashProgress progress{100, 0, std::nullopt};
-    if (total > 0) progress.percent = int(std::min<uint64_t>(done, total) * 100 / total);
+    if (done < total) {
+        // done x 100 would overflow near 2^64 bytes; there a hundredth of
+        // the total is exact enough.
+        const uint64_t percent = total <= UINT64_MAX / 100 ? done * 100 / total : done / (total / 100);
+        progress.percent = int(std::min<uint64_t>(percent, 99));
+    }
     if (seconds > 0 && done > 0) {
         progress.bytesPerSecond = double(done) / seconds;
         const uint64_t left = total > done ? total - done : 0;

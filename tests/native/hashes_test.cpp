@@ -56,7 +56,7 @@ TEST(Hashes, RangeScopeAndCopyAllNameTheBytesHashed) {
     EXPECT_EQ(HashCopyAllText(results, false, 0, 4096),
               "CRC-32 cafebabe 0x0-0xFFF (4096 bytes)\r\n"
               "SHA-1 0d0d0d0d0d0d0d0d0d0d0d0d0d0d0d0d0d0d0d0d 0x0-0xFFF (4096 bytes)\r\n");
-    EXPECT_EQ(HashCopyAllText(results, true, 0, 4096).substr(0, 16), "CRC-32 CAFEBABE");
+    EXPECT_EQ(HashCopyAllText(results, true, 0, 4096).substr(0, 15), "CRC-32 CAFEBABE");
     EXPECT_EQ(HashCopyAllText({}, false, 0, 1), "");
 }
 
@@ -75,6 +75,7 @@ TEST(Hashes, ProgressFiguresAndText) {
         {1'000'000, 10'000'000'000, 1, "0 % - 1.0 MB/s - 2 h 46 min left"},
         {0, 0, 0, "100 %"},                                     // empty data is done at once
         {UINT64_MAX, UINT64_MAX, 1, "100 % - 18446744073709.6 MB/s - 0 s left"},  // no overflow
+        {UINT64_MAX / 2, UINT64_MAX, 1, "50 % - 9223372036854.8 MB/s - 1 s left"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HashProgressText(HashProgressAt(c.done, c.total, c.seconds)), c.text) << c.done << "/" << c.total;
