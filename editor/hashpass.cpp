@@ -69,15 +69,21 @@ private:
 };
 
 // The block the hashing threads work on, handed out under a lock: each new
-// generation is one block for every lane, and the reader waits until none
-// is busy before it hands out the next.
+// generation is one block, whose algorithms the threads take up one at a
+// time, dearest first, until none is left; the reader waits until no thread
+// is busy before it hands out the next. So the work balances itself whatever
+// each algorithm costs here, and an algorithm's blocks are hashed in order,
+// one thread at a time.
 class CLaneBoard {
 public:
+    explicit CLaneBoard(std::vector<CPassHasher*> hashers) : hashers_(std::move(hashers)) {}
+
     void Publish(const uint8_t* data, size_t size, size_t lanes) {
         std::lock_guard<std::mutex> hold(lock_);
         data_ = data;
         size_ = size;
         busy_ = lanes;
+        next_.store(0);
         ++generation_;
         changed_.notify_all();
     }
@@ -90,8 +96,8 @@ public:
         quit_ = true;
         changed_.notify_all();
     }
-    // A lane's loop: hashes each block handed out until told to quit.
-    void Serve(std::vector<CPassHasher*>& hashers) {
+    // A thread's loop: takes up algorithms of each block until told to quit.
+    void Serve() {
         uint64_t seen = 0;
         for (;;) {
             const uint8_t* data = nullptr;
@@ -104,31 +110,33 @@ public:
                 data = data_;
                 size = size_;
             }
-            for (CPassHasher* hasher : hashers) hasher->Update(data, size);
+            for (size_t i = next_++; i < hashers_.size(); i = next_++) hashers_[i]->Update(data, size);
             std::lock_guard<std::mutex> hold(lock_);
             if (--busy_ == 0) changed_.notify_all();
         }
     }
 
 private:
+    const std::vector<CPassHasher*> hashers_;
     std::mutex lock_;
     std::condition_variable changed_;
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
     size_t busy_ = 0;
     uint64_t generation_ = 0;
+    std::atomic<size_t> next_{0};
     bool quit_ = false;
 };
 
-// The lanes' threads for the length of a pass; told to quit and joined when
+// The hashing threads for the length of a pass; told to quit and joined when
 // it goes, on every way out of the pass.
 class CLanes {
 public:
-    CLanes(HWND window, std::vector<std::vector<CPassHasher*>> lanes) : hashers_(std::move(lanes)) {
-        for (auto& lane : hashers_) {
+    CLanes(HWND window, std::vector<CPassHasher*> hashers, size_t lanes) : board_(std::move(hashers)) {
+        for (size_t i = 0; i < lanes; ++i) {
             workers_.push_back(std::make_unique<CWorker>());
-            if (!workers_.back()->Start(window, [this, &lane](CWorker::Context&) { board_.Serve(lane); })) {
-                board_.Quit();  // the lanes already started end before they are joined
+            if (!workers_.back()->Start(window, [this](CWorker::Context&) { board_.Serve(); })) {
+                board_.Quit();  // the threads already started end before they are joined
                 throw std::bad_alloc();
             }
         }
@@ -140,13 +148,12 @@ public:
     CLanes(const CLanes&) = delete;
     CLanes& operator=(const CLanes&) = delete;
 
-    // Hands the block to every lane; Wait before the bytes change.
+    // Hands the block to the threads; Wait before the bytes change.
     void Hash(const uint8_t* data, size_t size) { board_.Publish(data, size, workers_.size()); }
     void Wait() { board_.WaitIdle(); }
 
 private:
     CLaneBoard board_;
-    std::vector<std::vector<CPassHasher*>> hashers_;
     std::vector<std::unique_ptr<CWorker>> workers_;
 };
 
@@ -187,20 +194,17 @@ void RunHashPass(CWorker::Context& context, HWND window, const HashPassRequest& 
             return;
         }
     }
-    std::vector<std::vector<CPassHasher*>> lanes;
-    for (const auto& lane : HashLanes(request.algorithms, request.lanes)) {
-        lanes.emplace_back();
-        for (HashAlgorithm algorithm : lane)
-            for (size_t i = 0; i < request.algorithms.size(); ++i)
-                if (request.algorithms[i] == algorithm) lanes.back().push_back(hashers[i].get());
-    }
+    std::vector<CPassHasher*> dearestFirst;
+    for (HashAlgorithm algorithm : DearestFirst(request.algorithms))
+        for (size_t i = 0; i < request.algorithms.size(); ++i)
+            if (request.algorithms[i] == algorithm) dearestFirst.push_back(hashers[i].get());
 
     const size_t blockSize = size_t(std::min<uint64_t>(request.count, kHashBlock));
     std::vector<uint8_t> buffers[2];
     buffers[0].resize(blockSize);
     if (request.count > blockSize) buffers[1].resize(blockSize);
     {
-        CLanes threads(window, std::move(lanes));
+        CLanes threads(window, std::move(dearestFirst), request.lanes);
         ULONGLONG lastPost = GetTickCount64();
         uint64_t offset = 0;
         size_t current = 0;
