@@ -237,8 +237,19 @@ TEST_F(HashesTest, CompareWithMarksTheMatchingRowAndTheChoiceIsRemembered) {
     ASSERT_NE(OpenFile(L"abc.bin", "abc"), nullptr);
     const std::wstring sha1 = L"a9993e364706816aba3e25717850c26c9cd0d89d";
     std::wstring copied, markSha1, markMd5, matched, unmatched, upperValue;
+    std::vector<std::wstring> untickedBoxes;
     EXPECT_TRUE(InWindow([&](HWND dialog) {
         EXPECT_EQ(DialogScript::Text(dialog, IDC_HASH_COMPARE_RESULT), L"");
+        DialogScript::SetText(dialog, IDC_HASH_COMPARE, L"a9993e36");
+        EXPECT_EQ(DialogScript::Text(dialog, IDC_HASH_COMPARE_RESULT), L"No digest has been computed yet.");
+        {
+            // Nothing ticked: Start says so and starts nothing.
+            MessageBoxRecorder boxes;
+            TickOnly(dialog, 0);
+            DialogScript::Click(dialog, IDC_HASH_START);
+            untickedBoxes = boxes.texts;
+            EXPECT_FALSE(Running(dialog));
+        }
         TickOnly(dialog, HashBit(HashAlgorithm::Crc32) | HashBit(HashAlgorithm::Md5) | HashBit(HashAlgorithm::Sha1));
         ASSERT_TRUE(RunPass(dialog));
         EXPECT_EQ(DialogScript::Text(dialog, IDC_HASH_VALUE + int(HashAlgorithm::Sha1)), sha1);
@@ -256,6 +267,7 @@ TEST_F(HashesTest, CompareWithMarksTheMatchingRowAndTheChoiceIsRemembered) {
         copied = Wide(ClipboardText().c_str());
         DialogScript::Click(dialog, IDCANCEL);
     }));
+    EXPECT_EQ(untickedBoxes, std::vector<std::wstring>{L"Tick at least one algorithm."});
     EXPECT_EQ(markSha1, L"Match");
     EXPECT_EQ(markMd5, L"");
     EXPECT_EQ(matched, L"The digest matches SHA-1.");
