@@ -1,5 +1,5 @@
 // Names, digests as text, matching, the "Copy All" text, progress figures and
-// the order of the algorithms for the threads, for the Hashes window.
+// the sharing of algorithms over threads, for the Hashes window.
 #include "hashes.h"
 
 #include <algorithm>
@@ -11,15 +11,16 @@ namespace {
 struct AlgorithmInfo {
     const char* name;
     size_t size;
-    // Relative time per byte, for the order of the work; the CRCs are
-    // folded by carry-less multiplication and cost next to nothing.
+    // Relative time per byte, for sharing the work out (as CNG's generic
+    // code runs them); the CRCs are folded by carry-less multiplication and
+    // cost next to nothing.
     unsigned cost;
 };
 
 const AlgorithmInfo& Info(HashAlgorithm algorithm) {
     static const AlgorithmInfo table[kHashAlgorithms] = {
-        {"CRC-32", 4, 1}, {"CRC-32C", 4, 1},   {"MD5", 16, 5},   {"SHA-1", 20, 5},
-        {"SHA-256", 32, 10}, {"SHA-384", 48, 7}, {"SHA-512", 64, 7},
+        {"CRC-32", 4, 1}, {"CRC-32C", 4, 1},   {"MD5", 16, 5},   {"SHA-1", 20, 4},
+        {"SHA-256", 32, 12}, {"SHA-384", 48, 8}, {"SHA-512", 64, 8},
     };
     return table[size_t(algorithm)];
 }
@@ -122,9 +123,17 @@ std::string HashProgressText(const HashProgress& progress) {
     return text;
 }
 
-std::vector<HashAlgorithm> DearestFirst(const std::vector<HashAlgorithm>& algorithms) {
+std::vector<std::vector<HashAlgorithm>> HashLanes(const std::vector<HashAlgorithm>& algorithms, size_t lanes) {
+    lanes = std::min(std::max<size_t>(lanes, 1), algorithms.size());
     std::vector<HashAlgorithm> dearest = algorithms;
     std::stable_sort(dearest.begin(), dearest.end(),
                      [](HashAlgorithm a, HashAlgorithm b) { return Info(a).cost > Info(b).cost; });
-    return dearest;
+    std::vector<std::vector<HashAlgorithm>> out(lanes);
+    std::vector<unsigned> load(lanes, 0);
+    for (HashAlgorithm algorithm : dearest) {
+        const size_t lane = size_t(std::min_element(load.begin(), load.end()) - load.begin());
+        out[lane].push_back(algorithm);
+        load[lane] += Info(algorithm).cost;
+    }
+    return out;
 }

@@ -1,7 +1,7 @@
 // The hash algorithms of the Hashes window and everything about them that is
 // not Win32: names and sizes, the remembered choice, digests as text, the
-// "Compare with" match, the "Copy All" text, the progress figures and the
-// order in which threads take the algorithms up.
+// "Compare with" match, the "Copy All" text, the progress figures and how the
+// ticked algorithms are shared out over threads.
 #pragma once
 
 #include <array>
@@ -69,7 +69,8 @@ HashProgress HashProgressAt(uint64_t done, uint64_t total, double seconds);
 // "42 % - 512.0 MB/s - 3 s left" (the parts that are known).
 std::string HashProgressText(const HashProgress& progress);
 
-// The algorithms, dearest per byte first: the order in which the hashing
-// threads take them up for each block, so that the cheap ones fill the gaps
-// at the end.
-std::vector<HashAlgorithm> DearestFirst(const std::vector<HashAlgorithm>& algorithms);
+// Shares the algorithms out over at most `lanes` threads so that the slowest
+// thread has as little to do as can be (each algorithm, dearest first, to
+// the least loaded lane). Every algorithm is in exactly one lane; no lane is
+// empty.
+std::vector<std::vector<HashAlgorithm>> HashLanes(const std::vector<HashAlgorithm>& algorithms, size_t lanes);

@@ -7,7 +7,9 @@
 #include "hexctl.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -68,63 +70,100 @@ private:
     LONG status_ = 0;
 };
 
-// The block the hashing threads work on, handed out under a lock: each new
-// generation is one block, whose algorithms the threads take up one at a
-// time, dearest first, until none is left; the reader waits until no thread
-// is busy before it hands out the next. So the work balances itself whatever
-// each algorithm costs here, and an algorithm's blocks are hashed in order,
-// one thread at a time.
-class CLaneBoard {
+// The blocks between the reader and the hashing threads: a ring of buffers
+// that the reader fills in order and each thread hashes in order with its
+// own algorithms. A buffer is filled again once every thread is done with it,
+// so the reader runs ahead and no thread waits on another between blocks.
+class CBlockRing {
 public:
-    explicit CLaneBoard(std::vector<CPassHasher*> hashers) : hashers_(std::move(hashers)) {}
+    // stopped: whether the pass was told to stop (read from any thread).
+    CBlockRing(size_t blockSize, size_t lanes, std::function<bool()> stopped)
+        : lanes_(lanes), stopped_(std::move(stopped)), next_(lanes, 0) {
+        for (Slot& slot : slots_) slot.bytes.resize(blockSize);
+    }
 
-    void Publish(const uint8_t* data, size_t size, size_t lanes) {
+    // Reader: the buffer of block `index` once it is free, or null after Quit
+    // or a stop.
+    uint8_t* Free(uint64_t index) {
+        std::unique_lock<std::mutex> hold(lock_);
+        Slot& slot = slots_[index % kSlots];
+        Wait(hold, [&] { return slot.pending == 0; });
+        return Ending() ? nullptr : slot.bytes.data();
+    }
+    // Reader: block `index` (filled into Free's buffer) is ready.
+    void Publish(uint64_t index, size_t size) {
         std::lock_guard<std::mutex> hold(lock_);
-        data_ = data;
-        size_ = size;
-        busy_ = lanes;
-        next_.store(0);
-        ++generation_;
+        Slot& slot = slots_[index % kSlots];
+        slot.size = size;
+        slot.pending = lanes_;
+        published_ = index + 1;
         changed_.notify_all();
     }
-    void WaitIdle() {
+    // Reader: no block follows; waits until every thread has hashed them all.
+    void Finish() {
         std::unique_lock<std::mutex> hold(lock_);
-        changed_.wait(hold, [this] { return busy_ == 0; });
+        ended_ = true;
+        changed_.notify_all();
+        Wait(hold, [&] { return hashed_ == published_; });
     }
+    // Ends the threads' loops at their next block.
     void Quit() {
         std::lock_guard<std::mutex> hold(lock_);
         quit_ = true;
         changed_.notify_all();
     }
-    // A thread's loop: takes up algorithms of each block until told to quit.
-    void Serve() {
-        uint64_t seen = 0;
+    // The bytes every thread has hashed.
+    uint64_t Hashed() const { return hashedBytes_.load(); }
+
+    // Thread `lane`: hashes each block with its algorithms until the last
+    // block or Quit.
+    void Serve(size_t lane, const std::vector<CPassHasher*>& hashers) {
         for (;;) {
-            const uint8_t* data = nullptr;
-            size_t size = 0;
+            Slot* slot = nullptr;
             {
                 std::unique_lock<std::mutex> hold(lock_);
-                changed_.wait(hold, [&] { return quit_ || generation_ != seen; });
-                if (quit_) return;
-                seen = generation_;
-                data = data_;
-                size = size_;
+                Wait(hold, [&] { return next_[lane] < published_ || ended_; });
+                if (Ending() || next_[lane] == published_) return;
+                slot = &slots_[next_[lane] % kSlots];
             }
-            for (size_t i = next_++; i < hashers_.size(); i = next_++) hashers_[i]->Update(data, size);
+            for (CPassHasher* hasher : hashers) hasher->Update(slot->bytes.data(), slot->size);
             std::lock_guard<std::mutex> hold(lock_);
-            if (--busy_ == 0) changed_.notify_all();
+            ++next_[lane];
+            if (--slot->pending == 0) {
+                ++hashed_;
+                hashedBytes_.fetch_add(slot->size);
+                changed_.notify_all();
+            }
         }
     }
 
 private:
-    const std::vector<CPassHasher*> hashers_;
+    static constexpr size_t kSlots = 3;
+
+    bool Ending() const { return quit_ || stopped_(); }
+    // Waits until ready() or the end; a stop is not signalled, so it is
+    // looked at every few milliseconds.
+    template <typename Ready>
+    void Wait(std::unique_lock<std::mutex>& hold, Ready ready) {
+        while (!Ending() && !ready()) changed_.wait_for(hold, std::chrono::milliseconds(10));
+    }
+
+    struct Slot {
+        std::vector<uint8_t> bytes;
+        size_t size = 0;
+        size_t pending = 0;  // threads still to hash it
+    };
+
+    const size_t lanes_;
+    const std::function<bool()> stopped_;
+    Slot slots_[kSlots];
     std::mutex lock_;
     std::condition_variable changed_;
-    const uint8_t* data_ = nullptr;
-    size_t size_ = 0;
-    size_t busy_ = 0;
-    uint64_t generation_ = 0;
-    std::atomic<size_t> next_{0};
+    std::vector<uint64_t> next_;  // per thread: the block it hashes next
+    uint64_t published_ = 0;      // blocks ready
+    uint64_t hashed_ = 0;         // blocks every thread is done with
+    std::atomic<uint64_t> hashedBytes_{0};
+    bool ended_ = false;
     bool quit_ = false;
 };
 
@@ -132,28 +171,28 @@ private:
 // it goes, on every way out of the pass.
 class CLanes {
 public:
-    CLanes(HWND window, std::vector<CPassHasher*> hashers, size_t lanes) : board_(std::move(hashers)) {
-        for (size_t i = 0; i < lanes; ++i) {
+    CLanes(HWND window, std::vector<std::vector<CPassHasher*>> lanes, size_t blockSize, std::function<bool()> stopped)
+        : hashers_(std::move(lanes)), ring_(blockSize, hashers_.size(), std::move(stopped)) {
+        for (size_t i = 0; i < hashers_.size(); ++i) {
             workers_.push_back(std::make_unique<CWorker>());
-            if (!workers_.back()->Start(window, [this](CWorker::Context&) { board_.Serve(); })) {
-                board_.Quit();  // the threads already started end before they are joined
+            if (!workers_.back()->Start(window, [this, i](CWorker::Context&) { ring_.Serve(i, hashers_[i]); })) {
+                ring_.Quit();  // the threads already started end before they are joined
                 throw std::bad_alloc();
             }
         }
     }
     ~CLanes() {
-        board_.Quit();
+        ring_.Quit();
         workers_.clear();  // each joins its thread
     }
     CLanes(const CLanes&) = delete;
     CLanes& operator=(const CLanes&) = delete;
 
-    // Hands the block to the threads; Wait before the bytes change.
-    void Hash(const uint8_t* data, size_t size) { board_.Publish(data, size, workers_.size()); }
-    void Wait() { board_.WaitIdle(); }
+    CBlockRing& Ring() { return ring_; }
 
 private:
-    CLaneBoard board_;
+    const std::vector<std::vector<CPassHasher*>> hashers_;
+    CBlockRing ring_;
     std::vector<std::unique_ptr<CWorker>> workers_;
 };
 
@@ -194,42 +233,37 @@ void RunHashPass(CWorker::Context& context, HWND window, const HashPassRequest& 
             return;
         }
     }
-    std::vector<CPassHasher*> dearestFirst;
-    for (HashAlgorithm algorithm : DearestFirst(request.algorithms))
-        for (size_t i = 0; i < request.algorithms.size(); ++i)
-            if (request.algorithms[i] == algorithm) dearestFirst.push_back(hashers[i].get());
+    std::vector<std::vector<CPassHasher*>> lanes;
+    for (const auto& lane : HashLanes(request.algorithms, request.lanes)) {
+        lanes.emplace_back();
+        for (HashAlgorithm algorithm : lane)
+            for (size_t i = 0; i < request.algorithms.size(); ++i)
+                if (request.algorithms[i] == algorithm) lanes.back().push_back(hashers[i].get());
+    }
 
     const size_t blockSize = size_t(std::min<uint64_t>(request.count, kHashBlock));
-    std::vector<uint8_t> buffers[2];
-    buffers[0].resize(blockSize);
-    if (request.count > blockSize) buffers[1].resize(blockSize);
     {
-        CLanes threads(window, std::move(dearestFirst), request.lanes);
+        CLanes threads(window, std::move(lanes), blockSize, [&context] { return context.Stopped(); });
+        CBlockRing& ring = threads.Ring();
         ULONGLONG lastPost = GetTickCount64();
-        uint64_t offset = 0;
-        size_t current = 0;
-        size_t size = size_t(std::min<uint64_t>(request.count, blockSize));
-        if (size) state.readError = ReadBlock(request.hex, request.start, buffers[0].data(), size);
-        while (size && !state.readError && !context.Stopped()) {
-            threads.Hash(buffers[current].data(), size);
-            // The next block is read while this one is hashed.
-            const uint64_t next = offset + size;
-            const size_t nextSize = size_t(std::min<uint64_t>(request.count - next, blockSize));
-            DWORD error = 0;
-            if (nextSize && !context.Stopped())
-                error = ReadBlock(request.hex, request.start + next, buffers[current ^ 1].data(), nextSize);
-            threads.Wait();
-            state.done.store(next);
-            state.readError = error;
+        uint64_t index = 0;
+        for (uint64_t offset = 0; offset < request.count && !context.Stopped(); offset += blockSize, ++index) {
+            uint8_t* buffer = ring.Free(index);
+            if (!buffer) break;
+            const size_t size = size_t(std::min<uint64_t>(request.count - offset, blockSize));
+            state.readError = ReadBlock(request.hex, request.start + offset, buffer, size);
+            if (state.readError) break;
+            ring.Publish(index, size);
+            state.done.store(ring.Hashed());
             const ULONGLONG now = GetTickCount64();
             if (now - lastPost >= 100) {
                 lastPost = now;
                 context.Post(progressMessage);
             }
-            offset = next;
-            size = nextSize;
-            current ^= 1;
         }
+        // A stop ends the threads at their next block instead.
+        if (!state.readError && !context.Stopped()) ring.Finish();
+        state.done.store(ring.Hashed());
     }
     if (state.readError || context.Stopped()) return;
     for (auto& hasher : hashers) {

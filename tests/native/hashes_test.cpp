@@ -1,6 +1,6 @@
 // The Hashes window's portable side: digests as text, the "Compare with"
-// match, the range and "Copy All" texts, the progress figures and the order
-// in which threads take the algorithms up.
+// match, the range and "Copy All" texts, the progress figures and the
+// sharing of the algorithms over threads.
 #include "hashes.h"
 
 #include <gtest/gtest.h>
@@ -81,16 +81,28 @@ TEST(Hashes, ProgressFiguresAndText) {
         EXPECT_EQ(HashProgressText(HashProgressAt(c.done, c.total, c.seconds)), c.text) << c.done << "/" << c.total;
 }
 
-TEST(Hashes, DearestFirstKeepsEveryAlgorithmOnceWithTheCrcsLast) {
+TEST(Hashes, LanesHoldEveryAlgorithmOnceAndBalanceTheWork) {
     const std::vector<HashAlgorithm> all(kAllHashes.begin(), kAllHashes.end());
-    const std::vector<HashAlgorithm> order = DearestFirst(all);
-    EXPECT_EQ(order.front(), HashAlgorithm::Sha256);
-    EXPECT_EQ(std::vector<HashAlgorithm>(order.end() - 2, order.end()),
-              (std::vector<HashAlgorithm>{HashAlgorithm::Crc32, HashAlgorithm::Crc32C}));
-    std::vector<HashAlgorithm> sorted = order;
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(sorted, all);
-    EXPECT_TRUE(DearestFirst({}).empty());
+    for (size_t lanes : {0, 1, 2, 3, 4, 7, 16}) {
+        const auto shared = HashLanes(all, lanes);
+        EXPECT_EQ(shared.size(), std::min<size_t>(std::max<size_t>(lanes, 1), all.size())) << lanes;
+        std::vector<HashAlgorithm> seen;
+        for (const auto& lane : shared) {
+            EXPECT_FALSE(lane.empty()) << lanes;
+            seen.insert(seen.end(), lane.begin(), lane.end());
+        }
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(seen, all) << lanes;
+    }
+    // Two threads: the dearest algorithm is not left with another dear one.
+    const auto two = HashLanes(all, 2);
+    const auto& withSha256 = *std::find_if(two.begin(), two.end(), [](const auto& lane) {
+        return std::count(lane.begin(), lane.end(), HashAlgorithm::Sha256) == 1;
+    });
+    for (HashAlgorithm dear : {HashAlgorithm::Sha384, HashAlgorithm::Sha512})
+        EXPECT_EQ(std::count(withSha256.begin(), withSha256.end(), dear), 0);
+    EXPECT_TRUE(HashLanes({}, 2).empty());
+    EXPECT_EQ(HashLanes({HashAlgorithm::Md5}, 2).size(), 1u);
 }
 
 TEST(Hashes, ProfileBitsKeepOnlyKnownAlgorithms) {
