@@ -9,6 +9,7 @@
 #include "checksum.h"
 #include "checksumdialog.h"
 #include "commands.h"
+#include "hashesdialog.h"
 #include "selectiondata.h"
 
 #include <algorithm>
@@ -86,6 +87,15 @@ CChecksumCommands::CChecksumCommands(IEditorHost& host) : CEditorCommands(host) 
     for (const auto& sum : sums)
         MapTableCommand(sum.id, [this, unit = sum.unit] { Show(SumOfSelection(host_.Owner(), host_.Hex(), unit), unit); });
     MapTableCommand(ID_CHECKSUM_SRC32, [this] { Show(Src32OfSelection(host_.Owner(), host_.Hex()), 4); });
+    MapTableCommand(ID_CHECKSUM_HASHES, [this] { ShowHashes(); });
+}
+
+void CChecksumCommands::ShowHashes() {
+    uint64_t start = 0, count = 0;
+    const bool selection = SelectedRange(host_.Hex(), start, count);
+    if (!selection) start = 0, count = host_.DataSize();
+    CHashesDlg dialog(host_.Owner(), host_.Hex(), selection, start, count);
+    dialog.DoModal();
 }
 
 void CChecksumCommands::Show(std::optional<uint64_t> result, unsigned unit) {

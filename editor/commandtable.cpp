@@ -27,6 +27,7 @@ const Row kRows[] = {
     {{32835}, true, false, false, EnableRule::Selection},                                 // move to
     {{32836, 32785}, true, true, true, EnableRule::Selection},                            // exchange, save as file
     {{32851, 32887}, true, true, true, EnableRule::Selection},                            // byte sums, SRC-32
+    {{32985}, true, true, true, EnableRule::Always},                                      // hashes
     {{32852}, true, true, true, EnableRule::AtLeast2},
     {{32853}, true, true, true, EnableRule::AtLeast4},
     {{32854}, true, true, true, EnableRule::AtLeast8},

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <bcrypt.h>
+
 #include <utility>
 
 // One owned value of type T, released by Traits::Close unless Traits::Valid
@@ -81,6 +83,16 @@ using CIconHandle = CUniqueHandle<HICON, NullHandleTraits<HICON, DestroyIcon>>;
 // is destroyed with the window instead.
 using CMenuHandle = CUniqueHandle<HMENU, NullHandleTraits<HMENU, DestroyMenu>>;
 using CRegKey = CUniqueHandle<HKEY, NullHandleTraits<HKEY, RegCloseKey>>;
+
+// CNG: an algorithm provider (BCryptOpenAlgorithmProvider) and a hash object
+// (BCryptCreateHash). The caller links bcrypt.
+struct CngAlgorithmTraits {
+    static BCRYPT_ALG_HANDLE Empty() { return nullptr; }
+    static bool Valid(BCRYPT_ALG_HANDLE h) { return h != nullptr; }
+    static void Close(BCRYPT_ALG_HANDLE h) { BCryptCloseAlgorithmProvider(h, 0); }
+};
+using CCngAlgorithm = CUniqueHandle<BCRYPT_ALG_HANDLE, CngAlgorithmTraits>;
+using CCngHash = CUniqueHandle<BCRYPT_HASH_HANDLE, NullHandleTraits<BCRYPT_HASH_HANDLE, BCryptDestroyHash>>;
 
 // A window's DC from GetDC (or the screen's, for a null window), released
 // with ReleaseDC.

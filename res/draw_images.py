@@ -577,6 +577,13 @@ def checksum_32(p):
     p.text(8, 9, '32', WHITE)
 
 
+def hashes(p):
+    """A page and the digest's sign: the data reduced to a fingerprint."""
+    page(p, 0, 0, 10, 13)
+    p.box(6, 5, 15, 14, NAVY)
+    p.art(8, 7, ['.#.#.', '#####', '.#.#.', '#####', '.#.#.'], WHITE)
+
+
 def invert(p):
     """Half dark, half light: every bit turned over."""
     p.disc(7.5, 7.5, 7.2, INK)
@@ -1076,6 +1083,7 @@ DRAWINGS = {
     'ID_CHECKSUM_DWORDS': checksum('DWORDS'),
     'ID_CHECKSUM_QWORDS': checksum('QWORDS'),
     'ID_CHECKSUM_SRC32': checksum_32,
+    'ID_CHECKSUM_HASHES': hashes,           # a page and a '#' in a navy box
     # Device tree's menus
     'ID_TREE_OPEN_FILE': tree_open_file,    # a page with an arrow out
     'ID_TREE_DELETE': tree_delete,          # a red X

@@ -119,7 +119,7 @@ TEST_F(FrameTest, RebarHoldsTheMenuBarAndTheToolbarsWithTheNavigationBarHidden) 
     for (int i = 0; i < 15; ++i) EXPECT_EQ(ButtonText(Bar().hwnd(), i), captions[i]);
     EXPECT_EQ(GetMenu(Frame().hwnd()), nullptr);  // no system menu bar
 
-    const int buttons[] = {27, 6, 14, 11, 8, 37, 4};  // with separators, as in the resources
+    const int buttons[] = {28, 6, 14, 11, 8, 37, 4};  // with separators, as in the resources
     for (size_t i = 0; i < CMainFrame::kToolbarIds.size(); ++i) {
         const UINT id = CMainFrame::kToolbarIds[i];
         HWND bar = Frame().Toolbar(id);
@@ -442,7 +442,8 @@ TEST_F(FrameTest, EveryContextMenuCommandHasItsIcon) {
          {ID_VIEW_STATUS_BAR, ID_VIEW_TREE, ID_VIEW_FONTS, ID_VIEW_SEARCH, ID_VIEW_STANDARD, ID_VIEW_SELECTION,
           ID_VIEW_OPERATIONS, ID_VIEW_BOOKMARKS}},
         {{IDR_CHECKSUMS_BAR, RGB(192, 192, 192)},
-         {ID_CHECKSUM_BYTES, ID_CHECKSUM_WORDS, ID_CHECKSUM_DWORDS, ID_CHECKSUM_QWORDS, ID_CHECKSUM_SRC32}},
+         {ID_CHECKSUM_BYTES, ID_CHECKSUM_WORDS, ID_CHECKSUM_DWORDS, ID_CHECKSUM_QWORDS, ID_CHECKSUM_SRC32,
+          ID_CHECKSUM_HASHES}},
     };
     for (const auto& [source, commands] : menus) {
         COwnerDrawMenu drawn({source});
