@@ -7,6 +7,7 @@
 // and stop within one block when asked. Every result says where the
 // comparison stands, so a caller that stopped (a full list, the user's Stop)
 // can go on from there later and get exactly the differences not yet given.
+// They throw std::bad_alloc when memory for their windows cannot be had.
 #pragma once
 
 #include <atomic>
@@ -164,7 +165,8 @@ struct CompareFound {
 // anchor inside a changed stretch do not split it. When no such pair exists
 // the sink hears Unsynchronised and the rest is compared as CompareAligned
 // does from that pair. Memory: a block plus the window of each side, and
-// two tables of 16 bytes per byte of the window.
+// two tables that grow with the search, to at most about 40 bytes per byte
+// of the window.
 [[nodiscard]] CompareResult CompareWithResync(CCompareReader& reader, const CompareOptions& options, uint64_t first,
                                               uint64_t second, CCompareSink& sink);
 

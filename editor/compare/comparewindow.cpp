@@ -23,7 +23,7 @@ bool CCompareWindow::Holds(uint64_t position, size_t need) const {
 }
 
 CompareRequest CCompareWindow::Prepare(uint64_t position) {
-    if (!own_) own_ = std::make_unique<uint8_t[]>(capacity_);
+    if (!own_) own_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
     // Bytes already held from position on stay; a reader that answers from
     // its own memory is simply asked again for the whole stretch.
     size_t kept = 0;

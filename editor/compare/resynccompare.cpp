@@ -36,28 +36,23 @@ uint64_t AnchorHash(const uint8_t* p, size_t length) {
 }
 
 // For each anchor hash met in one side's window, the first position it was
-// met at. Only the slots a search used are cleared after it, so a search
-// costs what it looked at, not the window.
+// met at. The table grows with what a search looks at, and only the slots a
+// search used are cleared after it, so a search costs what it looked at,
+// not the window.
 class CAnchorTable {
 public:
-    explicit CAnchorTable(size_t positions) {
-        size_t capacity = 16;
-        while (capacity < positions + positions / 2 + 1) capacity *= 2;
-        slots_.assign(capacity, Slot{});
-        mask_ = capacity - 1;
+    CAnchorTable() : slots_(1024), mask_(1023) {}
+
+    // The side's bytes from the difference on, and the anchor length: what
+    // growing needs to place the positions again.
+    void Begin(const uint8_t* data, size_t anchor) {
+        data_ = data;
+        anchor_ = anchor;
     }
 
     void Insert(uint64_t hash, uint32_t position) {
-        const uint32_t check = uint32_t(hash >> 32);
-        for (size_t s = size_t(hash) & mask_;; s = (s + 1) & mask_) {
-            Slot& slot = slots_[s];
-            if (slot.position == 0) {
-                slot = {check, position + 1};
-                used_.push_back(uint32_t(s));
-                return;
-            }
-            if (slot.check == check) return;  // the first position stays
-        }
+        if (2 * (used_.size() + 1) > slots_.size()) Grow();
+        Place(hash, position);
     }
 
     uint32_t Find(uint64_t hash) const {
@@ -79,9 +74,37 @@ private:
         uint32_t check = 0;
         uint32_t position = 0;  // plus one; 0 is empty
     };
+
+    void Place(uint64_t hash, uint32_t position) {
+        const uint32_t check = uint32_t(hash >> 32);
+        for (size_t s = size_t(hash) & mask_;; s = (s + 1) & mask_) {
+            Slot& slot = slots_[s];
+            if (slot.position == 0) {
+                slot = {check, position + 1};
+                used_.push_back(uint32_t(s));
+                return;
+            }
+            if (slot.check == check) return;  // the first position stays
+        }
+    }
+
+    void Grow() {
+        std::vector<uint32_t> positions;
+        positions.reserve(used_.size());
+        for (uint32_t s : used_) positions.push_back(slots_[s].position - 1);
+        slots_.assign(slots_.size() * 2, Slot{});
+        mask_ = slots_.size() - 1;
+        used_.clear();
+        // In the order they were met, so each hash keeps its first position.
+        std::sort(positions.begin(), positions.end());
+        for (uint32_t position : positions) Place(AnchorHash(data_ + position, anchor_), position);
+    }
+
     std::vector<Slot> slots_;
-    size_t mask_ = 0;
+    size_t mask_;
     std::vector<uint32_t> used_;
+    const uint8_t* data_ = nullptr;
+    size_t anchor_ = 1;
 };
 
 struct SyncPoint {
@@ -110,6 +133,8 @@ std::optional<SyncPoint> FindSync(const SideView& a, const SideView& b, size_t w
         endStep = std::max(end->first, end->second);
         if (endStep > window) end.reset();
     }
+    tableA.Begin(a.data, anchor);
+    tableB.Begin(b.data, anchor);
     std::optional<SyncPoint> best;
     const auto consider = [&](uint64_t i, uint64_t j) {
         if (!best || i + j < best->first + best->second) best = SyncPoint{i, j};
@@ -172,7 +197,7 @@ CompareResult CompareWithResync(CCompareReader& reader, const CompareOptions& op
     const size_t reach = window + anchor;
     CCompareWindow a(reader, kCompareFirst, block + reach);
     CCompareWindow b(reader, kCompareSecond, block + reach);
-    std::unique_ptr<CAnchorTable> tableA, tableB;  // made at the first difference
+    CAnchorTable tableA, tableB;
     uint64_t pa = std::min(first, a.size());
     uint64_t pb = std::min(second, b.size());
     for (;;) {
@@ -193,16 +218,10 @@ CompareResult CompareWithResync(CCompareReader& reader, const CompareOptions& op
         }
         if (uint32_t error = CCompareWindow::HoldBoth(a, pa, b, pb, reach, failedSide, failedOffset))
             return Failed(pa, pb, error, failedSide, failedOffset);
-        if (!tableA) {
-            tableA = std::make_unique<CAnchorTable>(window + 1);
-            tableB = std::make_unique<CAnchorTable>(window + 1);
-        }
         const SideView viewA{a.At(pa), a.size() - pa, size_t(std::min<uint64_t>(a.size() - pa, reach))};
         const SideView viewB{b.At(pb), b.size() - pb, size_t(std::min<uint64_t>(b.size() - pb, reach))};
-        const std::optional<SyncPoint> sync = FindSync(viewA, viewB, window, anchor, *tableA, *tableB);
+        const std::optional<SyncPoint> sync = FindSync(viewA, viewB, window, anchor, tableA, tableB);
         if (!sync) {
-            tableA.reset();
-            tableB.reset();
             if (!sink.Unsynchronised(pa, pb)) {
                 CompareResult result = Outcome(CompareStatus::Stopped, pa, pb);
                 result.unsynchronised = true;

@@ -134,9 +134,9 @@ CompareFound FindPreviousSameOffset(CCompareReader& reader, const CompareOptions
     }
     // Backward block by block to the last differing byte, then on to the
     // start of its run; the forward engine finds where it ends.
-    const size_t block = std::max<size_t>(options.blockSize, 1);
-    auto bufferA = std::make_unique<uint8_t[]>(block);
-    auto bufferB = std::make_unique<uint8_t[]>(block);
+    const size_t block = size_t(std::clamp<uint64_t>(std::min(before, common), 1, std::max<size_t>(options.blockSize, 1)));
+    auto bufferA = std::make_unique_for_overwrite<uint8_t[]>(block);
+    auto bufferB = std::make_unique_for_overwrite<uint8_t[]>(block);
     bool seenDifference = false;
     uint64_t runStart = 0;
     uint64_t end = std::min(before, common);
