@@ -1,12 +1,15 @@
-// compare-same, compare-same-copying and compare-shifted: the compare
-// engines over two 1 GiB buffers in memory. Same offsets with a few
-// thousand scattered differences against memcmp of the same buffers, and
-// through a reader that copies each block (as files and drives do) against
-// a loop that only copies both; with 1,000 insertions and deletions of 1 to
-// 4096 bytes against the same-offset engine on the same buffers, checking
-// that each one is found at its exact place.
+// compare-same, compare-same-files and compare-shifted: the compare
+// engines over two 1 GiB buffers. Same offsets with a few thousand
+// scattered differences: in memory against memcmp of the same buffers, and
+// from two files in the page cache (read block by block as the view reads)
+// against a loop that only reads both files in the same blocks; with 1,000
+// insertions and deletions of 1 to 4096 bytes against the same-offset engine
+// on the same buffers, checking that each one is found at its exact place.
 #include "bench_util.h"
 #include "compare.h"
+#include "posix_source.h"
+
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -15,7 +18,7 @@
 namespace {
 
 constexpr uint64_t kSize = uint64_t(1) << 30;
-constexpr size_t kBlock = size_t(8) << 20;
+const size_t kBlock = CompareOptions{}.blockSize;
 
 std::unique_ptr<uint8_t[]> RandomBuffer(uint64_t size, uint64_t seed) {
     auto buffer = std::make_unique_for_overwrite<uint8_t[]>(size);
@@ -47,23 +50,36 @@ public:
     std::vector<CompareDifference> diffs;
 };
 
-// Copies each block into the engine's buffer, as a file read does.
-class CCopyingReader : public CMemoryCompareReader {
+// Two files read with positioned reads into the engine's buffers.
+class CFileReader : public CCompareReader {
 public:
-    using CMemoryCompareReader::CMemoryCompareReader;
+    CFileReader(const CHexSource& first, const CHexSource& second) : sources_{&first, &second} {}
+    uint64_t Size(int side) const override { return sources_[side]->size(); }
     CompareBytes Read(const CompareRequest& request) override {
-        CompareBytes answer = CMemoryCompareReader::Read(request);
-        std::memcpy(request.buffer, answer.data, answer.bytes);
-        answer.data = request.buffer;
-        return answer;
+        const HexReadResult read = sources_[request.side]->Read(request.offset, request.buffer, request.count);
+        return {request.buffer, size_t(read.bytes), read.error};
     }
+
+private:
+    const CHexSource* sources_[2];
 };
 
-CompareOptions Options() {
-    CompareOptions options;
-    options.blockSize = kBlock;
-    return options;
+std::string WriteFile(const char* name, const uint8_t* data, uint64_t size) {
+    const char* dir = std::getenv("TMPDIR");
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/" + name;
+    const int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+    if (fd < 0) return "";
+    bool ok = true;
+    for (uint64_t done = 0; ok && done < size;) {
+        const ssize_t wrote = write(fd, data + done, size_t(std::min<uint64_t>(size - done, 1 << 24)));
+        ok = wrote > 0;
+        done += ok ? uint64_t(wrote) : 0;
+    }
+    close(fd);
+    return ok ? path : "";
 }
+
+CompareOptions Options() { return CompareOptions{}; }
 
 struct Seconds {
     double ours = 1e9;
@@ -129,30 +145,40 @@ int main() {
         }
         ok &= Report("compare-same", GiBPerSecond(same.ours), GiBPerSecond(same.baseline), "GiB/s", false, 0.8);
 
+        const std::string firstPath = WriteFile("kiv-bench-compare-1.bin", first.get(), kSize);
+        const std::string secondPath = WriteFile("kiv-bench-compare-2.bin", second.get(), kSize);
+        const auto firstFile = CPosixFileSource::Open(firstPath);
+        const auto secondFile = CPosixFileSource::Open(secondPath);
+        if (!firstFile || !secondFile) {
+            std::printf("bench compare-same-files: could not write the files\n");
+            return 1;
+        }
         auto bufferA = std::make_unique_for_overwrite<uint8_t[]>(kBlock);
         auto bufferB = std::make_unique_for_overwrite<uint8_t[]>(kBlock);
-        uint64_t copied = 0;
-        const Seconds copying = BestSeconds(
+        uint64_t read = 0;
+        const Seconds files = BestSeconds(
             [&] {
-                CCopyingReader reader(first.get(), kSize, second.get(), kSize);
+                CFileReader reader(*firstFile, *secondFile);
                 CCountSink sink;
                 const CompareResult result = CompareSameOffsets(reader, Options(), 0, sink);
                 found = result.status == CompareStatus::Done ? sink.count : 0;
             },
             [&] {
+                read = 0;
                 for (uint64_t at = 0; at < kSize; at += kBlock) {
-                    std::memcpy(bufferA.get(), first.get() + at, kBlock);
-                    std::memcpy(bufferB.get(), second.get() + at, kBlock);
-                    copied += bufferA[at % kBlock] ^ bufferB[(at + 1) % kBlock];
+                    read += firstFile->Read(at, bufferA.get(), kBlock).bytes;
+                    read += secondFile->Read(at, bufferB.get(), kBlock).bytes;
                 }
             });
-        if (found != runs || copied == uint64_t(-1)) {
-            std::printf("bench compare-same-copying: found %llu of %llu differences\n", (unsigned long long)found,
+        unlink(firstPath.c_str());
+        unlink(secondPath.c_str());
+        if (found != runs || read != 2 * kSize) {
+            std::printf("bench compare-same-files: found %llu of %llu differences\n", (unsigned long long)found,
                         (unsigned long long)runs);
             ok = false;
         }
-        ok &= Report("compare-same-copying", GiBPerSecond(copying.ours), GiBPerSecond(copying.baseline), "GiB/s",
-                     false, 0.8);
+        ok &= Report("compare-same-files", GiBPerSecond(files.ours), GiBPerSecond(files.baseline), "GiB/s", false,
+                     0.8);
     }
 
     // Shifted: 1,000 insertions and deletions of 1 to 4096 bytes at random

@@ -107,7 +107,9 @@ public:
 };
 
 struct CompareOptions {
-    size_t blockSize = size_t(8) << 20;  // bytes of each read
+    // Bytes of each read: small enough that both sides' blocks are still in
+    // the processor's cache when they are compared.
+    size_t blockSize = size_t(256) << 10;
     // The comparison with resynchronisation: how far ahead of a difference
     // each side is searched for where the two match again, and how many
     // equal bytes make a match (fewer only where both sources end).

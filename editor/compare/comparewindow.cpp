@@ -10,19 +10,20 @@ CompareBytes CMemoryCompareReader::Read(const CompareRequest& request) {
     return {data_[request.side] + offset, size_t(std::min<uint64_t>(request.count, size - offset)), 0};
 }
 
-CCompareWindow::CCompareWindow(CCompareReader& reader, int side, size_t capacity, uint64_t end)
+CCompareWindow::CCompareWindow(CCompareReader& reader, int side, size_t block, size_t lookAhead, uint64_t end)
     : reader_(reader),
       side_(side),
       size_(reader.Size(side)),
       end_(std::min(end, size_)),
-      capacity_(size_t(std::clamp<uint64_t>(end_, 1, std::max<size_t>(capacity, 1)))) {}
+      block_(std::max<size_t>(block, 1)),
+      capacity_(size_t(std::clamp<uint64_t>(end_, 1, block_ + lookAhead))) {}
 
 bool CCompareWindow::Holds(uint64_t position, size_t need) const {
     const uint64_t end = std::min(end_, position + need);
     return position >= base_ && end <= base_ + held_ && data_ != nullptr;
 }
 
-CompareRequest CCompareWindow::Prepare(uint64_t position) {
+CompareRequest CCompareWindow::Prepare(uint64_t position, size_t need) {
     if (!own_) own_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
     // Bytes already held from position on stay; a reader that answers from
     // its own memory is simply asked again for the whole stretch.
@@ -34,7 +35,9 @@ CompareRequest CCompareWindow::Prepare(uint64_t position) {
     data_ = own_.get();
     base_ = position;
     held_ = kept;
-    const uint64_t want = std::min<uint64_t>(capacity_, end_ - std::min(end_, position));
+    // A block at a time keeps both sides' blocks in the processor's cache
+    // from the read to the compare.
+    const uint64_t want = std::min<uint64_t>({capacity_, std::max(need, block_), end_ - std::min(end_, position)});
     return {side_, position + kept, size_t(want - kept), own_.get() + kept};
 }
 
@@ -55,7 +58,7 @@ uint32_t CCompareWindow::Accept(const CompareRequest& request, const CompareByte
 
 uint32_t CCompareWindow::Hold(uint64_t position, size_t need, uint64_t& failedOffset) {
     if (Holds(position, need)) return 0;
-    const CompareRequest request = Prepare(position);
+    const CompareRequest request = Prepare(position, need);
     if (request.count == 0) return 0;
     return Accept(request, reader_.Read(request), failedOffset);
 }
@@ -65,8 +68,8 @@ uint32_t CCompareWindow::HoldBoth(CCompareWindow& first, uint64_t firstPosition,
     const bool readFirst = !first.Holds(firstPosition, need);
     const bool readSecond = !second.Holds(secondPosition, need);
     if (readFirst && readSecond) {
-        const CompareRequest a = first.Prepare(firstPosition);
-        const CompareRequest b = second.Prepare(secondPosition);
+        const CompareRequest a = first.Prepare(firstPosition, need);
+        const CompareRequest b = second.Prepare(secondPosition, need);
         CompareBytes answerA, answerB;
         if (a.count && b.count)
             first.reader_.ReadBoth(a, b, answerA, answerB);

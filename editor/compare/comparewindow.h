@@ -8,9 +8,9 @@
 
 class CCompareWindow {
 public:
-    // capacity: the most bytes held at once (a block, plus any look-ahead);
-    // end: no read passes it (the source's size when it is larger).
-    CCompareWindow(CCompareReader& reader, int side, size_t capacity, uint64_t end = UINT64_MAX);
+    // Reads are of `block` bytes, more when a Hold needs more (up to
+    // block + lookAhead); none passes end (the source's size when larger).
+    CCompareWindow(CCompareReader& reader, int side, size_t block, size_t lookAhead, uint64_t end = UINT64_MAX);
 
     uint64_t size() const { return size_; }
     // True when [position, position + need) (cut at the end) is held.
@@ -19,8 +19,8 @@ public:
     const uint8_t* At(uint64_t position) const { return data_ + (position - base_); }
     size_t HeldFrom(uint64_t position) const { return size_t(base_ + held_ - position); }
 
-    // Makes [position, position + need) held (need at most the capacity),
-    // reading as much as fits. 0, or the system's error code with the first
+    // Makes [position, position + need) held (need at most block +
+    // lookAhead). 0, or the system's error code with the first
     // offset not delivered in failedOffset.
     [[nodiscard]] uint32_t Hold(uint64_t position, size_t need, uint64_t& failedOffset);
     // Hold for both sides, their reads through one ReadBoth when both read.
@@ -30,13 +30,14 @@ public:
 
 private:
     // Moves what is still needed to the front and says what to read next.
-    CompareRequest Prepare(uint64_t position);
+    CompareRequest Prepare(uint64_t position, size_t need);
     uint32_t Accept(const CompareRequest& request, const CompareBytes& answer, uint64_t& failedOffset);
 
     CCompareReader& reader_;
     int side_;
     uint64_t size_;
     uint64_t end_;
+    size_t block_;
     size_t capacity_;
     std::unique_ptr<uint8_t[]> own_;
     const uint8_t* data_ = nullptr;

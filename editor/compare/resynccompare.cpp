@@ -195,8 +195,8 @@ CompareResult CompareWithResync(CCompareReader& reader, const CompareOptions& op
     const size_t window = std::min(options.window, kLargestWindow);
     const size_t anchor = std::max<size_t>(options.anchor, 1);
     const size_t reach = window + anchor;
-    CCompareWindow a(reader, kCompareFirst, block + reach);
-    CCompareWindow b(reader, kCompareSecond, block + reach);
+    CCompareWindow a(reader, kCompareFirst, block, reach);
+    CCompareWindow b(reader, kCompareSecond, block, reach);
     CAnchorTable tableA, tableB;
     uint64_t pa = std::min(first, a.size());
     uint64_t pb = std::min(second, b.size());

@@ -46,8 +46,8 @@ CompareResult CompareAligned(CCompareReader& reader, const CompareOptions& optio
     uint64_t pb = std::min(second, sizeB);
     // The tail is reported unread.
     const uint64_t common = std::min(sizeA - pa, sizeB - pb);
-    CCompareWindow a(reader, kCompareFirst, block, pa + common);
-    CCompareWindow b(reader, kCompareSecond, block, pb + common);
+    CCompareWindow a(reader, kCompareFirst, block, 0, pa + common);
+    CCompareWindow b(reader, kCompareSecond, block, 0, pb + common);
     // A run still open at a block's end is reported once its end is known;
     // a stop or failure before then leaves it wholly to the next call.
     bool inRun = false;
