@@ -166,7 +166,7 @@ struct CompareFound {
 // when one side passes over nothing. So equal stretches shorter than the
 // anchor inside a changed stretch do not split it. When no such pair exists
 // the sink hears Unsynchronised and the rest is compared as CompareAligned
-// does from that pair. Memory: a block plus the window of each side, and
+// does from that pair. Memory: a block plus twice the window of each side, and
 // two tables that grow with the search, to at most about 40 bytes per byte
 // of the window.
 [[nodiscard]] CompareResult CompareWithResync(CCompareReader& reader, const CompareOptions& options, uint64_t first,

@@ -36,8 +36,11 @@ CompareRequest CCompareWindow::Prepare(uint64_t position, size_t need) {
     base_ = position;
     held_ = kept;
     // A block at a time keeps both sides' blocks in the processor's cache
-    // from the read to the compare.
-    const uint64_t want = std::min<uint64_t>({capacity_, std::max(need, block_), end_ - std::min(end_, position)});
+    // from the read to the compare. A look-ahead fills all there is room
+    // for, so that the next ones find most of their bytes held and moving
+    // what is kept costs less than a byte per byte compared.
+    const uint64_t want =
+        std::min<uint64_t>(need > block_ ? capacity_ : block_, end_ - std::min(end_, position));
     return {side_, position + kept, size_t(want - kept), own_.get() + kept};
 }
 

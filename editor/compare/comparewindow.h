@@ -8,8 +8,8 @@
 
 class CCompareWindow {
 public:
-    // Reads are of `block` bytes, more when a Hold needs more (up to
-    // block + lookAhead); none passes end (the source's size when larger).
+    // Reads are of `block` bytes; a Hold that needs more fills block +
+    // lookAhead. No read passes end (the source's size when larger).
     CCompareWindow(CCompareReader& reader, int side, size_t block, size_t lookAhead, uint64_t end = UINT64_MAX);
 
     uint64_t size() const { return size_; }

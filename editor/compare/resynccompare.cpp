@@ -195,8 +195,10 @@ CompareResult CompareWithResync(CCompareReader& reader, const CompareOptions& op
     const size_t window = std::min(options.window, kLargestWindow);
     const size_t anchor = std::max<size_t>(options.anchor, 1);
     const size_t reach = window + anchor;
-    CCompareWindow a(reader, kCompareFirst, block, reach);
-    CCompareWindow b(reader, kCompareSecond, block, reach);
+    // Twice the reach, so that a look-ahead is filled at most once per
+    // reach compared.
+    CCompareWindow a(reader, kCompareFirst, block, 2 * reach);
+    CCompareWindow b(reader, kCompareSecond, block, 2 * reach);
     CAnchorTable tableA, tableB;
     uint64_t pa = std::min(first, a.size());
     uint64_t pb = std::min(second, b.size());

@@ -623,6 +623,54 @@ TEST(CompareWithResync, GoingOnAfterAStopOrAFailedReadGivesTheUninterruptedList)
     }
 }
 
+// Dense differences in data of few byte values make many searches whose
+// look-aheads overlap: small blocks through a copying reader must give what
+// one block through memory gives, and the stop flag ends within a block.
+TEST(CompareWithResync, SmallCopiedBlocksGiveWhatOneBlockGives) {
+    std::mt19937_64 random(13);
+    for (int round = 0; round < 40; ++round) {
+        const Bytes a = RandomBytes(random, 20000 + random() % 20000, 4);
+        Bytes b = a;
+        for (int e = 0; e < 300; ++e) b = RandomlyEdited(random, b, 4);
+        const CompareOptions whole = Options(size_t(1) << 20, 300, 12);
+        CMemoryCompareReader memory(a.data(), a.size(), b.data(), b.size());
+        CListSink expected;
+        ASSERT_EQ(CompareWithResync(memory, whole, 0, 0, expected).status, CompareStatus::Done);
+        ExpectEditsTransform(a, b, expected.diffs, round);
+
+        CCopyReader copying(a, b);
+        CListSink sink;
+        ASSERT_EQ(CompareWithResync(copying, Options(1 + random() % 400, 300, 12), 0, 0, sink).status,
+                  CompareStatus::Done);
+        ASSERT_EQ(sink.diffs, expected.diffs) << round;
+        ASSERT_EQ(sink.lost, expected.lost) << round;
+
+        std::atomic<bool> stop{false};
+        struct CStopSink : CListSink {
+            bool Progress(uint64_t, uint64_t) override {
+                stop->store(true);
+                readsAtStop = reader->reads;
+                return true;
+            }
+            std::atomic<bool>* stop = nullptr;
+            const CCopyReader* reader = nullptr;
+            int readsAtStop = -1;
+        } stopping;
+        stopping.stop = &stop;
+        stopping.reader = &copying;
+        CompareOptions options = Options(64, 300, 12);
+        options.stop = &stop;
+        const CompareResult stopped = CompareWithResync(copying, options, 0, 0, stopping);
+        if (stopping.readsAtStop < 0) continue;  // no stretch of a whole block was equal
+        // No read after the stop; it may still end when nothing was left.
+        EXPECT_EQ(copying.reads, stopping.readsAtStop) << round;
+        if (stopped.status == CompareStatus::Done)
+            EXPECT_EQ(stopping.diffs, expected.diffs) << round;
+        else
+            EXPECT_EQ(stopped.status, CompareStatus::Stopped) << round;
+    }
+}
+
 TEST(CompareWithResync, NextFromAPairOfCorrespondingOffsets) {
     std::mt19937_64 random(12);
     const Bytes a = RandomBytes(random, 30000, 256);
