@@ -1,9 +1,16 @@
 // Wide compares: 64 bytes a step with SSE2 (every x86-64 processor has it),
-// eight bytes a step elsewhere, so that equal stretches pass at memory speed.
+// eight bytes a step elsewhere, so that equal stretches pass at memory speed;
+// equal stretches with AVX2 where the processor has it, so that blocks just
+// read (still in the cache) pass as fast as a memcmp.
 #include "comparekernel.h"
+#include "comparekernel_avx2.h"
 
 #include <bit>
 #include <cstring>
+
+#if defined(_MSC_VER)
+#include <intrin.h>
+#endif
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -59,8 +66,30 @@ int HighestBit(uint64_t v) { return 63 - std::countl_zero(v); }
 
 }  // namespace
 
+bool CompareAvx2Available() {
+#if defined(KIV_COMPARE_BUILD_AVX2) && (defined(__x86_64__) || defined(_M_X64))
+#if defined(_MSC_VER)
+    static const bool available = [] {
+        int info[4] = {};
+        __cpuid(info, 1);
+        const bool osAvx = (info[2] >> 27 & 1) && (info[2] >> 28 & 1) && (_xgetbv(0) & 6) == 6;
+        __cpuidex(info, 7, 0);
+        return osAvx && (info[1] >> 5 & 1);
+    }();
+    return available;
+#else
+    // The compiler's check also asks whether the system saves the 256-bit registers.
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+#endif
+#else
+    return false;
+#endif
+}
+
 size_t FirstMismatch(const uint8_t* a, const uint8_t* b, size_t n) {
-    size_t i = 0;
+    static const bool avx2 = CompareAvx2Available();
+    size_t i = avx2 ? EqualPrefixAvx2(a, b, n) : 0;
     // Two steps of 64 per check keep the loop as tight as a memcmp's.
     while (i + 128 <= n && AllEqual64(a + i, b + i) && AllEqual64(a + i + 64, b + i + 64)) i += 128;
     for (; i + 64 <= n; i += 64) {
