@@ -288,7 +288,7 @@ TEST(CompareSameOffsets, StopFlagEndsWithinOneBlockAndGoingOnMissesNothing) {
     }
 }
 
-// A read that fails part-way: the failure with its code and place, only
+// A read that fails midway: the failure with its code and place, only
 // differences that were wholly compared, and nothing lost when going on.
 TEST(CompareSameOffsets, AReadThatFailsPartWayIsReportedAndNothingIsInvented) {
     std::mt19937_64 random(4);
