@@ -1,7 +1,10 @@
 // The analysis view's window, its worker thread and the chart.
 #include "analysisview.h"
 
+#include "app.h"
 #include "histogram.h"
+#include "mappedread.h"
+#include "system.h"
 #include "turnlock.h"
 
 #include <commctrl.h>
@@ -39,47 +42,91 @@ SectorRead ReadBlock(AnalysisJob* job, uint64_t position, uint8_t* buffer, uint6
         return {got, error == ERROR_HANDLE_EOF ? 0 : error};
     }
     filePosition += got;
+    // A file shorter than when it was sized was cut by another program.
+    if (got < want) return {got, ERROR_HANDLE_EOF};
     return {got, 0};
 }
 
+// Blocks a thread takes at once from a mapped file: the count works on a
+// megabyte at a time, straight from the page cache.
+constexpr uint64_t kMappedBlocks = 16;
+
 // The blocks of one count, shared by the worker and its helpers: each thread
-// takes the next block, reads it (one read at a time, through the one
-// handle) and counts it into its own counters while the others read or
-// count. A thread waiting for its turn spins only briefly: on a slow
-// source it sleeps until the turn is free.
+// takes the next blocks and counts them into its own counters while the
+// others count theirs. A plain file is counted where the page cache holds it,
+// through each thread's own views of the one handle; other sources are read
+// one thread at a time through the handle, and a thread waiting for its turn
+// spins only briefly: on a slow source it sleeps until the turn is free.
 class CBlockQueue {
 public:
     explicit CBlockQueue(AnalysisJob* job) : job_(job), next_(job->range.start) {}
 
-    // Counts blocks until the range is done or the stop flag is set; after
-    // each block, report(position of that block) when report is set.
+    // Counts blocks until the range is done, the stop flag is set or a file
+    // turns out cut short; after each step, report(position of its first
+    // block) when report is set.
     template <typename Report>
     void Count(Report report) {
         const AnalysisRange& range = job_->range;
         const uint64_t end = range.start + range.length;
+        const bool mappable = !job_->sectors && !job_->device.IsImage();
+        CMappedReader views(job_->device.handle());
         std::vector<uint8_t> buffer(range.block ? range.block : 1);
         uint64_t counters[256] = {};
-        for (unsigned blocks = 1; !job_->stop.load(std::memory_order_relaxed); ++blocks) {
+        for (unsigned steps = 1; !job_->stop.load(std::memory_order_relaxed); ++steps) {
             lock_.lock();
             const uint64_t position = next_;
             if (position >= end) {
                 lock_.unlock();
                 break;
             }
-            next_ += range.block;
-            const SectorRead read = ReadBlock(job_, position, buffer.data(), filePosition_);
-            lock_.unlock();
-            // A short or failed read counts what came back; the count goes on.
-            if (read.bytes) CountBytes(buffer.data(), read.bytes, counters);
-            // Published every 16 blocks: an atomic add per counter per block
+            if (mappable) {
+                const uint64_t length = std::min(end - position, range.block * kMappedBlocks);
+                next_ += length;
+                lock_.unlock();
+                auto count = [&](const uint8_t* bytes, size_t n) { CountBytes(bytes, n, counters); };
+                const MappedVisit mapped = views.Visit(position, length, count);
+                if (mapped.error) {
+                    Fail(mapped.error);
+                    break;
+                }
+                if (!mapped.mapped && !ReadEach(position, length, buffer.data(), counters)) break;
+            } else {
+                next_ += range.block;
+                const SectorRead read = ReadBlock(job_, position, buffer.data(), filePosition_);
+                lock_.unlock();
+                // A short or failed read counts what came back; the count goes on.
+                if (read.bytes) CountBytes(buffer.data(), read.bytes, counters);
+            }
+            // Published every 16 steps: an atomic add per counter per step
             // would cost a tenth of the count.
-            if (blocks % 16 == 0) Publish(counters);
+            if (steps % 16 == 0) Publish(counters);
             report(position);
         }
         Publish(counters);
     }
 
 private:
+    // The blocks of [position, position + length) read one at a time (a file
+    // that cannot be mapped); false when the file was found cut short.
+    bool ReadEach(uint64_t position, uint64_t length, uint8_t* buffer, uint64_t counters[256]) {
+        for (uint64_t at = position; at < position + length; at += job_->range.block) {
+            lock_.lock();
+            const SectorRead read = ReadBlock(job_, at, buffer, filePosition_);
+            lock_.unlock();
+            if (read.bytes) CountBytes(buffer, read.bytes, counters);
+            if (read.error == ERROR_HANDLE_EOF) {
+                Fail(read.error);
+                return false;
+            }
+        }
+        return true;
+    }
+    // Ends the count with the error: a count of part of a file is no answer.
+    void Fail(DWORD error) {
+        DWORD none = 0;
+        job_->error.compare_exchange_strong(none, error);
+        job_->stop.store(true);
+    }
     void Publish(uint64_t counters[256]) {
         for (int i = 0; i < 256; ++i) {
             if (counters[i]) job_->counters[i].fetch_add(counters[i], std::memory_order_relaxed);
@@ -131,7 +178,7 @@ void CountJob(CWorker::Context& context, AnalysisJob* job) {
         }
     });
     for (std::thread& helper : helpers) helper.join();
-    if (job->stop.load()) return;
+    if (job->stop.load() && !job->error.load()) return;
     context.Post(WM_ANALYSIS_DONE, 0, reinterpret_cast<LPARAM>(job));
 }
 
@@ -217,6 +264,12 @@ void CAnalysisView::OnDone(LPARAM job) {
     done_ = true;
     ::ShowWindow(ProgressBar(), SW_HIDE);
     InvalidateRect(hwnd(), nullptr, FALSE);
+    // A file cut short during the count: the counts of part of it are no
+    // answer, so the chart stays empty and the system says what happened.
+    if (const DWORD error = job_->error.load()) {
+        for (std::atomic<uint64_t>& counter : job_->counters) counter.store(0);
+        FwMessageBox(hwnd(), SystemErrorText(error), MB_OK | MB_ICONERROR);
+    }
 }
 
 void CAnalysisView::OnCancel() {
