@@ -13,8 +13,10 @@
 
 namespace {
 
-constexpr uint64_t kWindow = uint64_t(64) << 20;   // bytes mapped at once
-constexpr uint64_t kGranularity = 64 * 1024;       // where views may begin
+// Bytes mapped at once: a view costs a system call, and its pages count in
+// the working set until it goes.
+constexpr uint64_t kWindow = uint64_t(32) << 20;
+constexpr uint64_t kGranularity = 64 * 1024;  // where views may begin
 
 struct Guard {
     const uint8_t* first = nullptr;

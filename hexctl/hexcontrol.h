@@ -40,6 +40,7 @@ private:
     DWORD OnOpenPath(const wchar_t* path);
     DWORD OnOpenMemory(const HexDataBlock* block);
     LRESULT OnRead(HexDataBlock* block);
+    LRESULT OnVisit(const HexVisitRequest* request);
     LRESULT OnGetData(HexDataBlock* block);
     LRESULT OnGetSize(uint64_t* size);
     LRESULT OnGetChanges(WPARAM capacity, HexChange* changes);
