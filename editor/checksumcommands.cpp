@@ -8,6 +8,7 @@
 #include "app.h"
 #include "checksum.h"
 #include "checksumdialog.h"
+#include "hexvisit.h"
 #include "commands.h"
 #include "selectiondata.h"
 

@@ -10,6 +10,7 @@
 #include "hexlayout.h"
 #include "hexnav.h"
 #include "hexsearch.h"
+#include "hexvisit.h"
 #include "hexwinsource.h"
 
 #include <memory>

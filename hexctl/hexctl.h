@@ -94,18 +94,6 @@ constexpr unsigned HXM_GETSIZE = 2032;
 // Result 0; 1 when a read failed: count is then the bytes read before the
 // failure and `reserved` receives the system's error code.
 constexpr unsigned HXM_READ = 2033;
-// Hands bytes of the edited data to a function, in order and in blocks,
-// without copying them where the data is a file's (they are read where the
-// page cache holds them). lParam: HexVisitRequest*. Result 0, or the system's
-// error code of a read that failed (also a file cut short behind the
-// control): the blocks before it were handed over, none after it.
-constexpr unsigned HXM_VISIT = 2039;
-struct HexVisitRequest {
-    uint64_t offset = 0;
-    uint64_t count = 0;  // stops short at the end of the data
-    void (*visit)(void* context, const uint8_t* bytes, size_t count) = nullptr;
-    void* context = nullptr;
-};
 // Overwrites bytes and selects them. lParam: HexDataBlock* {count, offset,
 // data}, or none to overwrite the selected bytes with zeros. Result 0; 87 when
 // offset + count passes the size or count is 0; 8 when the edit cannot be
