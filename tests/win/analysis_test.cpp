@@ -3,6 +3,7 @@
 // values, "Cancel" during a count, and how the count's threads wait their turn.
 #include "analysisview.h"
 #include "apprunner.h"
+#include "cutfile.h"
 #include "disk.h"
 #include "gptfixture.h"
 #include "handles.h"
@@ -11,10 +12,10 @@
 #include "png.h"
 #include "resource.h"
 #include "system.h"
-#include "test_support.h"
 #include "turnlock.h"
 
 #include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>

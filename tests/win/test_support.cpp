@@ -6,8 +6,6 @@
 
 #include <shellapi.h>
 
-#include <cstring>
-
 void PumpMessages() {
     for (int pass = 0; pass < 5; ++pass) {
         MSG msg;
@@ -102,33 +100,6 @@ std::string Narrow(const std::wstring& text) {
     std::string out(size_t(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), out.data(), n, nullptr, nullptr);
     return out;
-}
-
-bool TruncateFromAnotherProgram(const std::wstring& path, uint64_t size) {
-    // Wine's own export names the host system's path of a file.
-    using UnixName = char* (*)(const wchar_t*);
-    const auto unixName =
-        reinterpret_cast<UnixName>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
-    char* name = unixName ? unixName(path.c_str()) : nullptr;
-    if (!name) return false;
-    std::wstring unixPath(name, name + strlen(name));
-    HeapFree(GetProcessHeap(), 0, name);
-    std::wstring command = L"/usr/bin/truncate -s " + std::to_wstring(size) + L" \"" + unixPath + L"\"";
-    STARTUPINFOW startup{sizeof startup};
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return false;
-    const CHandle processHandle(process.hProcess), thread(process.hThread);
-    if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) return false;
-    // The program's end may be reported before the cut is seen: wait for it.
-    for (int i = 0; i < 200; ++i) {
-        WIN32_FILE_ATTRIBUTE_DATA data{};
-        if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) &&
-            (uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow) == size)
-            return true;
-        Sleep(10);
-    }
-    return false;
 }
 
 std::vector<std::wstring> FilesIn(const std::wstring& folder) {

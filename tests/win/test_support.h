@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -57,12 +56,6 @@ private:
 };
 
 std::string Narrow(const std::wstring& text);
-
-// Cuts the file to `size` bytes from another program, as a user's other tool
-// would behind our back: a program of the host system (Wine lets a view of
-// the file be cut that way, as Windows lets a network file's server). False
-// when that cannot be done here.
-bool TruncateFromAnotherProgram(const std::wstring& path, uint64_t size);
 
 // A file's whole contents, or "<missing>" when it cannot be opened.
 std::string ReadFileOrMissing(const std::wstring& path);
