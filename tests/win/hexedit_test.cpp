@@ -1,7 +1,7 @@
 // Typing, paste and copy between controls, replace, dump text and search,
 // driven by messages as the editor views drive them.
-#include "hexctl.h"
 #include "cutfile.h"
+#include "hexctl.h"
 #include "hexhost.h"
 #include "test_support.h"
 
