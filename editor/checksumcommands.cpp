@@ -8,13 +8,16 @@
 #include "app.h"
 #include "checksum.h"
 #include "checksumdialog.h"
-#include "hexvisit.h"
 #include "commands.h"
 #include "selectiondata.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
+
+constexpr uint64_t kSrc32Block = 1 << 20;
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
@@ -34,25 +37,28 @@ std::optional<uint64_t> SumOfSelection(HWND owner, HWND hex, unsigned unit) {
     return ChecksumSum(data.get(), size_t(count), unit);
 }
 
-// SRC-32 of the selection, handed over by the control block by block (from
-// the page cache itself for a file), or nothing after the system's text for a
-// read that failed (a CRC of part of the data is no answer).
+// SRC-32 of the selection one block at a time, or nothing after the
+// system's text for a read that failed (a CRC of part of the data is no
+// answer).
 std::optional<uint64_t> Src32OfSelection(HWND owner, HWND hex) {
     uint64_t start = 0, count = 0;
     if (!SelectedRange(hex, start, count)) return std::nullopt;
-    HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    CSrc32 crc;
-    HexVisitRequest request{start, count,
-                            [](void* context, const uint8_t* bytes, size_t n) {
-                                static_cast<CSrc32*>(context)->Update(bytes, n);
-                            },
-                            &crc};
-    DWORD error = DWORD(SendMessageW(hex, HXM_VISIT, 0, reinterpret_cast<LPARAM>(&request)));
-    SetCursor(previous);
-    if (error == ERROR_NOT_ENOUGH_MEMORY) {
+    std::vector<uint8_t> block;
+    try {
+        block.resize(size_t(std::min(count, kSrc32Block)));
+    } catch (const std::bad_alloc&) {
         ShowEditorMessage(owner, "Not enougth vilrtual memory to perform the action");
         return std::nullopt;
     }
+    HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    CSrc32 crc;
+    DWORD error = 0;
+    for (uint64_t done = 0; done < count && !error; done += block.size()) {
+        const uint64_t piece = std::min<uint64_t>(block.size(), count - done);
+        error = ReadHexData(hex, start + done, block.data(), piece);
+        if (!error) crc.Update(block.data(), size_t(piece));
+    }
+    SetCursor(previous);
     if (error) {
         FwMessageBox(owner, SystemErrorText(error), MB_OK | MB_ICONERROR);
         return std::nullopt;

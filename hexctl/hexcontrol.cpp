@@ -11,8 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
-#include <memory>
-#include <new>
 #include <utility>
 
 namespace {
@@ -116,8 +114,6 @@ LRESULT CHexControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         return OnOpenMemory(reinterpret_cast<const HexDataBlock*>(lp));
     case HXM_READ:
         return OnRead(reinterpret_cast<HexDataBlock*>(lp));
-    case HXM_VISIT:
-        return OnVisit(reinterpret_cast<const HexVisitRequest*>(lp));
     case HXM_GETDATA:
         return OnGetData(reinterpret_cast<HexDataBlock*>(lp));
     case HXM_GETSIZE:
@@ -339,23 +335,6 @@ LRESULT CHexControl::OnRead(HexDataBlock* block) {
     block->count = got.bytes;
     block->reserved = got.error;
     return got.ok() ? 0 : 1;
-}
-
-LRESULT CHexControl::OnVisit(const HexVisitRequest* request) {
-    if (!request || !request->visit) return ERROR_INVALID_PARAMETER;
-    constexpr uint64_t kBlock = uint64_t(4) << 20;  // the scratch for bytes that cannot be visited in place
-    const uint64_t end = request->offset + std::min(request->count, data_.size() - std::min(request->offset, data_.size()));
-    std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[kBlock]);
-    if (!scratch) return ERROR_NOT_ENOUGH_MEMORY;
-    std::unique_ptr<CHexPass> pass;
-    for (uint64_t at = request->offset; at < end;) {
-        const uint64_t n = std::min(kBlock, end - at);
-        const HexReadResult got = data_.Visit(at, n, scratch.get(), pass, request->visit, request->context);
-        if (!got.ok()) return got.error;
-        if (got.bytes < n) return ERROR_HANDLE_EOF;
-        at += n;
-    }
-    return 0;
 }
 
 LRESULT CHexControl::OnGetData(HexDataBlock* block) {

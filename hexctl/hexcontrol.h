@@ -10,7 +10,6 @@
 #include "hexlayout.h"
 #include "hexnav.h"
 #include "hexsearch.h"
-#include "hexvisit.h"
 #include "hexwinsource.h"
 
 #include <memory>
@@ -41,7 +40,6 @@ private:
     DWORD OnOpenPath(const wchar_t* path);
     DWORD OnOpenMemory(const HexDataBlock* block);
     LRESULT OnRead(HexDataBlock* block);
-    LRESULT OnVisit(const HexVisitRequest* request);
     LRESULT OnGetData(HexDataBlock* block);
     LRESULT OnGetSize(uint64_t* size);
     LRESULT OnGetChanges(WPARAM capacity, HexChange* changes);

@@ -58,25 +58,6 @@ HexReadResult CHexData::Read(uint64_t offset, uint8_t* buffer, uint64_t count) c
     return result;
 }
 
-HexReadResult CHexData::Visit(uint64_t offset, uint64_t count, uint8_t* scratch, std::unique_ptr<CHexPass>& pass,
-                             HexVisitor visit, void* context) const {
-    if (offset >= size() || count == 0) return {};
-    count = std::min(count, size() - offset);
-    if (pieces_.CountRuns(offset, count) == 1) {
-        HexReadResult result;
-        pieces_.ForEach(offset, count, [&](const HexPieceRun& run, uint64_t within, uint64_t take) {
-            result = SourceOf(run).Visit(run.sourceOffset + within, take, scratch, pass, visit, context);
-            // The piece says these bytes exist: a source that ends early lost them.
-            if (result.ok() && result.bytes < take) result.error = kHexErrorHandleEof;
-            return false;
-        });
-        return result;
-    }
-    const HexReadResult got = Read(offset, scratch, count);
-    if (got.bytes) visit(context, scratch, size_t(got.bytes));
-    return got;
-}
-
 HexSourceRef CHexData::Snapshot(uint64_t offset, uint64_t count) const {
     std::vector<CHexSpanSource::Run> runs;
     runs.reserve(pieces_.CountRuns(offset, count));

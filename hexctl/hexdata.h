@@ -53,15 +53,6 @@ public:
     // read in full (bytes behind it would land at wrong places).
     [[nodiscard]] HexReadResult Read(uint64_t offset, uint8_t* buffer, uint64_t count) const;
 
-    // Hands up to count bytes from offset to visit in one run, as Read would
-    // deliver them: straight from the source when the range lies in one piece
-    // of a source that can (CHexSource::Visit), else copied into scratch
-    // (room for count bytes) first. The result is Read's; after a fault in a
-    // mapped view nothing counts as visited. pass keeps the sources' state
-    // between the blocks of one thread's pass.
-    [[nodiscard]] HexReadResult Visit(uint64_t offset, uint64_t count, uint8_t* scratch,
-                                      std::unique_ptr<CHexPass>& pass, HexVisitor visit, void* context) const;
-
     // What [offset, offset + count) of the edited data holds now, as a source
     // of its own that later edits do not change. Throws std::bad_alloc.
     HexSourceRef Snapshot(uint64_t offset, uint64_t count) const;

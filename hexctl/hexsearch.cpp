@@ -298,21 +298,11 @@ std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& 
         // 64-bit percent without overflow for any range.
         return done > UINT64_MAX / 100 ? done / (span / 100 ? span / 100 : 1) : done * 100 / span;
     };
-    // Each thread scans the bytes where the source holds them (a mapped file)
-    // when it can, through its own pass.
-    auto readAndScan = [&](uint64_t start, uint8_t* buffer, size_t scanFrom, std::unique_ptr<CHexPass>& pass) {
-        struct Scan {
-            const CPatternScanner& scanner;
-            uint64_t inRange;
-            size_t from;
-            size_t at = SIZE_MAX;
-        } scan{scanner, to - start, scanFrom};
+    auto readAndScan = [&](uint64_t start, uint8_t* buffer, size_t scanFrom) {
         BlockResult r;
-        r.got = data.Visit(start, blockSize, buffer, pass, [](void* context, const uint8_t* bytes, size_t count) {
-            Scan& s = *static_cast<Scan*>(context);
-            s.at = s.scanner.Find(bytes, size_t(std::min<uint64_t>(count, s.inRange)), s.from);
-        }, &scan);
-        r.at = r.got.bytes ? scan.at : SIZE_MAX;
+        r.got = data.Read(start, buffer, blockSize);
+        const size_t inRange = size_t(std::min<uint64_t>(r.got.bytes, to - start));
+        r.at = scanner.Find(buffer, inRange, scanFrom);
         return r;
     };
     auto cancel = [&] {
@@ -324,10 +314,9 @@ std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& 
     // starts no thread. After it the blocks go in pairs, the second on the
     // worker. The data does not change during a step (the host's progress
     // window is modal), so a block may be read before its progress report.
-    std::unique_ptr<CHexPass> pass, workerPass;  // workerPass: the worker job's only
-    BlockResult r = readAndScan(blockStart, block.get(), size_t(position - blockStart), pass);
+    BlockResult r = readAndScan(blockStart, block.get(), size_t(position - blockStart));
     std::unique_ptr<uint8_t[]> other;
-    CBlockWorker worker([&](uint64_t start, uint8_t* buffer) { return readAndScan(start, buffer, 0, workerPass); });
+    CBlockWorker worker([&](uint64_t start, uint8_t* buffer) { return readAndScan(start, buffer, 0); });
     std::optional<BlockResult> pending;  // the worker's block, the one after the current
     for (;;) {
         // An unreadable stretch (a bad sector) is passed over: the rest may still hold a match.
@@ -352,7 +341,7 @@ std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& 
             if (!other) other.reset(new (std::nothrow) uint8_t[size_t(blockSize)]);
             paired = other && worker.Start(following, other.get());
         }
-        r = readAndScan(blockStart, block.get(), 0, pass);
+        r = readAndScan(blockStart, block.get(), 0);
         if (paired) pending = worker.Wait();
     }
     return std::nullopt;
@@ -367,7 +356,6 @@ std::vector<uint64_t> SearchRest(const CHexData& data, const CPatternScanner& sc
     const uint64_t length = scanner.length();
     if (length == 0 || position > to || to - position < length) return matches;
     std::vector<uint8_t> block(static_cast<size_t>(blockSize));
-    std::unique_ptr<CHexPass> pass;
     const uint64_t span = to > from ? to - from : 1;
     for (uint64_t blockStart = position / sector * sector; blockStart + length <= to;
          blockStart += blockSize - sector) {
@@ -377,28 +365,16 @@ std::vector<uint64_t> SearchRest(const CHexData& data, const CPatternScanner& sc
             if (cancelled) *cancelled = true;
             return matches;
         }
-        // Blocks overlap by a sector: a match there was found in the block before.
-        struct Scan {
-            const CPatternScanner& scanner;
-            uint64_t blockStart, inRange, length;
-            size_t at;
-            std::vector<uint64_t>& matches;
-            uint64_t& position;
-        } scan{scanner, blockStart, to - blockStart, length, size_t(position > blockStart ? position - blockStart : 0),
-               matches, position};
-        // The offsets are kept as they are found: a fault further on in the
-        // block leaves those before it, each a whole match read in full.
-        const HexReadResult got = data.Visit(blockStart, blockSize, block.data(), pass,
-                                             [](void* context, const uint8_t* bytes, size_t count) {
-            Scan& s = *static_cast<Scan*>(context);
-            const size_t inRange = size_t(std::min<uint64_t>(count, s.inRange));
-            while ((s.at = s.scanner.Find(bytes, inRange, s.at)) != SIZE_MAX) {
-                s.matches.push_back(s.blockStart + s.at);
-                s.at += size_t(s.length);
-                s.position = s.blockStart + s.at;
-            }
-        }, &scan);
+        const HexReadResult got = data.Read(blockStart, block.data(), blockSize);
         if (!got.ok() && readError && !*readError) *readError = got.error;
+        const size_t inRange = size_t(std::min<uint64_t>(got.bytes, to - blockStart));
+        // Blocks overlap by a sector: a match there was found in the block before.
+        size_t at = size_t(position > blockStart ? position - blockStart : 0);
+        while ((at = scanner.Find(block.data(), inRange, at)) != SIZE_MAX) {
+            matches.push_back(blockStart + at);
+            at += size_t(length);
+            position = blockStart + at;
+        }
         if (position < blockStart + blockSize - sector) position = blockStart + blockSize - sector;
         if (got.bytes == 0 && blockStart + blockSize - sector >= data.size()) break;
     }

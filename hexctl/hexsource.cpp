@@ -4,13 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-HexReadResult CHexSource::Visit(uint64_t offset, uint64_t count, uint8_t* scratch, std::unique_ptr<CHexPass>&,
-                                HexVisitor visit, void* context) const {
-    const HexReadResult got = Read(offset, scratch, count);
-    if (got.bytes) visit(context, scratch, size_t(got.bytes));
-    return got;
-}
-
 uint32_t CHexSource::Write(uint64_t, const uint8_t*, uint64_t) { return kHexErrorNotSupported; }
 
 CHexMemorySource::CHexMemorySource(HexSourceKind kind, std::wstring name, std::vector<uint8_t> bytes)

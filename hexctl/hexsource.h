@@ -7,7 +7,6 @@
 
 #include "hexdefs.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,17 +20,6 @@ struct HexReadResult {
     uint32_t error = 0;
     bool ok() const { return error == 0; }
 };
-
-// What a source keeps for one pass over the data (a search, a checksum)
-// between its blocks: a view of a file, let go when the pass ends. Each
-// thread of a pass has its own.
-class CHexPass {
-public:
-    virtual ~CHexPass() = default;
-};
-
-// Receives bytes of a visit: count bytes from bytes on.
-using HexVisitor = void (*)(void* context, const uint8_t* bytes, size_t count);
 
 class CHexSource {
 public:
@@ -50,15 +38,6 @@ public:
     // was opened but can no longer deliver are an error, never a silent short
     // read; a read that reaches the end of the source is short without one.
     [[nodiscard]] virtual HexReadResult Read(uint64_t offset, uint8_t* buffer, uint64_t count) const = 0;
-
-    // Hands up to count bytes at offset to visit, in one run: straight from
-    // where the source holds them when it can (a file through a mapped view),
-    // else read into scratch (room for count bytes) first. The result is that
-    // of Read: the bytes visited, and the error that stopped them. A fault
-    // while the visitor reads mapped bytes (the file cut short behind the
-    // view) abandons the visit and answers the system's code with no bytes.
-    [[nodiscard]] virtual HexReadResult Visit(uint64_t offset, uint64_t count, uint8_t* scratch,
-                                              std::unique_ptr<CHexPass>& pass, HexVisitor visit, void* context) const;
 
     // Writes bytes back into the source itself (saving in place): 0 or the
     // system error code. Devices take whole sectors only; a write never makes

@@ -8,7 +8,6 @@
 #include "disk.h"
 #include "handles.h"
 #include "hextext.h"
-#include "mappedread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -158,39 +157,10 @@ void Register(const std::shared_ptr<CWinSource>& source) {
     g_registry.push_back(source);
 }
 
-// A file's views for one thread's pass.
-struct CFilePass : CHexPass {
-    CFilePass(const void* owner, HANDLE file) : owner(owner), reader(file) {}
-    const void* owner;
-    CMappedReader reader;
-};
-
 class CFileSource : public CWinSource {
 public:
     CFileSource(const std::wstring& path, CDiskDevice file, uint64_t size)
         : CWinSource(HexSourceKind::File, path, size, 512), file_(std::move(file)) {}
-
-    // Straight from the page cache through a view of the held handle, unless
-    // preserved bytes must be laid over what the file holds now.
-    HexReadResult Visit(uint64_t offset, uint64_t count, uint8_t* scratch, std::unique_ptr<CHexPass>& pass,
-                        HexVisitor visit, void* context) const override {
-        if (offset >= size()) return {};
-        count = std::min(count, size() - offset);
-        if (overlay_.Empty()) {
-            auto* views = dynamic_cast<CFilePass*>(pass.get());
-            if (!views || views->owner != this) {
-                try {
-                    pass = std::make_unique<CFilePass>(this, file_.handle());
-                } catch (const std::bad_alloc&) {
-                    return CHexSource::Visit(offset, count, scratch, pass, visit, context);
-                }
-                views = static_cast<CFilePass*>(pass.get());
-            }
-            const MappedVisit mapped = views->reader.Visit(offset, count, visit, context);
-            if (mapped.mapped) return mapped.error ? HexReadResult{0, mapped.error} : HexReadResult{count, 0};
-        }
-        return CHexSource::Visit(offset, count, scratch, pass, visit, context);
-    }
 
     HexReadResult Read(uint64_t offset, uint8_t* buffer, uint64_t count) const override {
         const HexReadResult result = ReadMedium(offset, buffer, count);

@@ -3,7 +3,6 @@
 
 #include "app.h"
 #include "histogram.h"
-#include "mappedread.h"
 #include "system.h"
 #include "turnlock.h"
 
@@ -20,13 +19,12 @@ constexpr COLORREF kBarColour = RGB(50, 120, 150);
 constexpr COLORREF kValueColour = RGB(30, 80, 140);
 constexpr COLORREF kLabelColour = RGB(0, 0, 0);
 
-// Reads one block at position. A plain file is read through the handle's
-// file pointer, moved only when the block does not follow the last one:
-// under Wine a read at an explicit offset costs several times a plain read
-// of a cached file. filePosition is where the pointer stands. The caller
-// holds the queue's lock, so one thread reads at a time.
-SectorRead ReadBlock(AnalysisJob* job, uint64_t position, uint8_t* buffer, uint64_t& filePosition) {
-    const uint32_t want = AnalysisReadSize(job->range, position);
+// Reads want bytes at position. A plain file is read through the handle's
+// file pointer, moved only when the read does not follow the last one: under
+// Wine a read at an explicit offset costs several times a plain read of a
+// cached file. filePosition is where the pointer stands. The caller holds the
+// queue's lock, so one thread reads at a time.
+SectorRead ReadBlock(AnalysisJob* job, uint64_t position, uint32_t want, uint8_t* buffer, uint64_t& filePosition) {
     if (job->sectors) return ReadSectorAligned(job->device, job->sectorSize, position, buffer, want);
     if (job->device.IsImage()) return ReadAt(job->device, buffer, position, want);
     if (position != filePosition) {
@@ -42,86 +40,63 @@ SectorRead ReadBlock(AnalysisJob* job, uint64_t position, uint8_t* buffer, uint6
         return {got, error == ERROR_HANDLE_EOF ? 0 : error};
     }
     filePosition += got;
-    // A file shorter than when it was sized was cut by another program.
-    if (got < want) return {got, ERROR_HANDLE_EOF};
     return {got, 0};
 }
 
-// Blocks a thread takes at once from a mapped file: the count works on a
-// megabyte at a time, straight from the page cache.
-constexpr uint64_t kMappedBlocks = 16;
+// Blocks of a plain file read and counted at once: a read call costs as much
+// under Wine as counting several kilobytes, so the count works on a megabyte
+// at a time (the progress still moves in blocks).
+constexpr uint32_t kFileBlocksPerRead = 16;
 
 // The blocks of one count, shared by the worker and its helpers: each thread
-// takes the next blocks and counts them into its own counters while the
-// others count theirs. A plain file is counted where the page cache holds it,
-// through each thread's own views of the one handle; other sources are read
-// one thread at a time through the handle, and a thread waiting for its turn
-// spins only briefly: on a slow source it sleeps until the turn is free.
+// takes the next blocks, reads them (one read at a time, through the one
+// handle) and counts them into its own counters while the others read or
+// count. A thread waiting for its turn spins only briefly: on a slow
+// source it sleeps until the turn is free.
 class CBlockQueue {
 public:
     explicit CBlockQueue(AnalysisJob* job) : job_(job), next_(job->range.start) {}
 
-    // Counts blocks until the range is done, the stop flag is set or a file
-    // turns out cut short; after each step, report(position of its first
+    // Counts blocks until the range is done, the stop flag is set or the file
+    // turns out cut short; after each read, report(position of its first
     // block) when report is set.
     template <typename Report>
     void Count(Report report) {
         const AnalysisRange& range = job_->range;
         const uint64_t end = range.start + range.length;
-        const bool mappable = !job_->sectors && !job_->device.IsImage();
-        CMappedReader views(job_->device.handle());
-        std::vector<uint8_t> buffer(range.block ? range.block : 1);
+        const bool plainFile = !job_->sectors && !job_->device.IsImage();
+        const uint64_t step = uint64_t(range.block) * (plainFile ? kFileBlocksPerRead : 1);
+        std::vector<uint8_t> buffer(step ? size_t(step) : 1);
         uint64_t counters[256] = {};
-        for (unsigned steps = 1; !job_->stop.load(std::memory_order_relaxed); ++steps) {
+        for (unsigned reads = 1; !job_->stop.load(std::memory_order_relaxed); ++reads) {
             lock_.lock();
             const uint64_t position = next_;
             if (position >= end) {
                 lock_.unlock();
                 break;
             }
-            if (mappable) {
-                const uint64_t length = std::min(end - position, range.block * kMappedBlocks);
-                next_ += length;
-                lock_.unlock();
-                auto count = [&](const uint8_t* bytes, size_t n) { CountBytes(bytes, n, counters); };
-                const MappedVisit mapped = views.Visit(position, length, count);
-                if (mapped.error) {
-                    Fail(mapped.error);
-                    break;
-                }
-                if (!mapped.mapped && !ReadEach(position, length, buffer.data(), counters)) break;
-            } else {
-                next_ += range.block;
-                const SectorRead read = ReadBlock(job_, position, buffer.data(), filePosition_);
-                lock_.unlock();
-                // A short or failed read counts what came back; the count goes on.
-                if (read.bytes) CountBytes(buffer.data(), read.bytes, counters);
+            const uint32_t want = uint32_t(std::min(step, end - position));
+            next_ += want;
+            const SectorRead read = ReadBlock(job_, position, want, buffer.data(), filePosition_);
+            lock_.unlock();
+            if (read.bytes) CountBytes(buffer.data(), read.bytes, counters);
+            // A file shorter than when it was sized was cut by another
+            // program: a count of part of it is no answer. Other sources
+            // count what came back of a short or failed read and go on.
+            if (plainFile && read.bytes < want) {
+                Fail(read.error ? read.error : DWORD(ERROR_HANDLE_EOF));
+                break;
             }
-            // Published every 16 steps: an atomic add per counter per step
+            // Published every 16 reads: an atomic add per counter per read
             // would cost a tenth of the count.
-            if (steps % 16 == 0) Publish(counters);
+            if (reads % 16 == 0) Publish(counters);
             report(position);
         }
         Publish(counters);
     }
 
 private:
-    // The blocks of [position, position + length) read one at a time (a file
-    // that cannot be mapped); false when the file was found cut short.
-    bool ReadEach(uint64_t position, uint64_t length, uint8_t* buffer, uint64_t counters[256]) {
-        for (uint64_t at = position; at < position + length; at += job_->range.block) {
-            lock_.lock();
-            const SectorRead read = ReadBlock(job_, at, buffer, filePosition_);
-            lock_.unlock();
-            if (read.bytes) CountBytes(buffer, read.bytes, counters);
-            if (read.error == ERROR_HANDLE_EOF) {
-                Fail(read.error);
-                return false;
-            }
-        }
-        return true;
-    }
-    // Ends the count with the error: a count of part of a file is no answer.
+    // Ends the count with the error.
     void Fail(DWORD error) {
         DWORD none = 0;
         job_->error.compare_exchange_strong(none, error);

@@ -13,6 +13,7 @@
 #include "checksum.h"
 #include "commands.h"
 #include "editors.h"
+#include "fwids.h"
 #include "hexctl.h"
 #include "kivapp.h"
 #include "mainfrm.h"
@@ -117,7 +118,7 @@ std::wstring Hex(uint64_t value) {
 
 // The byte sum of the file's first `count` bytes, as the command shows it.
 std::wstring ByteSum(const std::wstring& path, uint64_t count) {
-    std::vector<uint8_t> bytes(size_t(count));
+    std::vector<uint8_t> bytes(static_cast<size_t>(count));
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
     DWORD got = 0;

@@ -10,9 +10,8 @@
 #include <cstring>
 #include <string>
 
-// Cuts the file to `size` bytes by a program of the host system (Wine lets a
-// mapped file be cut that way, as a network file's server may on Windows).
-// False when that cannot be done here.
+// Cuts the file to `size` bytes by a program of the host system, while this
+// process holds it open. False when that cannot be done here.
 inline bool TruncateFromAnotherProgram(const std::wstring& path, uint64_t size) {
     // Wine's own export names the host system's path of a file.
     using UnixName = char* (*)(const wchar_t*);

@@ -495,9 +495,8 @@ TEST_F(HexEditTest, FindNextCancelledKeepsTheSearch) {
 
 // Another program cuts the file short while the search runs through it
 // (the needle was at its very end): the search ends with the system's code
-// for bytes that are gone, as a read of a cut file does, and finds nothing,
-// whether the bytes were in a view already scanned from or still to come.
-// The same for the one-pass search behind Replace All.
+// for bytes that are gone and finds nothing; the same for the one-pass
+// search behind Replace All, which then replaces nothing.
 TEST_F(HexEditTest, ASearchOfAFileCutShortWhileItRunsEndsWithTheSystemsError) {
     const uint64_t size = uint64_t(80) << 20;
     const std::string pattern = "needle";
