@@ -26,10 +26,10 @@ inline bool TruncateFromAnotherProgram(const std::wstring& path, uint64_t size) 
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
+    // Wine starts a host program without a process handle to wait on: the
+    // cut shows in the file's size.
     const CHandle processHandle(process.hProcess), thread(process.hThread);
-    if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) return false;
-    // The program's end may be reported before the cut is seen: wait for it.
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 500; ++i) {
         WIN32_FILE_ATTRIBUTE_DATA data{};
         if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) &&
             (uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow) == size)
