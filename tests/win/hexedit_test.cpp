@@ -534,7 +534,8 @@ TEST_F(HexEditTest, ASearchOfAFileCutShortWhileItRunsEndsWithTheSystemsError) {
         uint64_t now = 0;
         Send(0, HXM_GETSIZE, 0, &now);
         EXPECT_EQ(now, size);  // nothing was replaced
-        EXPECT_EQ(Send(0, HXM_OPENPATH, 0, L"\\\\.\\Heap"), 0);  // lets go of the file
+        const std::wstring other = dir.WriteFile(L"other.bin", "x");
+        EXPECT_EQ(Send(0, HXM_OPENPATH, 0, other.c_str()), 0);  // lets go of the cut file
     }
 }
 
