@@ -204,7 +204,7 @@ int main() {
         });
         const double p = SaveSeconds(frame, hex, [&] {
             const uint8_t byte = uint8_t(0xA5 + round);
-            HexDataBlock block{1, HexSourceKind::Memory, 0, 12345 + round, const_cast<uint8_t*>(&byte)};
+            HexDataBlock block{1, HexSourceKind::Memory, 0, uint64_t(12345 + round), const_cast<uint8_t*>(&byte)};
             SendMessageW(hex, HXM_WRITE, 0, reinterpret_cast<LPARAM>(&block));
         });
         copying = c < 0 ? -1 : std::min(copying, c);
