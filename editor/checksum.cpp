@@ -77,15 +77,58 @@ uint32_t Src32(const uint8_t* data, size_t size) {
     return crc.Value();
 }
 
+namespace {
+
+// The little-endian unit at p.
+template <typename T>
+T Unit(const uint8_t* p) {
+    T value = 0;
+    for (size_t b = 0; b < sizeof(T); ++b) value = T(value | T(T(p[b]) << (8 * b)));
+    return value;
+}
+
+// The sum of the whole units of T from data, wrapping at T's width: the
+// additions go in four independent lanes, which the compiler keeps in
+// vector registers.
+template <typename T>
+T SumUnits(const uint8_t* data, size_t size) {
+    const size_t n = size / sizeof(T);
+    T lanes[4] = {};
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (size_t k = 0; k < 4; ++k) lanes[k] = T(lanes[k] + Unit<T>(data + (i + k) * sizeof(T)));
+    for (; i < n; ++i) lanes[0] = T(lanes[0] + Unit<T>(data + i * sizeof(T)));
+    return T(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+}
+
+}  // namespace
+
 uint64_t ChecksumSum(const uint8_t* data, size_t size, unsigned unit) {
-    if (unit != 1 && unit != 2 && unit != 4 && unit != 8) return 0;
-    uint64_t sum = 0;
-    for (size_t at = 0; at + unit <= size; at += unit) {
-        uint64_t value = 0;
-        for (unsigned b = 0; b < unit; ++b) value |= uint64_t(data[at + b]) << (8 * b);
-        sum += value;
+    switch (unit) {
+    case 1: {
+        // Bytes: 64-bit partial sums of 8 bytes at once, folded at the end.
+        uint64_t sum = 0;
+        size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, data + i, 8);
+            // Pairs, then quads, then the whole word: each field holds its partial sum.
+            word = (word & 0x00FF00FF00FF00FFull) + ((word >> 8) & 0x00FF00FF00FF00FFull);
+            word = (word & 0x0000FFFF0000FFFFull) + ((word >> 16) & 0x0000FFFF0000FFFFull);
+            sum += (word & 0xFFFFFFFFull) + (word >> 32);
+        }
+        for (; i < size; ++i) sum += data[i];
+        return sum & 0xFF;
     }
-    return unit == 8 ? sum : sum & ((uint64_t(1) << (8 * unit)) - 1);
+    case 2:
+        return SumUnits<uint16_t>(data, size);
+    case 4:
+        return SumUnits<uint32_t>(data, size);
+    case 8:
+        return SumUnits<uint64_t>(data, size);
+    default:
+        return 0;
+    }
 }
 
 ChecksumStatus CheckChecksumSumSize(uint64_t selectionBytes) {

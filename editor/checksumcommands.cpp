@@ -19,6 +19,7 @@
 namespace {
 
 constexpr uint64_t kSrc32Block = 1 << 20;
+constexpr uint64_t kSumBlock = 1 << 20;  // a multiple of every unit
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
@@ -27,15 +28,25 @@ std::optional<uint64_t> SumOfSelection(HWND owner, HWND hex, unsigned unit) {
     uint64_t start = 0, count = 0;
     if (!SelectedRange(hex, start, count)) return std::nullopt;
     ChecksumStatus status = CheckChecksumSumSize(count);
-    std::unique_ptr<uint8_t[]> data;
-    if (status == ChecksumStatus::Ok && !(data = AllocateBytes(count))) status = ChecksumStatus::NoMemory;
-    if (status == ChecksumStatus::Ok && ReadHexData(hex, start, data.get(), count) != 0)
-        status = ChecksumStatus::ReadFailed;
+    // Read a block at a time into one buffer: fresh memory for the whole
+    // selection costs more to touch than the sum itself. Blocks are whole
+    // qwords, so no unit is split between two.
+    const uint64_t blockSize = std::min<uint64_t>(count, kSumBlock);
+    std::unique_ptr<uint8_t[]> block;
+    if (status == ChecksumStatus::Ok && !(block = AllocateBytes(blockSize))) status = ChecksumStatus::NoMemory;
+    uint64_t sum = 0;
+    for (uint64_t done = 0; status == ChecksumStatus::Ok && done < count; done += blockSize) {
+        const uint64_t n = std::min(blockSize, count - done);
+        if (ReadHexData(hex, start + done, block.get(), n) != 0)
+            status = ChecksumStatus::ReadFailed;
+        else
+            sum += ChecksumSum(block.get(), size_t(n), unit);
+    }
     if (status != ChecksumStatus::Ok) {
         for (const char* text : ChecksumFailureMessages(status)) ShowEditorMessage(owner, text);
         return std::nullopt;
     }
-    return ChecksumSum(data.get(), size_t(count), unit);
+    return unit == 8 ? sum : sum & ((uint64_t(1) << (8 * unit)) - 1);
 }
 
 // SRC-32 of the selection one block at a time, or nothing after the

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <cwctype>
 #include <functional>
@@ -197,6 +198,29 @@ size_t CPatternScanner::Find(const uint8_t* data, size_t size, size_t from) cons
 
 namespace {
 
+// Hands progress on when the percent moves or a moment has passed since the
+// last report: a report for every block (thousands a second, each a message
+// to the host's window) costs as much as scanning the block, and the host
+// shows only the percent. A cancel still comes within a tenth of a second.
+class CProgressGate {
+public:
+    explicit CProgressGate(const std::function<bool(uint64_t)>& progress) : progress_(progress) {}
+    bool operator()(uint64_t percent) {
+        const auto now = std::chrono::steady_clock::now();
+        if (reported_ && percent == last_ && now - at_ < std::chrono::milliseconds(100)) return false;
+        reported_ = true;
+        last_ = percent;
+        at_ = now;
+        return progress_(percent);
+    }
+
+private:
+    const std::function<bool(uint64_t)>& progress_;
+    bool reported_ = false;
+    uint64_t last_ = 0;
+    std::chrono::steady_clock::time_point at_;
+};
+
 // What one block held: the read's result and the first match in it.
 struct BlockResult {
     HexReadResult got;
@@ -214,6 +238,7 @@ public:
     ~CBlockWorker() {
         if (!worker_.joinable()) return;
         state_.store(kStop, std::memory_order_release);
+        state_.notify_one();
         worker_.join();
     }
 
@@ -229,17 +254,23 @@ public:
         start_ = start;
         buffer_ = buffer;
         state_.store(kRequested, std::memory_order_release);
+        state_.notify_one();
         return true;
     }
 
+    // The block's result. A block the worker has not begun (its core busy
+    // with another program) is taken back and done here, so the search never
+    // waits for a core that is not there.
     BlockResult Wait() {
+        int expected = kRequested;
+        if (state_.compare_exchange_strong(expected, kIdle, std::memory_order_acq_rel)) return job_(start_, buffer_);
         for (unsigned spins = 0; state_.load(std::memory_order_acquire) != kDone; ++spins) Pause(spins);
         state_.store(kIdle, std::memory_order_relaxed);
         return result_;
     }
 
 private:
-    enum : int { kIdle, kRequested, kDone, kStop };
+    enum : int { kIdle, kRequested, kRunning, kDone, kStop };
     // A short wait spins on the processor; a longer one gives the core away.
     static void Pause(unsigned spins) {
 #ifdef KIV_HAVE_SSE2
@@ -254,12 +285,18 @@ private:
         for (unsigned spins = 0;; ++spins) {
             const int state = state_.load(std::memory_order_acquire);
             if (state == kStop) return;
-            if (state == kRequested) {
+            int expected = kRequested;
+            if (state == kRequested &&
+                state_.compare_exchange_strong(expected, kRunning, std::memory_order_acq_rel)) {
                 result_ = job_(start_, buffer_);
                 state_.store(kDone, std::memory_order_release);
                 spins = 0;
-            } else {
+            } else if (spins < 2048) {
                 Pause(spins);
+            } else {
+                // Idle for longer than a block takes: sleep until the next
+                // request, leaving the core to the caller and to others.
+                state_.wait(state, std::memory_order_acquire);
             }
         }
     }
@@ -280,6 +317,7 @@ std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& 
     const uint64_t sector = data.sectorSize() ? data.sectorSize() : 512;
     const uint64_t blockSize = 1000 * sector;
     const uint64_t length = scanner.length();
+    CProgressGate report(progress);
     std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size_t(blockSize)]);
     if (!block) return std::nullopt;
     // Matches lie wholly inside [from, to): a range shorter than the pattern has none.
@@ -302,7 +340,7 @@ std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& 
         if (cancelled) *cancelled = true;
         return std::nullopt;
     };
-    if (progress(percentDone())) return cancel();
+    if (report(percentDone())) return cancel();
     // The first block of a step is done alone: a Find Next that matches there
     // starts no thread. After it the blocks go in pairs, the second on the
     // worker. The data does not change during a step (the host's progress
@@ -322,7 +360,7 @@ std::optional<uint64_t> SearchStep(const CHexData& data, const CPatternScanner& 
         if (nextStart + length > to || (r.got.bytes == 0 && nextStart >= data.size())) break;
         blockStart = nextStart;
         position = blockStart;  // a cancel leaves this block to the next step
-        if (progress(percentDone())) return cancel();
+        if (report(percentDone())) return cancel();
         if (pending) {
             r = *pending;
             pending.reset();
@@ -349,12 +387,13 @@ std::vector<uint64_t> SearchRest(const CHexData& data, const CPatternScanner& sc
     const uint64_t length = scanner.length();
     if (length == 0 || position > to || to - position < length) return matches;
     std::vector<uint8_t> block(static_cast<size_t>(blockSize));
+    CProgressGate report(progress);
     const uint64_t span = to > from ? to - from : 1;
     for (uint64_t blockStart = position / sector * sector; blockStart + length <= to;
          blockStart += blockSize - sector) {
         const uint64_t done = position > from ? position - from : 0;
         const uint64_t percent = done > UINT64_MAX / 100 ? done / (span / 100 ? span / 100 : 1) : done * 100 / span;
-        if (progress(percent)) {
+        if (report(percent)) {
             if (cancelled) *cancelled = true;
             return matches;
         }

@@ -46,7 +46,8 @@ private:
 // One search step over the edited data, in blocks of 1000 sectors that
 // overlap by one sector. position is where the step begins and, after a
 // match, the match's end. A match lies wholly inside [from, to).
-// progress(percent) is called before each block; returning true cancels and
+// progress(percent) is called before the first block, and before a later one
+// when the percent has moved or 100 ms have passed; returning true cancels and
 // sets *cancelled, with position where the next step goes on (nothing behind
 // it is left unsearched). Returns the match offset, or nothing. Blocks that
 // cannot be read are passed over; the first read error is stored in

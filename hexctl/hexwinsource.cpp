@@ -159,8 +159,13 @@ void Register(const std::shared_ptr<CWinSource>& source) {
 
 class CFileSource : public CWinSource {
 public:
-    CFileSource(const std::wstring& path, CDiskDevice file, uint64_t size)
-        : CWinSource(HexSourceKind::File, path, size, 512), file_(std::move(file)) {}
+    // second: another handle of the same file (or none), so that two
+    // threads of a pass read side by side.
+    CFileSource(const std::wstring& path, CDiskDevice file, CDiskDevice second, uint64_t size)
+        : CWinSource(HexSourceKind::File, path, size, 512), file_(std::move(file)), second_(std::move(second)) {
+        readers_[0].device = &file_;
+        readers_[1].device = &second_;
+    }
 
     HexReadResult Read(uint64_t offset, uint8_t* buffer, uint64_t count) const override {
         const HexReadResult result = ReadMedium(offset, buffer, count);
@@ -174,7 +179,7 @@ public:
         HexReadResult result;
         while (result.bytes < count) {
             const uint32_t want = uint32_t(std::min(count - result.bytes, kMaxChunk));
-            const SectorRead got = ReadAt(file_, buffer + result.bytes, offset + result.bytes, want);
+            const SectorRead got = ReadThroughPointer(buffer + result.bytes, offset + result.bytes, want);
             result.bytes += got.bytes;
             if (got.error) {
                 result.error = got.error;
@@ -211,6 +216,49 @@ public:
     }
 
 private:
+    // Reads through a handle's file pointer, moved only when the read does
+    // not follow that handle's last one: under Wine a read at an explicit
+    // offset costs two to three times a plain read of a cached file, and the
+    // passes over whole files (search, checksums, saving) read block after
+    // block. Each handle reads for one thread at a time; a second thread
+    // takes the other handle (the search reads two blocks at once).
+    struct Reader {
+        const CDiskDevice* device = nullptr;
+        std::mutex lock;
+        uint64_t pointer = UINT64_MAX;  // where the handle's pointer stands; guarded by lock
+    };
+    SectorRead ReadThroughPointer(uint8_t* buffer, uint64_t offset, uint32_t want) const {
+        Reader* reader = nullptr;
+        for (Reader& r : readers_)
+            if (r.device->IsOpen() && r.lock.try_lock()) {
+                reader = &r;
+                break;
+            }
+        if (!reader) {
+            reader = &readers_[0];
+            reader->lock.lock();
+        }
+        std::lock_guard<std::mutex> hold(reader->lock, std::adopt_lock);
+        const HANDLE handle = reader->device->handle();
+        if (offset != reader->pointer) {
+            LARGE_INTEGER to;
+            to.QuadPart = LONGLONG(offset);
+            if (!SetFilePointerEx(handle, to, nullptr, FILE_BEGIN)) {
+                reader->pointer = UINT64_MAX;
+                return {0, GetLastError()};
+            }
+            reader->pointer = offset;
+        }
+        DWORD got = 0;
+        if (!ReadFile(handle, buffer, want, &got, nullptr)) {
+            const DWORD error = GetLastError();
+            reader->pointer = UINT64_MAX;  // unknown after a failure: moved again before the next read
+            return {got, error == ERROR_HANDLE_EOF ? 0 : error};
+        }
+        reader->pointer += got;
+        return {got, 0};
+    }
+
     // A handle for writing the file as opened, never another that took its
     // name since: a reopened handle (Wine reopens by name) is checked to lead
     // to the same file.
@@ -230,6 +278,8 @@ private:
     }
 
     CDiskDevice file_;
+    CDiskDevice second_;
+    mutable Reader readers_[2];
 
 public:
     const CDiskDevice& file() const { return file_; }
@@ -327,9 +377,16 @@ DWORD OpenFile(const std::wstring& path, HexSourceRef& source) {
     if (DWORD error = file.Open(path.c_str())) return error;
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.handle(), &size)) return GetLastError();
-    auto opened = std::make_shared<CFileSource>(path, std::move(file), uint64_t(size.QuadPart));
     SourceIdentity identity;
-    if (!FileIdentity(opened->file().handle(), identity)) return GetLastError();
+    if (!FileIdentity(file.handle(), identity)) return GetLastError();
+    // The second handle only when it leads to the very same file.
+    CDiskDevice second;
+    SourceIdentity secondIdentity;
+    if (second.Open(path.c_str()) != ERROR_SUCCESS || !FileIdentity(second.handle(), secondIdentity) ||
+        !(secondIdentity == identity))
+        second.Close();
+    auto opened =
+        std::make_shared<CFileSource>(path, std::move(file), std::move(second), uint64_t(size.QuadPart));
     opened->SetIdentity(std::move(identity));
     Register(opened);
     source = std::move(opened);

@@ -1,7 +1,9 @@
 // The analysis view's window, its worker thread and the chart.
 #include "analysisview.h"
 
+#include "app.h"
 #include "histogram.h"
+#include "system.h"
 #include "turnlock.h"
 
 #include <commctrl.h>
@@ -17,13 +19,12 @@ constexpr COLORREF kBarColour = RGB(50, 120, 150);
 constexpr COLORREF kValueColour = RGB(30, 80, 140);
 constexpr COLORREF kLabelColour = RGB(0, 0, 0);
 
-// Reads one block at position. A plain file is read through the handle's
-// file pointer, moved only when the block does not follow the last one:
-// under Wine a read at an explicit offset costs several times a plain read
-// of a cached file. filePosition is where the pointer stands. The caller
-// holds the queue's lock, so one thread reads at a time.
-SectorRead ReadBlock(AnalysisJob* job, uint64_t position, uint8_t* buffer, uint64_t& filePosition) {
-    const uint32_t want = AnalysisReadSize(job->range, position);
+// Reads want bytes at position. A plain file is read through the handle's
+// file pointer, moved only when the read does not follow the last one: under
+// Wine a read at an explicit offset costs several times a plain read of a
+// cached file. filePosition is where the pointer stands. The caller holds the
+// queue's lock, so one thread reads at a time.
+SectorRead ReadBlock(AnalysisJob* job, uint64_t position, uint32_t want, uint8_t* buffer, uint64_t& filePosition) {
     if (job->sectors) return ReadSectorAligned(job->device, job->sectorSize, position, buffer, want);
     if (job->device.IsImage()) return ReadAt(job->device, buffer, position, want);
     if (position != filePosition) {
@@ -42,44 +43,65 @@ SectorRead ReadBlock(AnalysisJob* job, uint64_t position, uint8_t* buffer, uint6
     return {got, 0};
 }
 
+// Blocks of a plain file read and counted at once: a read call costs as much
+// under Wine as counting several kilobytes, so the count works on a megabyte
+// at a time (the progress still moves in blocks).
+constexpr uint32_t kFileBlocksPerRead = 16;
+
 // The blocks of one count, shared by the worker and its helpers: each thread
-// takes the next block, reads it (one read at a time, through the one
-// handle) and counts it into its own counters while the others read or
+// takes the next blocks, reads them (one read at a time, through the one
+// handle) and counts them into its own counters while the others read or
 // count. A thread waiting for its turn spins only briefly: on a slow
 // source it sleeps until the turn is free.
 class CBlockQueue {
 public:
     explicit CBlockQueue(AnalysisJob* job) : job_(job), next_(job->range.start) {}
 
-    // Counts blocks until the range is done or the stop flag is set; after
-    // each block, report(position of that block) when report is set.
+    // Counts blocks until the range is done, the stop flag is set or the file
+    // turns out cut short; after each read, report(position of its first
+    // block) when report is set.
     template <typename Report>
     void Count(Report report) {
         const AnalysisRange& range = job_->range;
         const uint64_t end = range.start + range.length;
-        std::vector<uint8_t> buffer(range.block ? range.block : 1);
+        const bool plainFile = !job_->sectors && !job_->device.IsImage();
+        const uint64_t step = uint64_t(range.block) * (plainFile ? kFileBlocksPerRead : 1);
+        std::vector<uint8_t> buffer(step ? size_t(step) : 1);
         uint64_t counters[256] = {};
-        for (unsigned blocks = 1; !job_->stop.load(std::memory_order_relaxed); ++blocks) {
+        for (unsigned reads = 1; !job_->stop.load(std::memory_order_relaxed); ++reads) {
             lock_.lock();
             const uint64_t position = next_;
             if (position >= end) {
                 lock_.unlock();
                 break;
             }
-            next_ += range.block;
-            const SectorRead read = ReadBlock(job_, position, buffer.data(), filePosition_);
+            const uint32_t want = uint32_t(std::min(step, end - position));
+            next_ += want;
+            const SectorRead read = ReadBlock(job_, position, want, buffer.data(), filePosition_);
             lock_.unlock();
-            // A short or failed read counts what came back; the count goes on.
             if (read.bytes) CountBytes(buffer.data(), read.bytes, counters);
-            // Published every 16 blocks: an atomic add per counter per block
+            // A file shorter than when it was sized was cut by another
+            // program: a count of part of it is no answer. Other sources
+            // count what came back of a short or failed read and go on.
+            if (plainFile && read.bytes < want) {
+                Fail(read.error ? read.error : DWORD(ERROR_HANDLE_EOF));
+                break;
+            }
+            // Published every 16 reads: an atomic add per counter per read
             // would cost a tenth of the count.
-            if (blocks % 16 == 0) Publish(counters);
+            if (reads % 16 == 0) Publish(counters);
             report(position);
         }
         Publish(counters);
     }
 
 private:
+    // Ends the count with the error.
+    void Fail(DWORD error) {
+        DWORD none = 0;
+        job_->error.compare_exchange_strong(none, error);
+        job_->stop.store(true);
+    }
     void Publish(uint64_t counters[256]) {
         for (int i = 0; i < 256; ++i) {
             if (counters[i]) job_->counters[i].fetch_add(counters[i], std::memory_order_relaxed);
@@ -131,7 +153,7 @@ void CountJob(CWorker::Context& context, AnalysisJob* job) {
         }
     });
     for (std::thread& helper : helpers) helper.join();
-    if (job->stop.load()) return;
+    if (job->stop.load() && !job->error.load()) return;
     context.Post(WM_ANALYSIS_DONE, 0, reinterpret_cast<LPARAM>(job));
 }
 
@@ -217,6 +239,12 @@ void CAnalysisView::OnDone(LPARAM job) {
     done_ = true;
     ::ShowWindow(ProgressBar(), SW_HIDE);
     InvalidateRect(hwnd(), nullptr, FALSE);
+    // A file cut short during the count: the counts of part of it are no
+    // answer, so the chart stays empty and the system says what happened.
+    if (const DWORD error = job_->error.load()) {
+        for (std::atomic<uint64_t>& counter : job_->counters) counter.store(0);
+        FwMessageBox(hwnd(), SystemErrorText(error), MB_OK | MB_ICONERROR);
+    }
 }
 
 void CAnalysisView::OnCancel() {

@@ -27,6 +27,9 @@ struct AnalysisJob {
     CDiskDevice device;    // opened once for the sizing and the whole count
     std::atomic<uint64_t> counters[256] = {};
     std::atomic<bool> stop{false};
+    // Set when the file turned out cut short during the count (and stop with
+    // it): the system's error code, which the view shows.
+    std::atomic<DWORD> error{0};
 };
 
 class CAnalysisView : public CFormView {

@@ -18,6 +18,26 @@ uint32_t Src32Of(const std::string& text) {
     return Src32(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
+// The sums add several units at once: against one unit at a time, over
+// lengths around the steps and the partial last unit, of bytes that carry.
+TEST(Checksum, SumsOfManyUnitsMatchTheUnitAtATimeForm) {
+    std::mt19937 random(7);
+    std::vector<uint8_t> data(4099);
+    for (uint8_t& b : data) b = uint8_t(random() | 0x80);
+    for (unsigned unit : {1u, 2u, 4u, 8u}) {
+        for (size_t size : {0, 1, 7, 8, 9, 31, 32, 33, 64, 255, 4096, 4099}) {
+            uint64_t expected = 0;
+            for (size_t at = 0; at + unit <= size; at += unit) {
+                uint64_t value = 0;
+                for (unsigned b = 0; b < unit; ++b) value |= uint64_t(data[at + b]) << (8 * b);
+                expected += value;
+            }
+            if (unit < 8) expected &= (uint64_t(1) << (8 * unit)) - 1;
+            EXPECT_EQ(ChecksumSum(data.data(), size, unit), expected) << unit << " " << size;
+        }
+    }
+}
+
 TEST(Checksum, SumsWrapAtTheirWidthAndIgnoreAPartialUnit) {
     struct Case {
         std::vector<uint8_t> data;

@@ -3,6 +3,7 @@
 // values, "Cancel" during a count, and how the count's threads wait their turn.
 #include "analysisview.h"
 #include "apprunner.h"
+#include "cutfile.h"
 #include "disk.h"
 #include "gptfixture.h"
 #include "handles.h"
@@ -10,7 +11,10 @@
 #include "mainfrm.h"
 #include "png.h"
 #include "resource.h"
+#include "system.h"
 #include "turnlock.h"
+
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +207,36 @@ TEST_F(AnalysisViewTest, CancelStopsTheCountAndClosesTheTab) {
     PumpMessages();
     EXPECT_EQ(app->Document()->EntryCount(), 1u);
     EXPECT_EQ(app->Document()->GetEntryName(), L"FILE: a.bin");
+}
+
+// Another program cuts the file short while it is counted: the count ends
+// with the system's text for bytes that are gone and an empty chart (the
+// counts of part of the file are no answer), without a crash.
+TEST_F(AnalysisViewTest, AFileCutShortDuringTheCountEndsWithTheSystemsText) {
+    constexpr uint64_t kBig = uint64_t(8) << 30;  // sparse: nothing is written
+    const std::wstring big = dir.WriteFile(L"cut.bin", "");
+    {
+        CHandle file(CreateFileW(big.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(file);
+        LARGE_INTEGER end{};
+        end.QuadPart = LONGLONG(kBig);
+        ASSERT_TRUE(SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(file.Get()));
+    }
+    MessageBoxRecorder boxes;
+    CAnalysisView* view = Open(L"\\\\.\\ANALYSIS: FILE: cut.bin\\-1\\-1\\" + big);
+    ASSERT_NE(view, nullptr);
+    // Cut once the count has begun.
+    for (int i = 0; i < 3000 && SendMessageW(view->ProgressBar(), PBM_GETPOS, 0, 0) == 0 && !view->Done(); ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        PumpMessages();
+    }
+    ASSERT_FALSE(view->Done()) << "the count ended before the cut";
+    if (!TruncateFromAnotherProgram(big, 4096)) GTEST_SKIP() << "no other program can cut the file here";
+    ASSERT_TRUE(WaitForCount(view));
+    PumpMessages();
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], SystemErrorText(ERROR_HANDLE_EOF));
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(view->Counter(i), 0u) << i;
 }
 
 TEST_F(AnalysisViewTest, ASourceThatCannotBeOpenedEndsWithAnEmptyChart) {

@@ -1,5 +1,6 @@
 // Typing, paste and copy between controls, replace, dump text and search,
 // driven by messages as the editor views drive them.
+#include "cutfile.h"
 #include "hexctl.h"
 #include "hexhost.h"
 #include "test_support.h"
@@ -490,6 +491,52 @@ TEST_F(HexEditTest, FindNextCancelledKeepsTheSearch) {
     EXPECT_EQ(g_notes.back().message, UINT(HXN_FOUND));
     EXPECT_EQ(g_notes.back().offset, 5006u);
     EXPECT_EQ(g_notes.back().count, 2u);
+}
+
+// Another program cuts the file short while the search runs through it
+// (the needle was at its very end): the search ends with the system's code
+// for bytes that are gone and finds nothing; the same for the one-pass
+// search behind Replace All, which then replaces nothing.
+TEST_F(HexEditTest, ASearchOfAFileCutShortWhileItRunsEndsWithTheSystemsError) {
+    const uint64_t size = uint64_t(80) << 20;
+    const std::string pattern = "needle";
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "replace all" : "find");
+        OpenFile(0, std::string(size - pattern.size(), 'z') + pattern);
+        HexSearch request{nullptr, 0, 0, size, reinterpret_cast<const uint8_t*>(pattern.data()), 6, 1, nullptr};
+        bool tried = false, cut = false;
+        g_onProgress = [&](WPARAM percent) {
+            if (tried || percent < 5) return;
+            tried = true;
+            cut = TruncateFromAnotherProgram(path[0], 4096);
+        };
+        g_notes.clear();
+        if (all) {
+            // The first step is cancelled at once; Replace All goes on from there.
+            g_progressAnswer = 1;
+            Send(0, HXM_FIND, reinterpret_cast<WPARAM>(host), &request);
+            PumpMessages();
+            g_progressAnswer = 0;
+            const std::string with = "pin";
+            HexDataBlock block{with.size(), HexSourceKind::Memory, 0, 0, const_cast<char*>(with.data())};
+            g_notes.clear();
+            Send(0, HXM_REPLACEALL, reinterpret_cast<WPARAM>(host), &block);
+        } else {
+            Send(0, HXM_FIND, reinterpret_cast<WPARAM>(host), &request);
+        }
+        PumpMessages();
+        g_onProgress = nullptr;
+        if (!cut) GTEST_SKIP() << "no other program can cut the file here";
+        ASSERT_FALSE(g_notes.empty());
+        EXPECT_EQ(g_notes.back().message, UINT(HXN_SEARCHDONE));
+        EXPECT_EQ(g_notes.back().error, uint32_t(ERROR_HANDLE_EOF));
+        for (const Notification& note : g_notes) EXPECT_NE(note.message, UINT(HXN_FOUND));
+        uint64_t now = 0;
+        Send(0, HXM_GETSIZE, 0, &now);
+        EXPECT_EQ(now, size);  // nothing was replaced
+        const std::wstring other = dir.WriteFile(L"other.bin", "x");
+        EXPECT_EQ(Send(0, HXM_OPENPATH, 0, other.c_str()), 0);  // lets go of the cut file
+    }
 }
 
 }  // namespace

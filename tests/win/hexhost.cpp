@@ -5,6 +5,7 @@
 
 std::vector<Notification> g_notes;
 LRESULT g_progressAnswer = 0;
+std::function<void(WPARAM percent)> g_onProgress;
 
 namespace {
 
@@ -30,6 +31,7 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case HXN_SEARCHDONE: {
         Notification n{msg};
         if (wp) n.count = *reinterpret_cast<const uint64_t*>(wp);
+        n.error = uint32_t(lp);
         g_notes.push_back(n);
         return 0;
     }
@@ -43,6 +45,7 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         Notification n{msg};
         n.percent = wp;
         g_notes.push_back(n);
+        if (g_onProgress) g_onProgress(wp);
         return g_progressAnswer;
     }
     }
@@ -79,6 +82,7 @@ HWND CHexHost::AddControl(int x, int y, int width, int height, int id) const {
 void HexHostTest::SetUp() {
     g_notes.clear();
     g_progressAnswer = 0;
+    g_onProgress = nullptr;
 }
 
 HWND HexHostTest::CreateHost(int width, int height, bool visible) {

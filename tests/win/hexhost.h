@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,11 +20,14 @@ struct Notification {
     uint8_t hoveredByte = 0;  // HXN_HOVER
     uint64_t count = 0;       // HXN_FOUND / HXN_SEARCHDONE after HXM_FINDNEXT
     WPARAM percent = 0;       // HXN_PROGRESS; HXN_MODIFIED its state
+    uint32_t error = 0;       // HXN_SEARCHDONE: the read error the search passed over
 };
 
 extern std::vector<Notification> g_notes;
 // The answer the host gives to HXN_PROGRESS (nonzero cancels the search).
 extern LRESULT g_progressAnswer;
+// Called with each HXN_PROGRESS's percent before the answer, when set.
+extern std::function<void(WPARAM percent)> g_onProgress;
 
 // A recording host window of width x height, destroyed (and the messages its
 // end causes pumped) with the object.
