@@ -4,6 +4,7 @@
 #include "test_support.h"
 
 std::vector<Notification> g_notes;
+std::vector<Notification> g_carets;
 LRESULT g_progressAnswer = 0;
 
 namespace {
@@ -31,6 +32,12 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         Notification n{msg};
         if (wp) n.count = *reinterpret_cast<const uint64_t*>(wp);
         g_notes.push_back(n);
+        return 0;
+    }
+    case HXN_CARET: {
+        Notification n{msg, *reinterpret_cast<const HexSelection*>(lp)};
+        n.percent = wp;
+        g_carets.push_back(n);
         return 0;
     }
     case HXN_MODIFIED: {
@@ -78,6 +85,7 @@ HWND CHexHost::AddControl(int x, int y, int width, int height, int id) const {
 
 void HexHostTest::SetUp() {
     g_notes.clear();
+    g_carets.clear();
     g_progressAnswer = 0;
 }
 

@@ -18,10 +18,12 @@ struct Notification {
     uint16_t pageBytes = 0;   // HXN_SCROLLED
     uint8_t hoveredByte = 0;  // HXN_HOVER
     uint64_t count = 0;       // HXN_FOUND / HXN_SEARCHDONE after HXM_FINDNEXT
-    WPARAM percent = 0;       // HXN_PROGRESS; HXN_MODIFIED its state
+    WPARAM percent = 0;       // HXN_PROGRESS; HXN_MODIFIED its state; HXN_CARET data changed
 };
 
 extern std::vector<Notification> g_notes;
+// HXN_CARET apart: it follows nearly every message the tests send.
+extern std::vector<Notification> g_carets;
 // The answer the host gives to HXN_PROGRESS (nonzero cancels the search).
 extern LRESULT g_progressAnswer;
 
