@@ -50,6 +50,9 @@ using CharsetTable = std::array<char32_t, 256>;
 // bigEndian picks the column; the others ignore it.
 std::wstring FormatInspectorValue(InspectorType type, const InspectorBytes& bytes, bool bigEndian,
                                   const CharsetTable& charset);
+// Bytes the shown value takes (the row's width, or the length of the UTF-8,
+// UTF-16 or LEB128 sequence); 0 when the row shows no value.
+unsigned InspectorValueLength(InspectorType type, const InspectorBytes& bytes, bool bigEndian);
 
 // For the time rows: the value as FILETIME ticks (100 ns since 1601-01-01
 // UTC), for the local-time tooltip; nothing when the row shows no time.
