@@ -484,14 +484,13 @@ LRESULT CInspectorPanel::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         break;
     case WM_LBUTTONDOWN:
         dragging_ = true;
-        dragWidth_ = int(ClientRect().right);
+        grabX_ = GET_X_LPARAM(lp);
         SetCapture(hwnd());
         return 0;
     case WM_MOUSEMOVE:
         if (dragging_) {
             // The right edge stays; the grip follows the pointer.
-            dragWidth_ = int(ClientRect().right) - GET_X_LPARAM(lp);
-            if (resizing) resizing(dragWidth_);
+            if (resizing) resizing(int(ClientRect().right) - (GET_X_LPARAM(lp) - grabX_));
         }
         return 0;
     case WM_LBUTTONUP:

@@ -116,5 +116,5 @@ private:
     int tipColumn_ = -1;
     bool updatePosted_ = false;
     bool dragging_ = false;
-    int dragWidth_ = 0;
+    int grabX_ = 0;  // where in the grip the drag began
 };
