@@ -76,6 +76,9 @@ int main() {
         ok = false;
     } else {
         MoveWindow(frame->hwnd(), 0, 0, 1200, 800, TRUE);
+        // The same lines either way: the narrower control beside the panel
+        // would otherwise fit fewer bytes per line and paint less.
+        SendMessageW(view->hex(), HXM_SETLINEBYTES, 0, 16);
         Pump();
         const bool wasShown = view->inspector() != nullptr;
         auto show = [&](bool on) {

@@ -19,6 +19,7 @@ constexpr int kListId = 1;
 constexpr int kEditId = 2;
 constexpr UINT kMenuEdit = 1, kMenuCopy = 2, kMenuCopyAll = 3;
 constexpr UINT kUpdateMessage = WM_APP + 1;
+constexpr UINT_PTR kUpdateTimer = 1;
 
 std::wstring EditText(HWND hwnd) {
     std::wstring text(size_t(GetWindowTextLengthW(hwnd)) + 1, L'\0');
@@ -175,6 +176,11 @@ void CInspectorPanel::ReadCharset() {
 }
 
 void CInspectorPanel::Update() {
+    if (updatePending_) {
+        updatePending_ = false;
+        KillTimer(hwnd(), kUpdateTimer);
+    }
+    lastUpdate_ = GetTickCount64();
     HexSelection selection{};
     SendMessageW(hex_, HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&selection));
     uint64_t size = 0;
@@ -200,7 +206,13 @@ void CInspectorPanel::Update() {
 }
 
 void CInspectorPanel::RequestUpdate() {
-    if (!updatePosted_) updatePosted_ = PostMessageW(hwnd(), kUpdateMessage, 0, 0) != FALSE;
+    if (updatePending_) return;
+    const uint64_t since = GetTickCount64() - lastUpdate_;
+    if (since >= kUpdateInterval)
+        updatePending_ = PostMessageW(hwnd(), kUpdateMessage, 0, 0) != FALSE;
+    else
+        updatePending_ = SetTimer(hwnd(), kUpdateTimer, UINT(kUpdateInterval - since), nullptr) != 0;
+    if (!updatePending_) Update();  // the queue is full: late rather than never
 }
 
 void CInspectorPanel::SetCell(int row, Column column, const std::wstring& text) {
@@ -465,8 +477,10 @@ LRESULT CInspectorPanel::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         return 1;
     }
     case kUpdateMessage:
-        updatePosted_ = false;
-        Update();
+        if (updatePending_) Update();
+        return 0;
+    case WM_TIMER:
+        if (wp == kUpdateTimer && updatePending_) Update();
         return 0;
     case WM_NOTIFY:
         return OnNotify(reinterpret_cast<const NMHDR*>(lp));

@@ -36,8 +36,12 @@ public:
     // every row of them. Cheap when called again for the same place.
     void Update();
     // One Update posted to the panel until it runs: a run of carets moved
-    // before it gives one read.
+    // before it gives one read. Within kUpdateInterval of the last update it
+    // waits for the interval's end, so a held arrow key costs the panel a
+    // few updates a second instead of one per line.
+    static constexpr unsigned kUpdateInterval = 50;  // milliseconds
     void RequestUpdate();
+    bool UpdatePending() const { return updatePending_; }
 
     // The text shown in a cell (empty past the rows or for the big-endian
     // column of an unordered row).
@@ -114,7 +118,8 @@ private:
     bool inBox_ = false;  // a message box of the edit is up
     int tipRow_ = -1;
     int tipColumn_ = -1;
-    bool updatePosted_ = false;
+    bool updatePending_ = false;
+    uint64_t lastUpdate_ = 0;  // GetTickCount64 of the last update
     bool dragging_ = false;
     int grabX_ = 0;  // where in the grip the drag began
 };

@@ -51,7 +51,17 @@ protected:
     void Caret(uint64_t offset) {
         HexSelection caret{1, 0, offset, offset};
         SendMessageW(hex, HXM_SETSEL, 1, reinterpret_cast<LPARAM>(&caret));
+        Settle();
+    }
+    // Pumps until the panel's update has run (a move soon after another
+    // waits for the panel's interval).
+    void Settle() {
         PumpMessages();
+        CEditorView* view = Active();
+        for (int i = 0; i < 200 && view && view->inspector() && view->inspector()->UpdatePending(); ++i) {
+            Sleep(5);
+            PumpMessages();
+        }
     }
     // Types a value into a cell's box and ends it with a key.
     static void Type(CInspectorPanel& panel, InspectorType type, CInspectorPanel::Column column,
@@ -83,6 +93,8 @@ TEST_F(InspectorTest, TheRowsFollowTheCaretAfterAClickArrowKeysAndGoTo) {
     EXPECT_LT(panelRect.top, hexRect.bottom);
 
     auto expectAt = [&](uint64_t offset) {
+        Settle();
+        EXPECT_FALSE(panel->UpdatePending());
         EXPECT_EQ(panel->Offset(), offset);
         const auto byte = uint8_t(bytes[size_t(offset)]);
         EXPECT_EQ(Cell(*panel, InspectorType::UInt8), std::to_wstring(byte));
@@ -154,7 +166,7 @@ TEST_F(InspectorTest, ABigEndianDoubleTypedIsWrittenAtTheCaretAndUndoneInOneStep
     EXPECT_EQ(SelectionOf(hex).start, 8u);  // the caret stays where it was
 
     Command(ID_EDIT_UNDO);
-    PumpMessages();
+    Settle();
     EXPECT_TRUE(Contents(hex) == std::string(32, '\0'));
     EXPECT_EQ(SendMessageW(hex, HXM_CANUNDO, 0, 0), 0);
     EXPECT_EQ(SendMessageW(hex, HXM_ISMODIFIED, 0, 0), 0);
@@ -297,6 +309,10 @@ TEST_F(DriveEditorTest, AValueTypedInTheInspectorIsSavedIntoTheDrivesSector) {
     HexSelection caret{1, 0, offset, offset};
     SendMessageW(editor->hex(), HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&caret));
     PumpMessages();
+    for (int i = 0; i < 200 && panel->UpdatePending(); ++i) {
+        Sleep(5);
+        PumpMessages();
+    }
     ASSERT_EQ(panel->Offset(), offset);
     ASSERT_TRUE(panel->BeginEdit(RowOf(InspectorType::UInt32), CInspectorPanel::LittleColumn));
     SetWindowTextW(panel->EditBox(), L"305419896");  // 0x12345678
