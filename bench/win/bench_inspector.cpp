@@ -76,17 +76,26 @@ int main() {
         ok = false;
     } else {
         MoveWindow(frame->hwnd(), 0, 0, 1200, 800, TRUE);
-        // The same lines either way: the narrower control beside the panel
-        // would otherwise fit fewer bytes per line and paint less.
         SendMessageW(view->hex(), HXM_SETLINEBYTES, 0, 16);
         Pump();
         const bool wasShown = view->inspector() != nullptr;
+        // Hidden, the frame is narrower by the panel's width: the hex control
+        // then paints the same area either way, and the figure is the panel's.
+        int panelWidth = 0;
         auto show = [&](bool on) {
             if ((view->inspector() != nullptr) != on) SendMessageW(frame->hwnd(), WM_COMMAND, ID_VIEW_DATA_INSPECTOR, 0);
+            Pump();
+            if (CInspectorPanel* panel = view->inspector()) {
+                RECT r{};
+                GetWindowRect(panel->hwnd(), &r);
+                panelWidth = r.right - r.left;
+            }
+            MoveWindow(frame->hwnd(), 0, 0, on ? 1200 : 1200 - panelWidth, 800, TRUE);
             Pump();
             SetFocus(view->hex());
             return (view->inspector() != nullptr) == on;
         };
+        show(true);  // its width
         std::vector<double> hidden, shown;
         // In turns, so that both meet the same machine.
         for (int round = 0; round < 7 && ok; ++round) {
