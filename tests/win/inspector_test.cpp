@@ -190,6 +190,11 @@ TEST_F(InspectorTest, ABigEndianDoubleTypedIsWrittenAtTheCaretAndUndoneInOneStep
     EXPECT_FALSE(panel->Editing());
     EXPECT_TRUE(Contents(hex) == std::string(32, '\0'));
     EXPECT_EQ(SendMessageW(hex, HXM_CANUNDO, 0, 0), 0);
+    // A time's tooltip gives it in local time; other rows have none.
+    Caret(0);
+    const std::wstring tip = panel->LocalTimeTip(RowOf(InspectorType::TimeT32), CInspectorPanel::LittleColumn);
+    EXPECT_EQ(tip.rfind(L"Local time: 19", 0), 0u) << Narrow(tip);  // 1970-01-01 00:00 UTC, in any zone
+    EXPECT_EQ(panel->LocalTimeTip(RowOf(InspectorType::UInt32), CInspectorPanel::LittleColumn), L"");
     // The name column and an unordered row's big-endian column open nothing.
     EXPECT_FALSE(panel->BeginEdit(RowOf(InspectorType::UInt8), CInspectorPanel::BigColumn));
 }
