@@ -84,6 +84,9 @@ BookmarkShelf CEditorView::MakeBookmarkShelf() {
 }
 
 bool CEditorView::OnCmdMsg(UINT id, CCmdUI* ui) {
+    // The inspector first: while it has the keyboard it takes Copy, and while
+    // its edit box is open every command.
+    if (inspector_.OnCmdMsg(id, ui)) return true;
     CCmdTarget* const families[] = {&tableCommands_, &find_, &goto_, &operations_, &checksums_, &copies_, &bookmarks_};
     bool taken = CContentView::OnCmdMsg(id, ui);
     for (CCmdTarget* family : families) taken = taken || family->OnCmdMsg(id, ui);
@@ -126,6 +129,7 @@ bool CEditorView::OnCreate() {
     Send(HXM_SETCHANGEDCOLOR, 0, LPARAM(services_.changedText));
     Send(HXM_SETLINEBYTES, 0, services_.bytesPerRow);
     Send(HXM_SETHEADER, 0, services_.columnHeader ? 1 : 0);
+    inspector_.Sync();
     if (variant_ == EditorVariant::Memory) return true;
     panel_ = std::make_unique<CInfoPanel>();
     if (!panel_->Create(hwnd())) return false;
@@ -133,12 +137,21 @@ bool CEditorView::OnCreate() {
     return true;
 }
 
+void CEditorView::Relayout() {
+    if (!hex_) return;
+    const RECT r = ClientRect();
+    OnSize(r.right, r.bottom);
+}
+
 void CEditorView::OnSize(int w, int h) {
+    const int side = inspector_.Width(w);
+    const int above = panel_ ? h - 53 : h;  // the information panel's groups below
+    inspector_.Place(w - side, 0, side, above);
     if (!panel_) {
-        MoveWindow(hex_, -2, -2, w + 3, h + 3, TRUE);
+        MoveWindow(hex_, -2, -2, w - side + 3, h + 3, TRUE);
         return;
     }
-    MoveWindow(hex_, -2, -2, w + 3, h - 48, TRUE);
+    MoveWindow(hex_, -2, -2, w - side + 3, h - 48, TRUE);
     panel_->Layout(w, h, variant_ == EditorVariant::Drive);
     RefreshPage();
 }
@@ -259,15 +272,18 @@ LRESULT CEditorView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         // A view shown while the frame is still hidden (an item named on the
         // command line) gets only this message, no position change.
         if (lp == 0) {
-            if (wp)
+            if (wp) {
+                inspector_.Sync();
                 bookmarks_.OnShown();
-            else
+            } else {
                 bookmarks_.OnHidden();
+            }
         }
         break;
     case WM_WINDOWPOSCHANGED: {
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
         if (pos->flags & SWP_SHOWWINDOW) {
+            inspector_.Sync();
             bookmarks_.OnShown();
             OnShown();
         }
@@ -286,6 +302,9 @@ LRESULT CEditorView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         break;
     case HXN_SCROLLED:
         OnNotifyScrolled(wp, lp);
+        return 0;
+    case HXN_CARET:
+        inspector_.OnCaret();
         return 0;
     case HXN_MODIFIED:
         if (services_.changesMarked) services_.changesMarked(*this);

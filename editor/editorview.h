@@ -1,6 +1,6 @@
 // The editor views: one hex control (id 101) over a file, a drive or
 // partition, or a process module's memory, with the information panel below
-// it (files and drives), the small commands, the position record and the
+// it (files and drives), the data inspector beside it when shown, the small commands, the position record and the
 // change prompt. The menu families' commands are objects of their own that
 // the view routes its commands to. CFileEditor, CDriveEditor and CRamEditor
 // differ only where their source differs.
@@ -15,6 +15,7 @@
 #include "gotocommands.h"
 #include "hexctl.h"
 #include "infopanel.h"
+#include "inspectorcommands.h"
 #include "operationcommands.h"
 
 #include <functional>
@@ -57,6 +58,8 @@ public:
     // Null for the memory editor.
     const CInfoPanel* panel() const { return panel_.get(); }
     const CBookmarkTable& bookmarks() const { return bookmarks_.table(); }
+    // The data inspector's panel while shown, else null.
+    CInspectorPanel* inspector() const { return inspector_.panel(); }
 
     void OnInitialUpdate() override;
     // Runs the command, then brings the panel's page and selection values up
@@ -116,6 +119,7 @@ protected:
 private:
     bool OnCreate();
     void OnSize(int w, int h);
+    void Relayout();
     void OnNotifyScrolled(WPARAM wp, LPARAM lp);
     void OnContextMenu(POINT screen);
     void MapSmallCommands();
@@ -139,6 +143,7 @@ private:
     CChecksumCommands checksums_{*this};
     CCopyCommands copies_{*this};
     CBookmarkCommands bookmarks_{*this, MakeBookmarkShelf()};
+    CInspectorCommands inspector_{*this, [this] { Relayout(); }};
 };
 
 // The editor for an entry of kind FileEditor, DriveEditor or RamEditor.

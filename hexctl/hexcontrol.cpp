@@ -42,6 +42,29 @@ void CHexControl::NotifyModified() {
     PostMessageW(notify_, HXN_MODIFIED, modified ? 1 : 0, 0);
 }
 
+CHexControl::DataState CHexControl::DataNow() const {
+    return {data_.source().get(), data_.EditPosition(), data_.Records().size()};
+}
+
+void CHexControl::NotifyCaret() {
+    if (caretPosted_ || destroyed_ || !notify_) return;
+    const HexSelection& s = selection_;
+    if (s.mode == caretTold_.mode && s.start == caretTold_.start && s.end == caretTold_.end && DataNow() == dataTold_)
+        return;
+    caretPosted_ = PostMessageW(hwnd_, kHexCaretStep, 0, 0) != FALSE;
+}
+
+void CHexControl::SendCaret() {
+    caretPosted_ = false;
+    const DataState data = DataNow();
+    const HexSelection& s = selection_;
+    const bool dataChanged = !(data == dataTold_);
+    if (!dataChanged && s.mode == caretTold_.mode && s.start == caretTold_.start && s.end == caretTold_.end) return;
+    caretTold_ = selection_;
+    dataTold_ = data;
+    SendMessageW(notify_, HXN_CARET, dataChanged ? 1 : 0, reinterpret_cast<LPARAM>(&caretTold_));
+}
+
 void CHexControl::OnCreate(const CREATESTRUCTW* create) {
     dc_ = GetDC(hwnd_);  // the class DC, kept for the window's life
     notify_ = create ? create->hwndParent : GetParent(hwnd_);
@@ -52,6 +75,7 @@ void CHexControl::OnCreate(const CREATESTRUCTW* create) {
 }
 
 void CHexControl::OnDestroy() {
+    destroyed_ = true;
     if (previousFont_) SelectObject(dc_, previousFont_);
     font_.Reset();
     KillTimer(hwnd_, 0);
@@ -219,6 +243,9 @@ LRESULT CHexControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         return OnReplaceAll(reinterpret_cast<HWND>(wp), reinterpret_cast<HexDataBlock*>(lp));
     case HXM_PROGRESS:
         return search_ && search_->report ? SendMessageW(search_->report, HXN_PROGRESS, wp, lp) : 0;
+    case kHexCaretStep:
+        SendCaret();
+        return 0;
     case HXM_RESERVED1:
     case HXM_RESERVED2:
         return 0;

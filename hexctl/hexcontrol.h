@@ -21,6 +21,9 @@
 // it was when copied. The clipboard record itself carries only its name.
 HexSourceRef& HexClipboardSource();
 
+// The step behind HXN_CARET, which the control posts to itself.
+constexpr UINT kHexCaretStep = 8034;
+
 class CHexControl {
 public:
     CHexControl(HWND hwnd, HexPathBlock* clipboard);
@@ -30,6 +33,9 @@ public:
     LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
     // Posts HXN_MODIFIED when the modified state differs from the one last told.
     void NotifyModified();
+    // Posts the caret step when the selection or the data differ from what
+    // the last HXN_CARET told (once until that step runs).
+    void NotifyCaret();
     // The source as opened (null without one).
     const HexSourceRef& OpenedSource() const { return data_.source(); }
 
@@ -141,6 +147,20 @@ private:
     HexColors colors_{};
     COLORREF changedColor_ = kHexNoColor;
     bool modifiedTold_ = false;
+    // What the last HXN_CARET told: the selection and the data's state (the
+    // source and the edit log's position and length).
+    struct DataState {
+        const void* source = nullptr;
+        size_t position = 0;
+        size_t records = 0;
+        bool operator==(const DataState&) const = default;
+    };
+    DataState DataNow() const;
+    void SendCaret();
+    HexSelection caretTold_{};
+    DataState dataTold_{};
+    bool caretPosted_ = false;
+    bool destroyed_ = false;  // past WM_DESTROY: nothing more is told
     HexLayout layout_;
     // The offset last made the top by HXM_SETTOP, kept on the top line through
     // relayouts while the top line is still the one it gave (anchorLine_).

@@ -295,6 +295,19 @@ constexpr unsigned HXN_HOVER = 8027;
 // Posted to the parent when the answer of HXM_ISMODIFIED changes (an edit,
 // an undo back to the saved state, a save). wParam: the new answer (1 or 0).
 constexpr unsigned HXN_MODIFIED = 8030;
+// Sent to the parent after the caret or the selection changed, whatever
+// changed it (keys, mouse, HXM_SETSEL quiet or not, undo and redo, typing,
+// a replace, opening a source), and after every change of the data (the
+// bytes at the caret may differ though the caret stayed). The control posts
+// itself a step on the first change and sends this from that step, so a run
+// of changes handled before it (a held arrow key's queued repeats, a command
+// that selects several times) gives one notification with the last state,
+// and a change while the host handles it gives another. wParam: 1 when the
+// data changed since the last HXN_CARET, else 0. lParam: HexSelection* (the
+// selection now; valid while handled).
+constexpr unsigned HXN_CARET = 8033;
+// 8034 is the control's own step behind HXN_CARET, posted to itself.
+
 // Sent to the report window on a match. wParam: 0 after HXM_FIND, after
 // HXM_FINDNEXT a uint64_t* count of matches so far. lParam: uint64_t* offset.
 constexpr unsigned HXN_FOUND = 3026;

@@ -22,6 +22,7 @@ LRESULT CALLBACK HexWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     try {
         const LRESULT result = control->Dispatch(msg, wp, lp);
         control->NotifyModified();
+        control->NotifyCaret();
         return result;
     } catch (const std::bad_alloc&) {
         return ERROR_NOT_ENOUGH_MEMORY;

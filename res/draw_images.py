@@ -998,6 +998,18 @@ def tree_pane(p):
         p.fill(4, y - 1, 5, y, NAVY)
 
 
+def inspector(p):
+    """A table of values: a blue heading row, then name and value cells."""
+    p.box(0, 1, 15, 14, WHITE)
+    p.fill(1, 2, 14, 4, BLUE)
+    for y in (7, 10):
+        p.line(1, y, 14, y, GREY)
+    p.line(5, 5, 5, 13, GREY)
+    for y in (6, 9, 12):
+        p.line(2, y - 1, 3, y - 1, DARK)
+        p.line(7, y - 1, 12 if y != 9 else 10, y - 1, NAVY)
+
+
 def bar_of(emblem):
     """A toolbar strip above the bar's emblem."""
     def draw(p):
@@ -1031,6 +1043,7 @@ DRAWINGS = {
     'ID_FIND_TEXT': find('T'),              # magnifier, T for text
     'ID_REPLACE_TEXT': replace('T'),        # arrows round a T
     'ID_GOTO_OFFSET': goto_offset,          # an arrow down to one byte cell
+    'ID_VIEW_DATA_INSPECTOR': inspector,    # a table of names and values
     'ID_TOOLS_CALCULATOR': calculator,      # a calculator
     'ID_TOOLS_ANALYSIS': bar_chart,         # a bar chart
     'ID_TOOLS_PROPERTIES': properties,      # a property sheet

@@ -119,7 +119,7 @@ TEST_F(FrameTest, RebarHoldsTheMenuBarAndTheToolbarsWithTheNavigationBarHidden) 
     for (int i = 0; i < 15; ++i) EXPECT_EQ(ButtonText(Bar().hwnd(), i), captions[i]);
     EXPECT_EQ(GetMenu(Frame().hwnd()), nullptr);  // no system menu bar
 
-    const int buttons[] = {28, 6, 14, 11, 8, 37, 4};  // with separators, as in the resources
+    const int buttons[] = {29, 6, 14, 11, 8, 37, 4};  // with separators, as in the resources
     for (size_t i = 0; i < CMainFrame::kToolbarIds.size(); ++i) {
         const UINT id = CMainFrame::kToolbarIds[i];
         HWND bar = Frame().Toolbar(id);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -402,6 +403,97 @@ TEST_F(HexEditTest, ApplyEditsIsOneStepOfTheLog) {
     const HexEdit exchange[] = {edit(HexEditOp::Overwrite, 0, 2, "ef"), edit(HexEditOp::Overwrite, 4, 2, "ab")};
     ASSERT_EQ(Send(1, HXM_APPLYEDITS, 2, exchange), 0);
     EXPECT_EQ(Data(1), "efcdab");
+}
+
+// Whatever moves the caret or changes the bytes, the host hears of it once
+// per run of changes handled before the control's step, with the last state.
+TEST_F(HexEditTest, EveryCaretMoveAndEveryEditIsToldOnceWithTheLastState) {
+    OpenFile(0, "0123456789abcdef0123456789abcdef0123456789abcdef");
+    PumpMessages();
+    auto carets = [] {
+        std::vector<Notification> told;
+        told.swap(g_carets);
+        return told;
+    };
+    ASSERT_EQ(carets().size(), 1u);  // the opened source: new data
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        uint64_t start, end;
+        WPARAM dataChanged;
+    };
+    const std::vector<Step> steps = {
+        {"a quiet HXM_SETSEL", [&] { Select(0, 1, 5, 5); }, 5, 5, 0},
+        {"two quiet HXM_SETSELs in a row give the last",
+         [&] {
+             Select(0, 1, 7, 7);
+             Select(0, 3, 8, 11);
+         },
+         8, 11, 0},
+        {"a loud HXM_SETSEL",
+         [&] {
+             HexSelection s{1, 0, 2, 2};
+             Send(0, HXM_SETSEL, 0, &s);
+         },
+         2, 2, 0},
+        {"the right arrow (to the second digit)", [&] { SendMessageW(hex[0], WM_KEYDOWN, VK_RIGHT, 0); }, 2, 2, 0},
+        {"three queued down arrows",
+         [&] {
+             for (int i = 0; i < 3; ++i) SendMessageW(hex[0], WM_KEYDOWN, VK_DOWN, 0);
+         },
+         0, 0, 0},  // checked against HXM_GETSEL below
+        {"a typed digit", [&] { SendMessageW(hex[0], WM_CHAR, L'7', 0); }, 0, 0, 1},
+        {"an undo", [&] { Send(0, HXM_UNDO); }, 0, 0, 1},
+        {"an overwrite by HXM_APPLYEDITS that keeps the selection",
+         [&] {
+             HexEdit e{};
+             e.operation = HexEditOp::Overwrite;
+             e.count = 1;
+             e.sourceKind = HexSourceKind::Memory;
+             e.data = reinterpret_cast<const uint8_t*>("Z");
+             Send(0, HXM_APPLYEDITS, 1, &e);
+         },
+         0, 0, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        PumpMessages();
+        const std::vector<Notification> told = carets();
+        ASSERT_EQ(told.size(), 1u);
+        const HexSelection now = Sel(0);
+        EXPECT_EQ(told[0].selection.start, now.start);
+        EXPECT_EQ(told[0].selection.end, now.end);
+        if (step.start || step.end) {
+            EXPECT_EQ(now.start, step.start);
+            EXPECT_EQ(now.end, step.end);
+        }
+        EXPECT_EQ(told[0].percent, step.dataChanged);
+    }
+
+    // The same selection again, or reading only, tells nothing.
+    Select(0, 3, 4, 6);
+    PumpMessages();
+    ASSERT_EQ(carets().size(), 1u);
+    Select(0, 3, 4, 6);
+    uint8_t byte = 0;
+    HexDataBlock read{1, HexSourceKind::Memory, 0, 0, &byte};
+    Send(0, HXM_READ, 0, &read);
+    PumpMessages();
+    EXPECT_TRUE(carets().empty());
+
+    // A click on the second line.
+    Select(0, 1, 0, 0);
+    PumpMessages();
+    carets();
+    const LPARAM point = MAKELPARAM(120, 24);
+    SendMessageW(hex[0], WM_LBUTTONDOWN, MK_LBUTTON, point);
+    SendMessageW(hex[0], WM_LBUTTONUP, 0, point);
+    PumpMessages();
+    const std::vector<Notification> told = carets();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_GT(Sel(0).start, 0u);
+    EXPECT_EQ(told[0].selection.start, Sel(0).start);
 }
 
 TEST_F(HexEditTest, FormatSelWritesTheDumpTextOfASelection) {

@@ -4,6 +4,7 @@
 #include "test_support.h"
 
 std::vector<Notification> g_notes;
+std::vector<Notification> g_carets;
 LRESULT g_progressAnswer = 0;
 std::function<void(WPARAM percent)> g_onProgress;
 
@@ -33,6 +34,12 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (wp) n.count = *reinterpret_cast<const uint64_t*>(wp);
         n.error = uint32_t(lp);
         g_notes.push_back(n);
+        return 0;
+    }
+    case HXN_CARET: {
+        Notification n{msg, *reinterpret_cast<const HexSelection*>(lp)};
+        n.percent = wp;
+        g_carets.push_back(n);
         return 0;
     }
     case HXN_MODIFIED: {
@@ -81,6 +88,7 @@ HWND CHexHost::AddControl(int x, int y, int width, int height, int id) const {
 
 void HexHostTest::SetUp() {
     g_notes.clear();
+    g_carets.clear();
     g_progressAnswer = 0;
     g_onProgress = nullptr;
 }

@@ -19,11 +19,13 @@ struct Notification {
     uint16_t pageBytes = 0;   // HXN_SCROLLED
     uint8_t hoveredByte = 0;  // HXN_HOVER
     uint64_t count = 0;       // HXN_FOUND / HXN_SEARCHDONE after HXM_FINDNEXT
-    WPARAM percent = 0;       // HXN_PROGRESS; HXN_MODIFIED its state
+    WPARAM percent = 0;       // HXN_PROGRESS; HXN_MODIFIED its state; HXN_CARET data changed
     uint32_t error = 0;       // HXN_SEARCHDONE: the read error the search passed over
 };
 
 extern std::vector<Notification> g_notes;
+// HXN_CARET apart: it follows nearly every message the tests send.
+extern std::vector<Notification> g_carets;
 // The answer the host gives to HXN_PROGRESS (nonzero cancels the search).
 extern LRESULT g_progressAnswer;
 // Called with each HXN_PROGRESS's percent before the answer, when set.
