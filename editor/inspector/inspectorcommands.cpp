@@ -15,7 +15,10 @@ namespace {
 constexpr wchar_t kSection[] = L"Settings";
 constexpr wchar_t kShown[] = L"DataInspector";
 constexpr wchar_t kWidth[] = L"DataInspectorWidth";
-constexpr int kSmallestHexWidth = 100;
+// The hex control keeps room for about eight bytes a line at the default
+// font: narrower, it cannot lay itself out and would keep a stale wide layout
+// that the panel covers.
+constexpr int kSmallestHexWidth = 320;
 
 void StoreSetting(const wchar_t* entry, uint32_t value, HWND owner) {
     if (const LONG status = CFwApp::Get()->Profile().WriteInt(kSection, entry, value); status != ERROR_SUCCESS)
