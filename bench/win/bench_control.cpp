@@ -16,16 +16,6 @@ namespace {
 constexpr uint64_t kSearchSize = uint64_t(1) << 30;
 constexpr DWORD kBlock = 1000 * 512;  // the search reads 1000 sectors at a time
 
-bool MakeSparseFile(const std::wstring& path, uint64_t size) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER end;
-    end.QuadPart = LONGLONG(size);
-    const bool ok = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-    CloseHandle(file);
-    return ok;
-}
-
 // Seconds of a plain read loop over the whole file, or -1.
 double ReadLoopSeconds(const std::wstring& path) {
     std::vector<uint8_t> block(kBlock);

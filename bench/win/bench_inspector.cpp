@@ -28,16 +28,6 @@ void Pump() {
     }
 }
 
-bool MakeSparseFile(const std::wstring& path, uint64_t size) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER end;
-    end.QuadPart = LONGLONG(size);
-    const bool ok = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-    CloseHandle(file);
-    return ok;
-}
-
 // Seconds per key of kKeys Down presses from the middle of the data.
 double FollowSeconds(HWND hex) {
     uint64_t size = 0;

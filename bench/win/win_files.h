@@ -1,5 +1,6 @@
 // Files for the Windows benchmarks: a path in the temporary folder, and a
-// file of pseudo-random bytes to read through the page cache.
+// file of pseudo-random bytes to read through the page cache, a sparse file
+// of any size.
 #pragma once
 
 #include <windows.h>
@@ -30,6 +31,16 @@ inline bool WriteRandomFile(const std::wstring& path, uint64_t size) {
         DWORD written = 0;
         ok = WriteFile(file, chunk.data(), DWORD(chunk.size() * 8), &written, nullptr) && written == chunk.size() * 8;
     }
+    CloseHandle(file);
+    return ok;
+}
+
+inline bool MakeSparseFile(const std::wstring& path, uint64_t size) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER end;
+    end.QuadPart = LONGLONG(size);
+    const bool ok = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
     CloseHandle(file);
     return ok;
 }

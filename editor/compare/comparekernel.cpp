@@ -4,6 +4,7 @@
 // read (still in the cache) pass as fast as a memcmp.
 #include "comparekernel.h"
 #include "comparekernel_avx2.h"
+#include "cpufeatures.h"
 
 #include <bit>
 #include <cstring>
@@ -68,20 +69,7 @@ int HighestBit(uint64_t v) { return 63 - std::countl_zero(v); }
 
 bool CompareAvx2Available() {
 #if defined(KIV_COMPARE_BUILD_AVX2) && (defined(__x86_64__) || defined(_M_X64))
-#if defined(_MSC_VER)
-    static const bool available = [] {
-        int info[4] = {};
-        __cpuid(info, 1);
-        const bool osAvx = (info[2] >> 27 & 1) && (info[2] >> 28 & 1) && (_xgetbv(0) & 6) == 6;
-        __cpuidex(info, 7, 0);
-        return osAvx && (info[1] >> 5 & 1);
-    }();
-    return available;
-#else
-    // The compiler's check also asks whether the system saves the 256-bit registers.
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-#endif
+    return ProcessorFeatures().avx2;
 #else
     return false;
 #endif
