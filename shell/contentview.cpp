@@ -3,6 +3,7 @@
 
 #include "analysisview.h"
 #include "bugreport.h"
+#include "compareview.h"
 #include "editorview.h"
 #include "hexviewsettings.h"
 #include "kivapp.h"
@@ -71,4 +72,23 @@ void RegisterContentViews() {
     });
     RegisterContentView(ContentKind::SplitFile, [](const CDocEntry&) { return std::make_unique<CSplitFile>(); });
     RegisterContentView(ContentKind::UnifyFile, [](const CDocEntry&) { return std::make_unique<CUnifyFile>(); });
+    RegisterContentView(ContentKind::Compare, [](const CDocEntry& entry) -> std::unique_ptr<CContentView> {
+        // The prefix alone is the set-up; a full entry names the pair compared.
+        if (entry.name != kCompareName) return std::make_unique<CCompareView>(entry);
+        auto* app = dynamic_cast<CKivApp*>(CFwApp::Get());
+        CompareServices services;
+        services.open = [app](const std::wstring& pseudoPath) {
+            if (app) app->OpenItem(pseudoPath);
+        };
+        services.openItems = [app] {
+            std::vector<std::wstring> items;
+            const CKivDoc* doc = app ? app->Document() : nullptr;
+            for (size_t i = 0; doc && i < doc->EntryCount(); ++i) {
+                const CDocEntry& open = doc->Entry(i);
+                if (ChooseContentKind(open) == ContentKind::FileEditor) items.push_back(open.path);
+            }
+            return items;
+        };
+        return std::make_unique<CCompareSetup>(std::move(services));
+    });
 }

@@ -1,0 +1,216 @@
+// The compare view inside the real application: two files set up through
+// Tools > Compare..., the list against the byte-by-byte differences,
+// Stop, a list cut at its bound, and the tab closed during a pass.
+#include "apprunner.h"
+#include "compareview.h"
+#include "kivdoc.h"
+#include "mainfrm.h"
+#include "resource.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CompareViewTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { CKivApp::startupTip = false; }
+
+    void SetUp() override {
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv");
+        ASSERT_TRUE(StartApp(app, L""));
+        // A tab open first, as users have: the views opened after it become active.
+        ASSERT_TRUE(app->OpenItem(dir.WriteFile(L"opened.bin")));
+    }
+    void TearDown() override { StopApp(app); }
+
+    // Fills the set-up form and presses "Compare".
+    CCompareView* Compare(const std::wstring& first, const std::wstring& second, bool resync = false) {
+        SendMessageW(app->Frame()->hwnd(), WM_COMMAND, ID_TOOLS_COMPARE, 0);
+        auto* setup = dynamic_cast<CCompareSetup*>(app->Frame()->GetActiveView());
+        if (!setup) return nullptr;
+        SetWindowTextW(setup->Control(CCompareSetup::kFirstBox), first.c_str());
+        SetWindowTextW(setup->Control(CCompareSetup::kSecondBox), second.c_str());
+        CheckRadioButton(setup->hwnd(), CCompareSetup::kSameButton, CCompareSetup::kResyncButton,
+                         resync ? CCompareSetup::kResyncButton : CCompareSetup::kSameButton);
+        HWND button = setup->Control(CCompareSetup::kCompareButton);
+        SendMessageW(setup->hwnd(), WM_COMMAND, MAKEWPARAM(CCompareSetup::kCompareButton, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
+        return dynamic_cast<CCompareView*>(app->Frame()->GetActiveView());
+    }
+
+    // Pumps messages until the pass has ended (bounded, so a hang fails the test).
+    static bool WaitForEnd(CCompareView* view) {
+        for (int i = 0; i < 6000 && !view->Finished(); ++i) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            PumpMessages();
+        }
+        return view->Finished();
+    }
+    static bool WaitForDifferences(CCompareView* view) {
+        for (int i = 0; i < 3000 && view->Count() == 0 && !view->Finished(); ++i) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            PumpMessages();
+        }
+        return view->Count() > 0;
+    }
+
+    static std::wstring Cell(HWND list, int row, int column) {
+        wchar_t text[64] = {};
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = 64;
+        SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+        return text;
+    }
+
+    std::unique_ptr<CKivApp> app;
+    TempDir dir;
+};
+
+// What `cmp -l` lists: each differing byte of the common length; and the
+// longer file's tail, which cmp reports as EOF on the shorter.
+struct Expected {
+    std::vector<uint64_t> bytes;
+    uint64_t tail = 0;  // bytes the second has beyond the first
+};
+
+Expected ByteDifferences(const std::string& a, const std::string& b) {
+    Expected e;
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i)
+        if (a[i] != b[i]) e.bytes.push_back(i);
+    e.tail = b.size() - common;
+    return e;
+}
+
+TEST_F(CompareViewTest, TwoFilesListEveryDifferingByteAndTheTail) {
+    // 1 MiB and a bit: several read blocks, differences on their borders, at
+    // the first byte, the last common byte, runs and single bytes.
+    std::mt19937 random(7);
+    std::string a(size_t(1) << 20, '\0');
+    for (char& c : a) c = char(random() & 0xFF);
+    std::string b = a + std::string(300, 'T');
+    for (size_t at : {size_t(0), size_t(1), size_t(3), (size_t(256) << 10) - 1, size_t(256) << 10,
+                      (size_t(512) << 10) + 5, a.size() - 1})
+        b[at] = char(~b[at]);
+    for (int i = 0; i < 150; ++i) {
+        const size_t at = random() % (a.size() - 40), run = 1 + random() % 33;
+        for (size_t k = 0; k < run; ++k) b[at + k] = char(b[at + k] ^ 0x5A);
+    }
+    const std::wstring first = dir.WriteFile(L"a.bin", a), second = dir.WriteFile(L"b.bin", b);
+    CCompareView* view = Compare(first, second);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(app->Document()->GetEntryName(), L"COMPARE: a.bin | b.bin");
+    ASSERT_TRUE(WaitForEnd(view));
+
+    // Read back from the list view itself, as the user sees it.
+    const Expected expected = ByteDifferences(a, b);
+    HWND list = view->List();
+    const int rows = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    ASSERT_EQ(size_t(rows), view->Differences().size());
+    EXPECT_EQ(view->Count(), uint64_t(rows));
+    std::vector<uint64_t> listed;
+    uint64_t tail = 0;
+    for (int row = 0; row < rows; ++row) {
+        const uint64_t offset = std::stoull(Cell(list, row, 0), nullptr, 16);
+        const uint64_t length = std::stoull(Cell(list, row, 2), nullptr, 16);
+        const std::wstring kind = Cell(list, row, 3);
+        EXPECT_EQ(std::stoull(Cell(list, row, 1), nullptr, 16), offset) << row;
+        if (kind == L"only in the second") {
+            EXPECT_EQ(offset, a.size());
+            tail += length;
+            continue;
+        }
+        EXPECT_EQ(kind, L"changed") << row;
+        for (uint64_t k = 0; k < length; ++k) listed.push_back(offset + k);
+    }
+    EXPECT_EQ(listed, expected.bytes);
+    EXPECT_EQ(tail, expected.tail);
+    EXPECT_NE(view->StatusText().find(std::to_wstring(rows) + L" differences"), std::wstring::npos)
+        << testing::PrintToString(view->StatusText());
+    EXPECT_NE(view->StatusText().find(L"done"), std::wstring::npos);
+}
+
+TEST_F(CompareViewTest, EqualFilesAndAMissingFile) {
+    const std::string same(70000, 'x');
+    CCompareView* view = Compare(dir.WriteFile(L"s1.bin", same), dir.WriteFile(L"s2.bin", same));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForEnd(view));
+    EXPECT_EQ(view->Count(), 0u);
+    EXPECT_EQ(SendMessageW(view->List(), LVM_GETITEMCOUNT, 0, 0), 0);
+    EXPECT_EQ(view->StatusText().rfind(L"0 differences", 0), 0u);
+
+    CCompareView* missing = Compare(dir.WriteFile(L"s3.bin", same), dir.path() + L"\\gone.bin");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_TRUE(missing->Finished());
+    EXPECT_NE(missing->StatusText().find(L"gone.bin"), std::wstring::npos);
+}
+
+// Every other byte differs: a pass long enough to act during, and more
+// differences than the list keeps.
+class CompareViewLongPass : public CompareViewTest {
+protected:
+    void SetUp() override {
+        CompareViewTest::SetUp();
+        std::string zeros(size_t(24) << 20, '\0'), alternate = zeros;
+        for (size_t i = 1; i < alternate.size(); i += 2) alternate[i] = 1;
+        first = dir.WriteFile(L"zeros.bin", zeros);
+        second = dir.WriteFile(L"alternate.bin", alternate);
+    }
+    std::wstring first, second;
+};
+
+TEST_F(CompareViewLongPass, StopEndsThePassAndKeepsWhatWasFound) {
+    CCompareView* view = Compare(first, second);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForDifferences(view));
+    HWND stop = view->Control(CCompareView::kStop);
+    SendMessageW(view->hwnd(), WM_COMMAND, MAKEWPARAM(CCompareView::kStop, BN_CLICKED), reinterpret_cast<LPARAM>(stop));
+    ASSERT_TRUE(WaitForEnd(view));
+    EXPECT_EQ(view->Job()->result.status, CompareStatus::Stopped);
+    EXPECT_LT(view->Count(), uint64_t(12) << 20);
+    EXPECT_NE(view->StatusText().find(L"stopped"), std::wstring::npos);
+    EXPECT_FALSE(IsWindowEnabled(stop));
+    // What was found is listed, each a single byte at an odd offset.
+    ASSERT_FALSE(view->Differences().empty());
+    for (const CompareDifference& d : view->Differences()) {
+        ASSERT_EQ(d.firstOffset % 2, 1u);
+        ASSERT_EQ(d.firstLength, 1u);
+    }
+}
+
+TEST_F(CompareViewLongPass, PastItsBoundTheListIsCutAndTheCountGoesOn) {
+    CCompareView* view = Compare(first, second);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForEnd(view));
+    EXPECT_EQ(view->Count(), uint64_t(12) << 20);
+    EXPECT_EQ(view->Differences().size(), kCompareListRows);
+    EXPECT_EQ(SendMessageW(view->List(), LVM_GETITEMCOUNT, 0, 0), LRESULT(kCompareListRows));
+    EXPECT_EQ(view->Differences().back().firstOffset, 2 * kCompareListRows - 1);
+    EXPECT_NE(view->StatusText().find(L"12,582,912 differences (the list is cut at 100,000)"), std::wstring::npos)
+        << testing::PrintToString(view->StatusText());
+}
+
+TEST_F(CompareViewLongPass, ClosingTheTabDuringAPassEndsTheWorker) {
+    CCompareView* view = Compare(first, second);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForDifferences(view));
+    ASSERT_TRUE(view->Running());
+    const std::weak_ptr<const CompareJob> job = view->SharedJob();
+    SendMessageW(app->Frame()->hwnd(), WM_COMMAND, ID_FILE_CLOSE, 0);
+    PumpMessages();
+    // The view is gone and the worker has let go of the pass: it has ended.
+    EXPECT_EQ(dynamic_cast<CCompareView*>(app->Frame()->GetActiveView()), nullptr);
+    EXPECT_TRUE(job.expired());
+}
+
+}  // namespace
