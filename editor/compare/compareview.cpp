@@ -106,6 +106,12 @@ std::wstring Thousands(uint64_t value) {
 
 // The panes show, never change: typing and the deleting keys stop here.
 LRESULT CALLBACK ReadOnlyPane(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+    if (msg == WM_KEYDOWN && wp == VK_F6) {
+        const int id = (GetKeyState(VK_SHIFT) & 0x8000) ? CCompareView::kPrevious : CCompareView::kNext;
+        HWND view = GetParent(hwnd);
+        SendMessageW(view, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(view, id)));
+        return 0;
+    }
     if (msg == WM_CHAR) return 0;
     if (msg == WM_KEYDOWN && (wp == VK_DELETE || wp == VK_BACK)) return 0;
     if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, ReadOnlyPane, 0);
@@ -382,12 +388,157 @@ void CCompareView::StartPass() {
 
 void CCompareView::StopPass() {
     if (job_) job_->stop.store(true);
+    if (find_) find_->stop.store(true);
 }
 
 void CCompareView::OnDestroyForm() {
     StopPass();
     worker_.Stop();
+    findWorker_.Stop();
     worker_.Join();
+    findWorker_.Join();
+}
+
+uint64_t CCompareView::CaretOffset() const {
+    const int side = GetFocus() == Pane(kCompareSecond) ? kCompareSecond : kCompareFirst;
+    HexSelection selection{};
+    SendMessageW(Pane(side), HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    // Still where F6 put it: the difference shown (the pane cannot put its
+    // caret on a tail the other side alone has).
+    if (shown_ && selection.start == shownStart_[side]) return shown_->firstOffset;
+    return side == kCompareFirst ? selection.start : Corresponding(kCompareSecond, selection.start);
+}
+
+void CCompareView::GoToDifference(bool next) {
+    if (!item_ || !job_ || Searching()) return;
+    const uint64_t caret = CaretOffset();
+    // In the list first: what it holds needs no reading.
+    auto after = std::upper_bound(rows_.begin(), rows_.end(), caret,
+                                  [](uint64_t at, const CompareDifference& d) { return at < d.firstOffset; });
+    auto before = std::lower_bound(rows_.begin(), rows_.end(), caret,
+                                   [](const CompareDifference& d, uint64_t at) { return d.firstOffset < at; });
+    // The rows are the first differences in order: the list answers when a
+    // row lies beyond the caret or when it holds every difference.
+    const bool complete = finished_ && job_->result.status == CompareStatus::Done && error_.empty() &&
+                          job_->count.load() == rows_.size();
+    if (next && after != rows_.end()) return ShowDifference(*after);
+    if (!next && (before != rows_.end() || complete) && before != rows_.begin())
+        return ShowDifference(*std::prev(before));
+    if (complete || (!next && before != rows_.end())) {
+        findStatus_ = next ? L"No difference after the caret." : L"No difference before the caret.";
+        return ShowStatus();
+    }
+    // Beyond the list: read for it.
+    auto reader = std::make_shared<CFileCompareReader>();
+    int side = 0;
+    if (const DWORD error = reader->Open(*item_, side)) {
+        findStatus_ = L"Cannot open \"" + item_->item[side] + L"\".\n" + SystemErrorText(error);
+        return ShowStatus();
+    }
+    find_ = std::make_shared<CompareFindJob>();
+    // A caret before the range searches all of it.
+    const bool beforeRange = caret < item_->start[0];
+    const uint64_t from = beforeRange ? 0 : caret - item_->start[0];
+    // With insertions and deletions the search goes on from the end of the
+    // last difference listed, where the two sides are known to correspond.
+    uint64_t pair[2] = {0, 0};
+    if (item_->resync && !rows_.empty()) {
+        pair[0] = rows_.back().firstOffset + rows_.back().firstLength - item_->start[0];
+        pair[1] = rows_.back().secondOffset + rows_.back().secondLength - item_->start[1];
+    }
+    const bool resync = item_->resync;
+    std::shared_ptr<CompareFindJob> job = find_;
+    const bool started = findWorker_.Start(hwnd(), [job, reader, resync, next, from, pair, beforeRange](CWorker::Context& context) {
+        CompareOptions options;
+        options.stop = &job->stop;
+        try {
+            if (!resync) {
+                job->found = next ? FindNextSameOffset(*reader, options, beforeRange ? 0 : from + 1)
+                                  : FindPreviousSameOffset(*reader, options, from);
+            } else {
+                // Walks forward difference by difference: the last one before
+                // the caret, or the first after it.
+                uint64_t first = pair[0], second = pair[1];
+                CompareFound last;
+                for (;;) {
+                    CompareFound found = FindNextWithResync(*reader, options, first, second);
+                    if (found.result.status != CompareStatus::Done || !found.difference) {
+                        job->found = next ? found : last;
+                        if (!next) job->found.result = found.result;
+                        break;
+                    }
+                    const CompareDifference& d = *found.difference;
+                    if (next ? d.firstOffset > from || (beforeRange && d.firstOffset == 0) : d.firstOffset >= from) {
+                        job->found = next ? found : last;
+                        break;
+                    }
+                    last = found;
+                    first = d.firstOffset + d.firstLength;
+                    second = d.secondOffset + d.secondLength;
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            job->outOfMemory = true;
+        }
+        context.Post(WM_COMPARE_FOUND);
+    });
+    if (!started) return;
+    findStatus_ = L"Searching...";
+    EnableWindow(Control(kStop), TRUE);
+    ShowStatus();
+}
+
+void CCompareView::OnFound() {
+    findWorker_.Join();
+    if (!find_) return;
+    std::shared_ptr<CompareFindJob> job = std::move(find_);
+    if (finished_) EnableWindow(Control(kStop), FALSE);
+    findStatus_.clear();
+    if (job->outOfMemory) {
+        findStatus_ = L"Not enough memory to search.";
+    } else if (job->found.result.status == CompareStatus::ReadFailed) {
+        const int side = job->found.result.failedSide;
+        findStatus_ = L"Cannot read \"" + item_->item[side] + L"\" at " +
+                      HexText(item_->start[side] + job->found.result.failedOffset) + L".\n" +
+                      SystemErrorText(job->found.result.error);
+    } else if (job->found.result.status == CompareStatus::Stopped) {
+        findStatus_ = L"The search was stopped.";
+    } else if (!job->found.difference) {
+        findStatus_ = L"No further difference.";
+    } else {
+        CompareDifference d = *job->found.difference;
+        d.firstOffset += item_->start[0];
+        d.secondOffset += item_->start[1];
+        return ShowDifference(d);
+    }
+    ShowStatus();
+}
+
+void CCompareView::ShowDifference(const CompareDifference& d) {
+    findStatus_.clear();
+    const uint64_t offsets[2] = {d.firstOffset, d.secondOffset};
+    const uint64_t lengths[2] = {d.firstLength, d.secondLength};
+    for (int side = 0; side < 2; ++side) {
+        HexSelection selection{};
+        selection.mode = lengths[side] ? 3 : 1;
+        selection.start = offsets[side];
+        selection.end = offsets[side] + (lengths[side] ? lengths[side] - 1 : 0);
+        SendMessageW(Pane(side), HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+        SendMessageW(Pane(side), HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+        shownStart_[side] = selection.start;
+        SendMessageW(Pane(side), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&tops_[side]));
+    }
+    // The row too, when the list holds it.
+    auto row = std::lower_bound(rows_.begin(), rows_.end(), d.firstOffset,
+                                [](const CompareDifference& r, uint64_t at) { return r.firstOffset < at; });
+    if (row != rows_.end() && *row == d) {
+        const int index = int(row - rows_.begin());
+        ListView_SetItemState(List(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_SetItemState(List(), index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_EnsureVisible(List(), index, FALSE);
+    }
+    shown_ = d;
+    ShowStatus();
 }
 
 void CCompareView::TakeBatch() {
@@ -453,6 +604,7 @@ void CCompareView::ShowStatus() {
                     HexText(unsynchronised->second) + L": the rest is compared at the same offsets.";
     }
     if (!error_.empty()) text += (text.empty() ? L"" : L"\n") + error_;
+    if (!findStatus_.empty()) text += (text.empty() ? L"" : L"\n") + findStatus_;
     SetWindowTextW(Control(kStatus), text.c_str());
 }
 
@@ -494,6 +646,16 @@ void CCompareView::OnScrolled() {
 }
 
 LRESULT CCompareView::OnNotify(NMHDR* header) {
+    if (header->idFrom == UINT_PTR(kList) && header->code == LVN_KEYDOWN &&
+        reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey == VK_F6) {
+        GoToDifference((GetKeyState(VK_SHIFT) & 0x8000) == 0);
+        return 0;
+    }
+    if (header->idFrom == UINT_PTR(kList) && header->code == LVN_ITEMACTIVATE) {
+        const int index = reinterpret_cast<NMITEMACTIVATE*>(header)->iItem;
+        if (index >= 0 && size_t(index) < rows_.size()) ShowDifference(rows_[size_t(index)]);
+        return 0;
+    }
     if (header->idFrom != UINT_PTR(kList) || header->code != LVN_GETDISPINFOW) return 0;
     auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
     LVITEMW& item = info->item;
@@ -511,14 +673,19 @@ LRESULT CCompareView::OnNotify(NMHDR* header) {
 }
 
 void CCompareView::OnButton(int id) {
-    if (id == kStop) StopPass();
-    else CFormView::OnButton(id);
+    switch (id) {
+    case kStop: StopPass(); break;
+    case kNext: GoToDifference(true); break;
+    case kPrevious: GoToDifference(false); break;
+    default: CFormView::OnButton(id);
+    }
 }
 
 LRESULT CCompareView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_COMPARE_BATCH: TakeBatch(); return 0;
     case WM_COMPARE_DONE: OnDone(); return 0;
+    case WM_COMPARE_FOUND: OnFound(); return 0;
     case HXN_SCROLLED: OnScrolled(); return 0;
     case WM_NOTIFY: return OnNotify(reinterpret_cast<NMHDR*>(lp));
     default: return CFormView::WindowProc(msg, wp, lp);

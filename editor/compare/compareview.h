@@ -18,6 +18,8 @@
 // batch), and the pass has ended.
 constexpr UINT WM_COMPARE_BATCH = 1130;
 constexpr UINT WM_COMPARE_DONE = 1131;
+// A search for the next or previous difference has ended.
+constexpr UINT WM_COMPARE_FOUND = 1132;
 
 // Rows the list keeps; the count goes on past it.
 constexpr size_t kCompareListRows = 100000;
@@ -33,6 +35,13 @@ struct CompareJob {
     bool outOfMemory = false;
     std::atomic<uint64_t> count{0};           // every difference found
     std::atomic<uint64_t> done[2] = {};       // bytes compared of each side
+};
+
+// One search for the next or previous difference, on demand.
+struct CompareFindJob {
+    std::atomic<bool> stop{false};
+    CompareFound found;
+    bool outOfMemory = false;
 };
 
 // Opens items by pseudo-path, and lists the open tabs' items.
@@ -80,8 +89,14 @@ public:
     HWND Pane(int side) const { return Control(side == kCompareFirst ? kFirstPane : kSecondPane); }
     HWND List() const { return Control(kList); }
     std::wstring StatusText() const { return Text(kStatus); }
-    // Tells the pass to stop (the Stop button); it ends within one block.
+    // Tells the pass and a search to stop (the Stop button); they end within one block.
     void StopPass();
+    // F6 / Shift+F6: selects the next (previous) difference from the caret of
+    // the pane with the focus (else the first), in both panes; beyond the
+    // differences listed it is searched for on a worker.
+    void GoToDifference(bool next);
+    bool Searching() const { return findWorker_.Joinable(); }
+    const std::optional<CompareDifference>& Shown() const { return shown_; }
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -95,6 +110,9 @@ private:
     void OnDone();
     void ShowStatus();
     void OnScrolled();
+    void OnFound();
+    void ShowDifference(const CompareDifference& difference);
+    uint64_t CaretOffset() const;  // in the first source
     LRESULT OnNotify(NMHDR* header);
     // The offset of the other side that corresponds to `offset` of `side`.
     uint64_t Corresponding(int side, uint64_t offset) const;
@@ -109,4 +127,9 @@ private:
     std::vector<CompareDifference> rows_;  // absolute offsets
     std::shared_ptr<CompareJob> job_;
     CWorker worker_;
+    std::shared_ptr<CompareFindJob> find_;
+    std::wstring findStatus_;
+    std::optional<CompareDifference> shown_;  // the difference F6 went to last
+    uint64_t shownStart_[2] = {0, 0};         // the panes' carets it left
+    CWorker findWorker_;
 };

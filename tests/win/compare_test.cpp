@@ -3,6 +3,7 @@
 // Stop, a list cut at its bound, and the tab closed during a pass.
 #include "apprunner.h"
 #include "compareview.h"
+#include "hexctl.h"
 #include "kivdoc.h"
 #include "mainfrm.h"
 #include "resource.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -60,6 +62,43 @@ protected:
             PumpMessages();
         }
         return view->Count() > 0;
+    }
+
+    // Puts the caret of the first pane at offset and presses F6 (Shift+F6)
+    // there; answers the difference gone to, once any search has ended.
+    // Without a caret, from where the last F6 left it.
+    static std::optional<CompareDifference> Go(CCompareView* view, std::optional<uint64_t> caret, bool next) {
+        if (caret) {
+            HexSelection selection{1, 0, *caret, *caret};
+            SendMessageW(view->Pane(kCompareFirst), HXM_SETSEL, 1, reinterpret_cast<LPARAM>(&selection));
+        }
+        SetFocus(view->Pane(kCompareFirst));
+        if (!next) SetShift(true);
+        SendMessageW(view->Pane(kCompareFirst), WM_KEYDOWN, VK_F6, 0);
+        if (!next) SetShift(false);
+        for (int i = 0; i < 3000 && view->Searching(); ++i) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            PumpMessages();
+        }
+        HexSelection first{}, second{};
+        SendMessageW(view->Pane(kCompareFirst), HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&first));
+        SendMessageW(view->Pane(kCompareSecond), HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&second));
+        // The carets on the difference (cut to the last byte for a tail the first lacks).
+        if (!view->Shown() || first.start != std::min(view->Shown()->firstOffset, Size(view, kCompareFirst) - 1) ||
+            second.start != view->Shown()->secondOffset)
+            return std::nullopt;
+        return view->Shown();
+    }
+    static uint64_t Size(CCompareView* view, int side) {
+        uint64_t size = 0;
+        SendMessageW(view->Pane(side), HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
+        return size;
+    }
+    static void SetShift(bool down) {
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = down ? 0x80 : 0;
+        SetKeyboardState(keys);
     }
 
     static std::wstring Cell(HWND list, int row, int column) {
@@ -138,6 +177,27 @@ TEST_F(CompareViewTest, TwoFilesListEveryDifferingByteAndTheTail) {
     EXPECT_NE(view->StatusText().find(std::to_wstring(rows) + L" differences"), std::wstring::npos)
         << testing::PrintToString(view->StatusText());
     EXPECT_NE(view->StatusText().find(L"done"), std::wstring::npos);
+
+    // F6 from the first byte walks every difference after it, Shift+F6
+    // from beyond the end every one back to the first.
+    const std::vector<CompareDifference> all = view->Differences();
+    std::vector<CompareDifference> walked;
+    for (std::optional<uint64_t> caret = 0; walked.size() <= all.size(); caret.reset()) {
+        const auto shown = Go(view, caret, true);
+        if (!shown || (!walked.empty() && *shown == walked.back())) break;
+        walked.push_back(*shown);
+    }
+    EXPECT_EQ(walked, std::vector<CompareDifference>(all.begin() + 1, all.end()));
+    EXPECT_NE(view->StatusText().find(L"No difference after the caret."), std::wstring::npos);
+    // Back from the tail to the first.
+    walked.clear();
+    while (walked.size() <= all.size()) {
+        const auto shown = Go(view, std::nullopt, false);
+        if (!shown || (!walked.empty() && *shown == walked.back())) break;
+        walked.push_back(*shown);
+    }
+    EXPECT_EQ(walked, std::vector<CompareDifference>(all.rbegin() + 1, all.rend()));
+    EXPECT_NE(view->StatusText().find(L"No difference before the caret."), std::wstring::npos);
 }
 
 TEST_F(CompareViewTest, EqualFilesAndAMissingFile) {
@@ -197,6 +257,37 @@ TEST_F(CompareViewLongPass, PastItsBoundTheListIsCutAndTheCountGoesOn) {
     EXPECT_EQ(SendMessageW(view->List(), LVM_GETITEMCOUNT, 0, 0), LRESULT(kCompareListRows));
     EXPECT_EQ(view->Differences().back().firstOffset, 2 * kCompareListRows - 1);
     EXPECT_NE(view->StatusText().find(L"12,582,912 differences (the list is cut at 100,000)"), std::wstring::npos)
+        << testing::PrintToString(view->StatusText());
+
+    // F6 and Shift+F6 beyond the rows kept: searched for, found at their place.
+    const uint64_t size = uint64_t(24) << 20;
+    struct Case {
+        uint64_t caret;
+        bool next;
+        uint64_t expected;
+    } cases[] = {
+        {2 * kCompareListRows - 1, true, 2 * kCompareListRows + 1},   // from the last row kept
+        {2 * kCompareListRows + 1, false, 2 * kCompareListRows - 1},  // back into the list
+        {size - 10, true, size - 9},
+        {size - 10, false, size - 11},
+        {size - 3, true, size - 1},  // the very last byte
+        {5, false, 3},
+    };
+    for (const Case& c : cases) {
+        const auto shown = Go(view, c.caret, c.next);
+        ASSERT_TRUE(shown) << c.caret;
+        EXPECT_EQ(shown->firstOffset, c.expected) << c.caret;
+        EXPECT_EQ(shown->secondOffset, c.expected) << c.caret;
+    }
+    HexSelection last{1, 0, size - 1, size - 1};
+    SendMessageW(view->Pane(kCompareFirst), HXM_SETSEL, 1, reinterpret_cast<LPARAM>(&last));
+    SendMessageW(view->hwnd(), WM_COMMAND, MAKEWPARAM(CCompareView::kNext, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(view->Control(CCompareView::kNext)));
+    for (int i = 0; i < 3000 && view->Searching(); ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        PumpMessages();
+    }
+    EXPECT_NE(view->StatusText().find(L"No further difference."), std::wstring::npos)
         << testing::PrintToString(view->StatusText());
 }
 
