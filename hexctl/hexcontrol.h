@@ -77,6 +77,7 @@ private:
     void DrawCaret();
     LRESULT OnFontSetter(UINT msg, LPARAM value);
     LRESULT OnSetTop(const uint64_t* offset);
+    LRESULT OnSetDifferences(const HexDifferences* differences);
 
     // ---- typing, replace, clipboard and dump text (hexedit.cpp)
     void OnChar(wchar_t ch);
@@ -140,6 +141,8 @@ private:
     HexPathBlock* clipboard_;
     HexColors colors_{};
     COLORREF changedColor_ = kHexNoColor;
+    std::vector<HexSelection> differences_;  // HXM_SETDIFFERENCES
+    COLORREF differenceColor_ = 0;
     bool modifiedTold_ = false;
     HexLayout layout_;
     // The offset last made the top by HXM_SETTOP, kept on the top line through

@@ -74,8 +74,17 @@ void RegisterContentViews() {
     RegisterContentView(ContentKind::UnifyFile, [](const CDocEntry&) { return std::make_unique<CUnifyFile>(); });
     RegisterContentView(ContentKind::Compare, [](const CDocEntry& entry) -> std::unique_ptr<CContentView> {
         // The prefix alone is the set-up; a full entry names the pair compared.
-        if (entry.name != kCompareName) return std::make_unique<CCompareView>(entry);
         auto* app = dynamic_cast<CKivApp*>(CFwApp::Get());
+        if (entry.name != kCompareName) {
+            CompareViewColors colors;
+            if (app) {
+                HexColors panes;
+                std::copy_n(app->Colors().begin(), kHexColorCount, panes.colors);
+                colors.panes = panes;
+                colors.different = app->Colors()[kClrDifferentText];
+            }
+            return std::make_unique<CCompareView>(entry, colors);
+        }
         CompareServices services;
         services.open = [app](const std::wstring& pseudoPath) {
             if (app) app->OpenItem(pseudoPath);

@@ -300,8 +300,10 @@ void CCompareSetup::OnButton(int id) {
 
 // ---- the view
 
-CCompareView::CCompareView(const CDocEntry& entry)
-    : CFormView(ContentKind::Compare, kViewControls, {}, kToolFormFont, entry), item_(ParseCompareItem(entry.path)) {}
+CCompareView::CCompareView(const CDocEntry& entry, CompareViewColors colors)
+    : CFormView(ContentKind::Compare, kViewControls, {}, kToolFormFont, entry),
+      item_(ParseCompareItem(entry.path)),
+      colors_(colors) {}
 
 CCompareView::~CCompareView() {
     OnDestroyForm();
@@ -322,7 +324,10 @@ bool CCompareView::OnCreateForm() {
         SendMessageW(list, LVM_INSERTCOLUMNW, WPARAM(i), reinterpret_cast<LPARAM>(&column));
     }
     SendMessageW(Control(kProgress), PBM_SETRANGE32, 0, 1000);
-    for (int side = 0; side < 2; ++side) SetWindowSubclass(Pane(side), ReadOnlyPane, 0, 0);
+    for (int side = 0; side < 2; ++side) {
+        SetWindowSubclass(Pane(side), ReadOnlyPane, 0, 0);
+        if (colors_.panes) SendMessageW(Pane(side), HXM_SETCOLORS, 0, reinterpret_cast<LPARAM>(&*colors_.panes));
+    }
     return true;
 }
 
@@ -354,6 +359,7 @@ void CCompareView::StartPass() {
         SendMessageW(Pane(s), HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&top));
         SendMessageW(Pane(s), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&tops_[s]));
     }
+    ColourPages();
     job_ = std::make_shared<CompareJob>();
     startTicks_ = GetTickCount64();
     const bool resync = item_->resync;
@@ -538,6 +544,7 @@ void CCompareView::ShowDifference(const CompareDifference& d) {
         ListView_EnsureVisible(List(), index, FALSE);
     }
     shown_ = d;
+    ColourPages();
     ShowStatus();
 }
 
@@ -551,6 +558,7 @@ void CCompareView::TakeBatch() {
     if (!taken.empty()) {
         rows_.insert(rows_.end(), taken.begin(), taken.end());
         ListView_SetItemCountEx(List(), int(rows_.size()), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+        if (item_->resync) ColourPages();
     }
     ShowStatus();
 }
@@ -643,6 +651,60 @@ void CCompareView::OnScrolled() {
     }
     tops_[0] = tops[0];
     tops_[1] = tops[1];
+    ColourPages();
+}
+
+std::vector<HexSelection> CCompareView::PageDifferences(int side) const {
+    std::vector<HexSelection> ranges;
+    uint16_t pageBytes = 0;
+    SendMessageW(Pane(side), HXM_GETPAGEBYTES, 0, reinterpret_cast<LPARAM>(&pageBytes));
+    const uint64_t top = tops_[side];
+    const uint64_t start = item_->start[side];
+    // Only what the comparison covers is coloured.
+    const uint64_t from = std::max(top, start), to = std::min(top + pageBytes, start + size_[side]);
+    if (from >= to) return ranges;
+    auto add = [&](uint64_t first, uint64_t last) {
+        if (!ranges.empty() && ranges.back().end + 1 == first) ranges.back().end = last;
+        else ranges.push_back({3, 0, first, last});
+    };
+    if (!item_->resync) {
+        // Same offsets: the page's bytes against the other side's, whatever
+        // the list holds (it may be cut, or still filling).
+        const int other = 1 - side;
+        const uint64_t count = to - from;
+        std::vector<uint8_t> mine(count), theirs(count);
+        HexDataBlock block{count, HexSourceKind::Memory, 0, from, mine.data()};
+        SendMessageW(Pane(side), HXM_READ, 0, reinterpret_cast<LPARAM>(&block));
+        const uint64_t otherFrom = from - start + item_->start[other];
+        const uint64_t otherEnd = item_->start[other] + size_[other];
+        uint64_t otherCount = otherFrom < otherEnd ? std::min(count, otherEnd - otherFrom) : 0;
+        if (otherCount) {
+            HexDataBlock theirBlock{otherCount, HexSourceKind::Memory, 0, otherFrom, theirs.data()};
+            SendMessageW(Pane(other), HXM_READ, 0, reinterpret_cast<LPARAM>(&theirBlock));
+            otherCount = theirBlock.count;
+        }
+        for (uint64_t i = 0; i < count && i < block.count; ++i)
+            if (i >= otherCount || mine[i] != theirs[i]) add(from + i, from + i);
+        return ranges;
+    }
+    // With insertions and deletions: the rows of the list that meet the page.
+    auto offset = [side](const CompareDifference& d) { return side == kCompareFirst ? d.firstOffset : d.secondOffset; };
+    auto length = [side](const CompareDifference& d) { return side == kCompareFirst ? d.firstLength : d.secondLength; };
+    auto it = std::lower_bound(rows_.begin(), rows_.end(), from, [&](const CompareDifference& d, uint64_t at) {
+        return offset(d) + length(d) <= at;
+    });
+    for (; it != rows_.end() && offset(*it) < to; ++it)
+        if (length(*it)) add(std::max(offset(*it), from), std::min(offset(*it) + length(*it), to) - 1);
+    return ranges;
+}
+
+void CCompareView::ColourPages() {
+    if (!item_) return;
+    for (int side = 0; side < 2; ++side) {
+        const std::vector<HexSelection> ranges = PageDifferences(side);
+        const HexDifferences differences{colors_.different, uint32_t(ranges.size()), ranges.data()};
+        SendMessageW(Pane(side), HXM_SETDIFFERENCES, 0, reinterpret_cast<LPARAM>(&differences));
+    }
 }
 
 LRESULT CCompareView::OnNotify(NMHDR* header) {

@@ -4,6 +4,7 @@
 
 #include "compareitem.h"
 #include "formview.h"
+#include "hexdefs.h"
 #include "worker.h"
 
 #include <atomic>
@@ -69,12 +70,18 @@ private:
     CompareServices services_;
 };
 
+// The panes' colours and the differing bytes' text colour.
+struct CompareViewColors {
+    std::optional<HexColors> panes;  // the control's own when none
+    uint32_t different = 0xC000C0;
+};
+
 class CCompareView : public CFormView {
 public:
     static constexpr int kStatus = 320, kProgress = 321, kPrevious = 322, kNext = 323, kStop = 324;
     static constexpr int kFirstPane = 325, kSecondPane = 326, kList = 327;
 
-    explicit CCompareView(const CDocEntry& entry);
+    explicit CCompareView(const CDocEntry& entry, CompareViewColors colors = {});
     ~CCompareView() override;
 
     void OnInitialUpdate() override;
@@ -110,6 +117,9 @@ private:
     void OnDone();
     void ShowStatus();
     void OnScrolled();
+    // Gives each pane the differing ranges of its page.
+    void ColourPages();
+    std::vector<HexSelection> PageDifferences(int side) const;
     void OnFound();
     void ShowDifference(const CompareDifference& difference);
     uint64_t CaretOffset() const;  // in the first source
@@ -118,6 +128,7 @@ private:
     uint64_t Corresponding(int side, uint64_t offset) const;
 
     std::optional<CompareItem> item_;
+    CompareViewColors colors_;
     std::wstring error_;   // what kept the pass from starting or ended it
     bool started_ = false;
     bool finished_ = false;
