@@ -5,6 +5,7 @@
 #include "bugreport.h"
 #include "compareview.h"
 #include "editorview.h"
+#include "hexctl.h"
 #include "hexviewsettings.h"
 #include "kivapp.h"
 #include "kivdoc.h"
@@ -83,7 +84,16 @@ void RegisterContentViews() {
                 colors.panes = panes;
                 colors.different = app->Colors()[kClrDifferentText];
             }
-            return std::make_unique<CCompareView>(entry, colors);
+            CompareServices services;
+            services.openAt = [app](const std::wstring& pseudoPath, uint64_t offset) {
+                if (!app || !app->OpenItem(pseudoPath) || !app->Frame()) return;
+                if (auto* editor = dynamic_cast<CEditorView*>(app->Frame()->GetActiveView())) {
+                    HexSelection caret{1, 0, offset, offset};
+                    SendMessageW(editor->hex(), HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+                    SetFocus(editor->hex());
+                }
+            };
+            return std::make_unique<CCompareView>(entry, colors, std::move(services));
         }
         CompareServices services;
         services.open = [app](const std::wstring& pseudoPath) {

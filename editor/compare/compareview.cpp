@@ -2,6 +2,7 @@
 // over two files.
 #include "compareview.h"
 
+#include "clipboard.h"
 #include "hexctl.h"
 #include "system.h"
 
@@ -9,6 +10,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <new>
 
@@ -75,7 +77,12 @@ int PaneHeight(int cy) { return std::max(60, (cy - 58) * 3 / 5); }
 
 constexpr FormControl kViewControls[] = {
     {0, L"STATIC", L"", WS_VISIBLE | SS_LEFT | SS_NOPREFIX, CCompareView::kStatus,
-     [](int cx, int) { return FormBox{8, 4, std::max(10, cx - 330), 34}; }},
+     [](int cx, int) { return FormBox{8, 4, std::max(10, cx - 660), 34}; }},
+    {0, L"BUTTON", L"Copy List", kButton, CCompareView::kCopyList, [](int cx, int) { return FormBox{cx - 645, 6, 95, 23}; }},
+    {0, L"BUTTON", L"Save Report...", kButton, CCompareView::kSaveReport,
+     [](int cx, int) { return FormBox{cx - 542, 6, 110, 23}; }},
+    {0, L"BUTTON", L"Open in Editor", kButton, CCompareView::kOpenEditor,
+     [](int cx, int) { return FormBox{cx - 424, 6, 105, 23}; }},
     {0, L"BUTTON", L"Previous", kButton, CCompareView::kPrevious, [](int cx, int) { return FormBox{cx - 315, 6, 95, 23}; }},
     {0, L"BUTTON", L"Next", kButton, CCompareView::kNext, [](int cx, int) { return FormBox{cx - 212, 6, 95, 23}; }},
     {0, L"BUTTON", L"Stop", kButton, CCompareView::kStop, [](int cx, int) { return FormBox{cx - 109, 6, 95, 23}; }},
@@ -300,10 +307,82 @@ void CCompareSetup::OnButton(int id) {
 
 // ---- the view
 
-CCompareView::CCompareView(const CDocEntry& entry, CompareViewColors colors)
+CCompareView::CCompareView(const CDocEntry& entry, CompareViewColors colors, CompareServices services)
     : CFormView(ContentKind::Compare, kViewControls, {}, kToolFormFont, entry),
       item_(ParseCompareItem(entry.path)),
-      colors_(colors) {}
+      colors_(colors),
+      services_(std::move(services)) {}
+
+std::wstring CCompareView::ListText() const {
+    std::wstring text;
+    for (const CompareDifference& d : rows_) text += CompareLine(d) + L"\r\n";
+    return text;
+}
+
+void CCompareView::CopyList() {
+    const std::wstring text = ListText();
+    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    void* data = block ? GlobalLock(block) : nullptr;
+    if (!data) {
+        if (block) GlobalFree(block);
+        MessageBoxW(hwnd(), SystemErrorText(ERROR_NOT_ENOUGH_MEMORY).c_str(), L"Compare", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    memcpy(data, text.c_str(), bytes);
+    GlobalUnlock(block);
+    CClipboardSource source;
+    source.CacheGlobalData(CF_UNICODETEXT, block);
+    if (const DWORD error = source.SetClipboard(hwnd()))
+        MessageBoxW(hwnd(), SystemErrorText(error).c_str(), L"Compare", MB_OK | MB_ICONEXCLAMATION);
+}
+
+DWORD CCompareView::SaveReport(const std::wstring& path) const {
+    const std::wstring text = ListText();
+    std::string utf8;
+    if (!text.empty()) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+        utf8.resize(size_t(n));
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), utf8.data(), n, nullptr, nullptr);
+    }
+    CHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return GetLastError();
+    DWORD written = 0;
+    if (!utf8.empty() && !WriteFile(file.Get(), utf8.data(), DWORD(utf8.size()), &written, nullptr)) return GetLastError();
+    return written == utf8.size() ? 0 : ERROR_WRITE_FAULT;
+}
+
+void CCompareView::ChooseReport() {
+    std::vector<wchar_t> file(MAX_PATH * 4, L'\0');
+    wcscpy_s(file.data(), file.size(), L"differences.txt");
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = hwnd();
+    ofn.lpstrFilter = L"Text Files (*.txt)\0*.txt\0All Files (*.*)\0*.*\0";
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = DWORD(file.size());
+    ofn.lpstrDefExt = L"txt";
+    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+    if (!GetSaveFileNameW(&ofn)) return;
+    if (const DWORD error = SaveReport(file.data()))
+        MessageBoxW(hwnd(), (L"Cannot write \"" + std::wstring(file.data()) + L"\".\n" + SystemErrorText(error)).c_str(),
+                    L"Compare", MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The first item's editor at the difference selected in the list, else the
+// one F6 went to; the second's when the first has no bytes there.
+void CCompareView::OpenInEditor() {
+    if (!item_ || !services_.openAt) return;
+    std::optional<CompareDifference> at = shown_;
+    const int row = ListView_GetNextItem(List(), -1, LVNI_SELECTED);
+    if (row >= 0 && size_t(row) < rows_.size()) at = rows_[size_t(row)];
+    if (!at) {
+        MessageBoxW(hwnd(), L"Select a difference first.", L"Compare", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (at->kind == CompareKind::OnlyInSecond) services_.openAt(item_->item[1], at->secondOffset);
+    else services_.openAt(item_->item[0], at->firstOffset);
+}
 
 CCompareView::~CCompareView() {
     OnDestroyForm();
@@ -739,6 +818,9 @@ void CCompareView::OnButton(int id) {
     case kStop: StopPass(); break;
     case kNext: GoToDifference(true); break;
     case kPrevious: GoToDifference(false); break;
+    case kCopyList: CopyList(); break;
+    case kSaveReport: ChooseReport(); break;
+    case kOpenEditor: OpenInEditor(); break;
     default: CFormView::OnButton(id);
     }
 }

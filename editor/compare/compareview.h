@@ -49,6 +49,8 @@ struct CompareFindJob {
 struct CompareServices {
     std::function<void(const std::wstring& pseudoPath)> open;
     std::function<std::vector<std::wstring>()> openItems;
+    // Opens an item's editor with the caret at an offset.
+    std::function<void(const std::wstring& pseudoPath, uint64_t offset)> openAt;
 };
 
 class CCompareSetup : public CFormView {
@@ -80,8 +82,9 @@ class CCompareView : public CFormView {
 public:
     static constexpr int kStatus = 320, kProgress = 321, kPrevious = 322, kNext = 323, kStop = 324;
     static constexpr int kFirstPane = 325, kSecondPane = 326, kList = 327;
+    static constexpr int kCopyList = 328, kSaveReport = 329, kOpenEditor = 330;
 
-    explicit CCompareView(const CDocEntry& entry, CompareViewColors colors = {});
+    CCompareView(const CDocEntry& entry, CompareViewColors colors = {}, CompareServices services = {});
     ~CCompareView() override;
 
     void OnInitialUpdate() override;
@@ -104,6 +107,10 @@ public:
     void GoToDifference(bool next);
     bool Searching() const { return findWorker_.Joinable(); }
     const std::optional<CompareDifference>& Shown() const { return shown_; }
+    // The list as text, one line per difference kept ("first second length kind").
+    std::wstring ListText() const;
+    // Writes the list as text (UTF-8) to path; 0 or the system's error code.
+    DWORD SaveReport(const std::wstring& path) const;
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -121,6 +128,9 @@ private:
     void ColourPages();
     std::vector<HexSelection> PageDifferences(int side) const;
     void OnFound();
+    void CopyList();
+    void ChooseReport();
+    void OpenInEditor();
     void ShowDifference(const CompareDifference& difference);
     uint64_t CaretOffset() const;  // in the first source
     LRESULT OnNotify(NMHDR* header);
@@ -129,6 +139,7 @@ private:
 
     std::optional<CompareItem> item_;
     CompareViewColors colors_;
+    CompareServices services_;
     std::wstring error_;   // what kept the pass from starting or ended it
     bool started_ = false;
     bool finished_ = false;

@@ -3,6 +3,7 @@
 // Stop, a list cut at its bound, and the tab closed during a pass.
 #include "apprunner.h"
 #include "compareview.h"
+#include "editorview.h"
 #include "hexctl.h"
 #include "kivdoc.h"
 #include "mainfrm.h"
@@ -198,6 +199,81 @@ TEST_F(CompareViewTest, TwoFilesListEveryDifferingByteAndTheTail) {
     }
     EXPECT_EQ(walked, std::vector<CompareDifference>(all.rbegin() + 1, all.rend()));
     EXPECT_NE(view->StatusText().find(L"No difference before the caret."), std::wstring::npos);
+}
+
+// The byte-by-byte differences in runs, as the copied list writes them.
+std::wstring ExpectedText(const Expected& e, uint64_t commonSize) {
+    std::wstring text;
+    wchar_t line[96];
+    for (size_t i = 0; i < e.bytes.size();) {
+        size_t j = i + 1;
+        while (j < e.bytes.size() && e.bytes[j] == e.bytes[j - 1] + 1) ++j;
+        swprintf(line, 96, L"%llX %llX %llX changed\r\n", (unsigned long long)e.bytes[i], (unsigned long long)e.bytes[i],
+                 (unsigned long long)(j - i));
+        text += line;
+        i = j;
+    }
+    if (e.tail) {
+        swprintf(line, 96, L"%llX %llX %llX only in the second\r\n", (unsigned long long)commonSize,
+                 (unsigned long long)commonSize, (unsigned long long)e.tail);
+        text += line;
+    }
+    return text;
+}
+
+std::wstring ClipboardText(HWND owner) {
+    std::wstring text;
+    if (!OpenClipboard(owner)) return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = chars;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+TEST_F(CompareViewTest, TheListCopiedSavedAndOpenedInTheEditor) {
+    std::mt19937 random(11);
+    std::string a(300000, '\0');
+    for (char& c : a) c = char(random() & 0xFF);
+    std::string b = a.substr(0, a.size() - 77);
+    for (int i = 0; i < 40; ++i) {
+        const size_t at = random() % (b.size() - 10), run = 1 + random() % 9;
+        for (size_t k = 0; k < run; ++k) b[at + k] = char(b[at + k] + 1);
+    }
+    b.back() = char(b.back() + 1);
+    CCompareView* view = Compare(dir.WriteFile(L"long.bin", a), dir.WriteFile(L"short.bin", b));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForEnd(view));
+    // The first is the longer here: its tail is "only in the first".
+    Expected expected = ByteDifferences(b, a);
+    std::wstring text = ExpectedText(expected, b.size());
+    const size_t tail = text.rfind(L"only in the second");
+    ASSERT_NE(tail, std::wstring::npos);
+    text.replace(tail, 18, L"only in the first");
+
+    SendMessageW(view->hwnd(), WM_COMMAND, MAKEWPARAM(CCompareView::kCopyList, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(view->Control(CCompareView::kCopyList)));
+    EXPECT_EQ(ClipboardText(view->hwnd()), text);
+
+    const std::wstring report = dir.path() + L"\\report.txt";
+    ASSERT_EQ(view->SaveReport(report), 0u);
+    EXPECT_EQ(ReadFileOrMissing(report), Narrow(text));
+    EXPECT_NE(view->SaveReport(dir.path() + L"\\no such folder\\report.txt"), 0u);
+
+    // "Open in Editor" at the third row: the first file's editor, caret on it.
+    ListView_SetItemState(view->List(), 2, LVIS_SELECTED, LVIS_SELECTED);
+    const CompareDifference third = view->Differences()[2];
+    SendMessageW(view->hwnd(), WM_COMMAND, MAKEWPARAM(CCompareView::kOpenEditor, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(view->Control(CCompareView::kOpenEditor)));
+    EXPECT_EQ(app->Document()->GetEntryName(), L"FILE: long.bin");
+    auto* editor = dynamic_cast<CEditorView*>(app->Frame()->GetActiveView());
+    ASSERT_NE(editor, nullptr);
+    HexSelection caret{};
+    SendMessageW(editor->hex(), HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+    EXPECT_EQ(caret.start, third.firstOffset);
 }
 
 TEST_F(CompareViewTest, EqualFilesAndAMissingFile) {
