@@ -3,6 +3,8 @@
 #include "compareview.h"
 
 #include "clipboard.h"
+#include "disk.h"
+#include "docentry.h"
 #include "hexctl.h"
 #include "system.h"
 
@@ -125,34 +127,66 @@ LRESULT CALLBACK ReadOnlyPane(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PT
     return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
-// Both sides' ranges of two files, each read forward through its own handle.
-class CFileCompareReader : public CCompareReader {
+// Both sides' ranges: files read forward through their own handles, drives
+// and partitions in whole sectors through the disk layer.
+class CItemCompareReader : public CCompareReader {
 public:
     // 0, or the system's code of the first side that cannot be opened (side).
     DWORD Open(const CompareItem& item, int& side) {
         for (side = 0; side < 2; ++side) {
-            file_[side].Reset(CreateFileW(item.item[side].c_str(), GENERIC_READ,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-            if (!file_[side]) return GetLastError();
-            LARGE_INTEGER size{};
-            if (!GetFileSizeEx(file_[side].Get(), &size)) return GetLastError();
-            const uint64_t whole = uint64_t(size.QuadPart);
-            start_[side] = item.start[side];
-            size_[side] = start_[side] < whole ? std::min(whole - start_[side], item.length) : 0;
+            const CDocEntry entry = ParseEntry(item.item[side]);
+            uint64_t base = 0, whole = 0;
+            if (const DWORD error = device_[side].Open(entry.path.c_str())) return error;
+            // Devices: the drive's size, or the partition's range in it.
+            sectors_[side] = StartsWithNoCase(entry.path, L"\\\\.\\") && !device_[side].IsVolumeImage();
+            if (sectors_[side]) {
+                DriveInfo info{};
+                if (const DiskResult r = GetDriveGeometry(device_[side], info); !r) return r.error;
+                if (info.BytesPerSector == 0) return ERROR_INVALID_PARAMETER;
+                sectorSize_[side] = info.BytesPerSector;
+                whole = uint64_t(info.Cylinders) * info.TracksPerCylinder * info.SectorsPerTrack * info.BytesPerSector;
+                if (entry.part >= 0) {
+                    DriveLayoutEx layout;
+                    if (const DiskResult r = GetDriveLayoutEx(device_[side], layout); !r) return r.error;
+                    const PartitionEntryEx* found = nullptr;
+                    for (const PartitionEntryEx& p : layout.partitions)
+                        if (p.partitionNumber == uint32_t(entry.part)) found = &p;
+                    if (!found) return ERROR_FILE_NOT_FOUND;
+                    base = uint64_t(found->startingOffset);
+                    whole = uint64_t(found->partitionLength);
+                }
+            } else {
+                LARGE_INTEGER size{};
+                if (!GetFileSizeEx(device_[side].handle(), &size)) return GetLastError();
+                whole = device_[side].IsVolumeImage() ? device_[side].volumeLength() : uint64_t(size.QuadPart);
+            }
+            path_[side] = entry.path;
+            base_[side] = base;
+            start_[side] = base + item.start[side];
+            size_[side] = item.start[side] < whole ? std::min(whole - item.start[side], item.length) : 0;
         }
         return 0;
     }
+    // What the pane opens, and where in it the compared range starts.
+    const std::wstring& PanePath(int side) const { return path_[side]; }
+    uint64_t Origin(int side) const { return start_[side]; }
     uint64_t Size(int side) const override { return size_[side]; }
     CompareBytes Read(const CompareRequest& r) override {
         CompareBytes answer{r.buffer, 0, 0};
         const uint64_t at = start_[r.side] + r.offset;
+        if (sectors_[r.side]) {
+            const SectorRead read = ReadSectorAligned(device_[r.side], sectorSize_[r.side], at, r.buffer, uint32_t(r.count));
+            answer.bytes = read.bytes;
+            answer.error = read.error ? read.error : read.bytes < r.count ? kCompareErrorHandleEof : 0;
+            return answer;
+        }
+        HANDLE file = device_[r.side].handle();
         // Moved only when the read does not follow the last: a plain read of
         // a cached file costs less than one at an explicit offset.
         if (at != position_[r.side]) {
             LARGE_INTEGER to;
-            to.QuadPart = LONGLONG(at);
-            if (!SetFilePointerEx(file_[r.side].Get(), to, nullptr, FILE_BEGIN)) {
+            to.QuadPart = LONGLONG(at + (device_[r.side].IsVolumeImage() ? device_[r.side].volumeOffset() : 0));
+            if (!SetFilePointerEx(file, to, nullptr, FILE_BEGIN)) {
                 answer.error = GetLastError();
                 position_[r.side] = UINT64_MAX;
                 return answer;
@@ -162,7 +196,7 @@ public:
         while (got < r.count) {
             DWORD part = 0;
             const DWORD want = DWORD(std::min<size_t>(r.count - got, size_t(1) << 30));
-            if (!ReadFile(file_[r.side].Get(), r.buffer + got, want, &part, nullptr)) {
+            if (!ReadFile(file, r.buffer + got, want, &part, nullptr)) {
                 answer.error = GetLastError();
                 break;
             }
@@ -178,7 +212,11 @@ public:
     }
 
 private:
-    CHandle file_[2];
+    CDiskDevice device_[2];
+    std::wstring path_[2];
+    bool sectors_[2] = {false, false};
+    uint32_t sectorSize_[2] = {512, 512};
+    uint64_t base_[2] = {0, 0};
     uint64_t start_[2] = {0, 0};
     uint64_t size_[2] = {0, 0};
     uint64_t position_[2] = {UINT64_MAX, UINT64_MAX};
@@ -423,7 +461,7 @@ void CCompareView::StartPass() {
         ShowStatus();
         return;
     }
-    auto reader = std::make_unique<CFileCompareReader>();
+    auto reader = std::make_unique<CItemCompareReader>();
     int side = 0;
     if (const DWORD error = reader->Open(*item_, side)) {
         error_ = L"Cannot open \"" + item_->item[side] + L"\".\n" + SystemErrorText(error);
@@ -433,8 +471,9 @@ void CCompareView::StartPass() {
     }
     for (int s = 0; s < 2; ++s) {
         size_[s] = reader->Size(s);
-        SendMessageW(Pane(s), HXM_OPENPATH, 0, reinterpret_cast<LPARAM>(item_->item[s].c_str()));
-        uint64_t top = item_->start[s];
+        origin_[s] = reader->Origin(s);
+        SendMessageW(Pane(s), HXM_OPENPATH, 0, reinterpret_cast<LPARAM>(reader->PanePath(s).c_str()));
+        uint64_t top = origin_[s];
         SendMessageW(Pane(s), HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&top));
         SendMessageW(Pane(s), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&tops_[s]));
     }
@@ -442,9 +481,9 @@ void CCompareView::StartPass() {
     job_ = std::make_shared<CompareJob>();
     startTicks_ = GetTickCount64();
     const bool resync = item_->resync;
-    const uint64_t start[2] = {item_->start[0], item_->start[1]};
+    const uint64_t start[2] = {origin_[0], origin_[1]};
     std::shared_ptr<CompareJob> job = job_;
-    std::shared_ptr<CFileCompareReader> source(std::move(reader));
+    std::shared_ptr<CItemCompareReader> source(std::move(reader));
     const bool started = worker_.Start(hwnd(), [job, source, resync, start](CWorker::Context& context) {
         CJobSink sink(*job, context, start);
         CompareOptions options;
@@ -514,7 +553,7 @@ void CCompareView::GoToDifference(bool next) {
         return ShowStatus();
     }
     // Beyond the list: read for it.
-    auto reader = std::make_shared<CFileCompareReader>();
+    auto reader = std::make_shared<CItemCompareReader>();
     int side = 0;
     if (const DWORD error = reader->Open(*item_, side)) {
         findStatus_ = L"Cannot open \"" + item_->item[side] + L"\".\n" + SystemErrorText(error);
@@ -522,14 +561,14 @@ void CCompareView::GoToDifference(bool next) {
     }
     find_ = std::make_shared<CompareFindJob>();
     // A caret before the range searches all of it.
-    const bool beforeRange = caret < item_->start[0];
-    const uint64_t from = beforeRange ? 0 : caret - item_->start[0];
+    const bool beforeRange = caret < origin_[0];
+    const uint64_t from = beforeRange ? 0 : caret - origin_[0];
     // With insertions and deletions the search goes on from the end of the
     // last difference listed, where the two sides are known to correspond.
     uint64_t pair[2] = {0, 0};
     if (item_->resync && !rows_.empty()) {
-        pair[0] = rows_.back().firstOffset + rows_.back().firstLength - item_->start[0];
-        pair[1] = rows_.back().secondOffset + rows_.back().secondLength - item_->start[1];
+        pair[0] = rows_.back().firstOffset + rows_.back().firstLength - origin_[0];
+        pair[1] = rows_.back().secondOffset + rows_.back().secondLength - origin_[1];
     }
     const bool resync = item_->resync;
     std::shared_ptr<CompareFindJob> job = find_;
@@ -584,7 +623,7 @@ void CCompareView::OnFound() {
     } else if (job->found.result.status == CompareStatus::ReadFailed) {
         const int side = job->found.result.failedSide;
         findStatus_ = L"Cannot read \"" + item_->item[side] + L"\" at " +
-                      HexText(item_->start[side] + job->found.result.failedOffset) + L".\n" +
+                      HexText(origin_[side] + job->found.result.failedOffset) + L".\n" +
                       SystemErrorText(job->found.result.error);
     } else if (job->found.result.status == CompareStatus::Stopped) {
         findStatus_ = L"The search was stopped.";
@@ -592,8 +631,8 @@ void CCompareView::OnFound() {
         findStatus_ = L"No further difference.";
     } else {
         CompareDifference d = *job->found.difference;
-        d.firstOffset += item_->start[0];
-        d.secondOffset += item_->start[1];
+        d.firstOffset += origin_[0];
+        d.secondOffset += origin_[1];
         return ShowDifference(d);
     }
     ShowStatus();
@@ -653,7 +692,7 @@ void CCompareView::OnDone() {
         } else if (job_->result.status == CompareStatus::ReadFailed) {
             const int side = job_->result.failedSide;
             error_ = L"Cannot read \"" + item_->item[side] + L"\" at " +
-                     HexText(item_->start[side] + job_->result.failedOffset) + L".\n" +
+                     HexText(origin_[side] + job_->result.failedOffset) + L".\n" +
                      SystemErrorText(job_->result.error);
         }
     }
@@ -698,7 +737,7 @@ void CCompareView::ShowStatus() {
 uint64_t CCompareView::Corresponding(int side, uint64_t offset) const {
     const int other = 1 - side;
     // The shift after the last difference that ends at or before the offset.
-    int64_t shift = int64_t(item_->start[other]) - int64_t(item_->start[side]);
+    int64_t shift = int64_t(origin_[other]) - int64_t(origin_[side]);
     auto end = [side](const CompareDifference& d) {
         return side == kCompareFirst ? d.firstOffset + d.firstLength : d.secondOffset + d.secondLength;
     };
@@ -738,7 +777,7 @@ std::vector<HexSelection> CCompareView::PageDifferences(int side) const {
     uint16_t pageBytes = 0;
     SendMessageW(Pane(side), HXM_GETPAGEBYTES, 0, reinterpret_cast<LPARAM>(&pageBytes));
     const uint64_t top = tops_[side];
-    const uint64_t start = item_->start[side];
+    const uint64_t start = origin_[side];
     // Only what the comparison covers is coloured.
     const uint64_t from = std::max(top, start), to = std::min(top + pageBytes, start + size_[side]);
     if (from >= to) return ranges;
@@ -754,8 +793,8 @@ std::vector<HexSelection> CCompareView::PageDifferences(int side) const {
         std::vector<uint8_t> mine(count), theirs(count);
         HexDataBlock block{count, HexSourceKind::Memory, 0, from, mine.data()};
         SendMessageW(Pane(side), HXM_READ, 0, reinterpret_cast<LPARAM>(&block));
-        const uint64_t otherFrom = from - start + item_->start[other];
-        const uint64_t otherEnd = item_->start[other] + size_[other];
+        const uint64_t otherFrom = from - start + origin_[other];
+        const uint64_t otherEnd = origin_[other] + size_[other];
         uint64_t otherCount = otherFrom < otherEnd ? std::min(count, otherEnd - otherFrom) : 0;
         if (otherCount) {
             HexDataBlock theirBlock{otherCount, HexSourceKind::Memory, 0, otherFrom, theirs.data()};

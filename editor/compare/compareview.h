@@ -143,7 +143,8 @@ private:
     std::wstring error_;   // what kept the pass from starting or ended it
     bool started_ = false;
     bool finished_ = false;
-    uint64_t size_[2] = {0, 0};  // of each side's range
+    uint64_t size_[2] = {0, 0};    // of each side's range
+    uint64_t origin_[2] = {0, 0};  // where each range starts in its pane (a partition's in its drive)
     uint64_t tops_[2] = {0, 0};  // the panes' tops as last made to agree
     ULONGLONG startTicks_ = 0, endTicks_ = 0;
     std::vector<CompareDifference> rows_;  // absolute offsets

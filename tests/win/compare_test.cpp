@@ -3,6 +3,7 @@
 // Stop, a list cut at its bound, and the tab closed during a pass.
 #include "apprunner.h"
 #include "compareview.h"
+#include "disk.h"
 #include "editorview.h"
 #include "hexctl.h"
 #include "kivdoc.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+
+#include <cstring>
 
 #include <cstdint>
 #include <memory>
@@ -32,7 +35,10 @@ protected:
         // A tab open first, as users have: the views opened after it become active.
         ASSERT_TRUE(app->OpenItem(dir.WriteFile(L"opened.bin")));
     }
-    void TearDown() override { StopApp(app); }
+    void TearDown() override {
+        StopApp(app);
+        SetDiskConfig({});
+    }
 
     // Fills the set-up form and presses "Compare".
     CCompareView* Compare(const std::wstring& first, const std::wstring& second, bool resync = false) {
@@ -289,6 +295,44 @@ TEST_F(CompareViewTest, EqualFilesAndAMissingFile) {
     ASSERT_NE(missing, nullptr);
     EXPECT_TRUE(missing->Finished());
     EXPECT_NE(missing->StatusText().find(L"gone.bin"), std::wstring::npos);
+}
+
+TEST_F(CompareViewTest, AFileAgainstAPartitionOfAnImageDrive) {
+    // Partition 1: sectors 64 to 575 of a 1 MiB image; the rest of the image is 0xEE.
+    std::mt19937 random(5);
+    std::string partition(512 * 512, '\0');
+    for (char& c : partition) c = char(random() & 0xFF);
+    std::string image(1024 * 1024, char(0xEE));
+    std::copy(partition.begin(), partition.end(), image.begin() + 64 * 512);
+    char* slot = &image[446];
+    std::fill(image.begin() + 446, image.begin() + 510, '\0');
+    slot[4] = 0x07;
+    const uint32_t lba = 64, sectors = 512;
+    memcpy(slot + 8, &lba, 4);
+    memcpy(slot + 12, &sectors, 4);
+    image[510] = char(0x55);
+    image[511] = char(0xAA);
+    SetDiskConfig(DiskConfig{{{dir.WriteFile(L"drive.img", image), 512}}, true});
+    // The file: the partition's bytes with a few changed, the first and the last among them.
+    std::string file = partition;
+    for (size_t at : {size_t(0), size_t(511), size_t(512), size_t(100000), file.size() - 1}) file[at] = char(~file[at]);
+
+    CCompareView* view = Compare(dir.WriteFile(L"copy.bin", file), L"\\\\.\\HDD:1 PART:1\\0\\1\\\\\\.\\PhysicalDrive0");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForEnd(view));
+    EXPECT_EQ(view->StatusText().find(L"Cannot"), std::wstring::npos) << testing::PrintToString(view->StatusText());
+    const uint64_t base = 64 * 512;
+    const std::vector<CompareDifference> expected = {
+        {0, 1, base, 1, CompareKind::Changed},
+        {511, 2, base + 511, 2, CompareKind::Changed},
+        {100000, 1, base + 100000, 1, CompareKind::Changed},
+        {file.size() - 1, 1, base + file.size() - 1, 1, CompareKind::Changed},
+    };
+    EXPECT_EQ(view->Differences(), expected);
+    // F6 from the start of the partition's pane goes to the second, in both panes.
+    const auto shown = Go(view, 0, true);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(*shown, expected[1]);
 }
 
 // Every other byte differs: a pass long enough to act during, and more
