@@ -98,6 +98,7 @@ ContentKind ChooseContentKind(const CDocEntry& e) {
     if (StartsWith(n, L"PELK:")) return ContentKind::BugReport;
     if (StartsWith(n, L"SPLITTER:")) return ContentKind::SplitFile;
     if (StartsWith(n, L"UNIFY:")) return ContentKind::UnifyFile;
+    if (StartsWith(n, L"COMPARE:")) return ContentKind::Compare;
     if (StartsWith(n, L"PROPERTIES:")) {
         if (!StartsWithNoCase(e.path, kDevicePrefix)) return ContentKind::FileProp;
         std::wstring_view device = std::wstring_view(e.path).substr(kDevicePrefix.size());
@@ -120,6 +121,7 @@ const wchar_t* ContentKindName(ContentKind kind) {
     case ContentKind::BugReport: return L"CBugReport";
     case ContentKind::SplitFile: return L"CSplitFile";
     case ContentKind::UnifyFile: return L"CUnifyFile";
+    case ContentKind::Compare: return L"CCompareView";
     case ContentKind::None: break;
     }
     return L"";

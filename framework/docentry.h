@@ -46,6 +46,7 @@ enum class ContentKind {
     BugReport,
     SplitFile,
     UnifyFile,
+    Compare,
 };
 ContentKind ChooseContentKind(const CDocEntry& entry);
 const wchar_t* ContentKindName(ContentKind kind);

@@ -201,6 +201,8 @@ LRESULT CHexControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         SetTextColor(dc_, colors_.colors[kClrText]);
         SetBkColor(dc_, colors_.colors[kClrBk]);
         return 0;
+    case HXM_SETDIFFERENCES:
+        return OnSetDifferences(reinterpret_cast<const HexDifferences*>(lp));
     case HXM_SETCHANGEDCOLOR: {
         const COLORREF previous = std::exchange(changedColor_, COLORREF(lp));
         PaintPage();

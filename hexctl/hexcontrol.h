@@ -83,6 +83,7 @@ private:
     void DrawCaret();
     LRESULT OnFontSetter(UINT msg, LPARAM value);
     LRESULT OnSetTop(const uint64_t* offset);
+    LRESULT OnSetDifferences(const HexDifferences* differences);
 
     // ---- typing, replace, clipboard and dump text (hexedit.cpp)
     void OnChar(wchar_t ch);
@@ -146,6 +147,8 @@ private:
     HexPathBlock* clipboard_;
     HexColors colors_{};
     COLORREF changedColor_ = kHexNoColor;
+    std::vector<HexSelection> differences_;  // HXM_SETDIFFERENCES
+    COLORREF differenceColor_ = 0;
     bool modifiedTold_ = false;
     // What the last HXN_CARET told: the selection and the data's state (the
     // source and the edit log's position and length).

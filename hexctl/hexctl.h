@@ -179,6 +179,19 @@ constexpr unsigned HXM_SETMARKS = 5035;
 // starts with kHexNoColor. Repaints.
 constexpr unsigned HXM_SETCHANGEDCOLOR = 5036;
 constexpr uint32_t kHexNoColor = 0xFFFFFFFF;
+// Ranges of bytes that differ from another source (a compare), drawn in their
+// own text colour over the normal background in both areas; changed bytes,
+// marks and the selection draw over them. Meant for the page on show: a host
+// sets the ranges that meet the page after each scroll, so the control
+// holds few. wParam: unused. lParam: HexDifferences*; count 0 clears.
+// Result 0; 87 without the record, or with a count but no ranges; 8 out of
+// memory (the ranges are then cleared). Repaints.
+struct HexDifferences {
+    uint32_t color;       // 0x00BBGGRR
+    uint32_t count;
+    const HexSelection* ranges;  // start and end inclusive, offsets from the first byte
+};
+constexpr unsigned HXM_SETDIFFERENCES = 5037;
 constexpr unsigned HXM_CANUNDO = 6025;  // 1 when an edit can be undone
 // Undoes the last edit, or the whole group of the last HXM_APPLYEDITS, and
 // selects the range of its (first) edit. Result 1 done, 0 nothing to undo, 8

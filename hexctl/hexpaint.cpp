@@ -6,11 +6,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace {
 
-enum ColorSet { kNormal, kActive, kSelected, kChanged };
+enum ColorSet { kNormal, kActive, kSelected, kChanged, kDifferent };
 
 struct AreaColors {
     COLORREF hexText, hexBk, charText, charBk;
@@ -232,7 +233,9 @@ void CHexControl::PaintRange(uint64_t first, uint64_t last, int colorSet) {
     first = std::max(first, top);
     last = std::min(last, pageEnd - 1);
     CPageOrigin origin(dc_, -scrollX_, HeaderHeight());
-    const AreaColors colors = ColorsOf(colors_, changedColor_, colorSet);
+    // Differing bytes are drawn as changed ones, in their own colour.
+    const AreaColors colors = colorSet == kDifferent ? ColorsOf(colors_, differenceColor_, kChanged)
+                                                     : ColorsOf(colors_, changedColor_, colorSet);
     for (uint64_t line = first / b; line <= last / b; ++line) {
         const int k = int(line - layout_.topLine);
         const int i0 = int(std::max(first, line * b) - line * b);
@@ -293,6 +296,8 @@ void CHexControl::PaintPage() {
         const int ch = CharColumn(layout_, 0);
         TextOutA(dc_, ch * cellWidth_, y, text + ch, layout_.lineWidth - ch);
     }
+    for (const HexSelection& range : differences_)
+        PaintRange(std::min(range.start, range.end), std::max(range.start, range.end), kDifferent);
     PaintChanges();
     // Only the first mark that meets the page is drawn in the active colours.
     const uint64_t pageEnd = topOffset_ + uint64_t(layout_.BytesPerPage());
@@ -343,6 +348,20 @@ void CHexControl::DrawCaret() {
     caretPhase_ = !caretPhase_;
     SetTextColor(dc_, oldText);
     SetBkColor(dc_, oldBack);
+}
+
+LRESULT CHexControl::OnSetDifferences(const HexDifferences* differences) {
+    if (!differences || (differences->count && !differences->ranges)) return ERROR_INVALID_PARAMETER;
+    LRESULT result = 0;
+    try {
+        differences_.assign(differences->ranges, differences->ranges + differences->count);
+    } catch (const std::bad_alloc&) {
+        differences_.clear();
+        result = ERROR_NOT_ENOUGH_MEMORY;
+    }
+    differenceColor_ = differences->color;
+    PaintPage();
+    return result;
 }
 
 LRESULT CHexControl::OnSetTop(const uint64_t* offset) {

@@ -19,6 +19,7 @@ const ColorChoice kColorChoices[kColorChoiceCount] = {
     {L"Right Active Text", 17},
     {L"Right Active Backgrawnd", 16},
     {L"Changed Bytes Text", kClrChangedText},
+    {L"Differing Bytes Text", kClrDifferentText},
 };
 
 // The picture (res/draw_images.py, bitmap 188) draws its columns on exactly these rectangles.

@@ -13,9 +13,10 @@ struct ColorChoice {
     int tableIndex;
 };
 
-constexpr int kColorChoiceCount = 15;
+constexpr int kColorChoiceCount = 16;
 // In list order; table entries 2 to 5 and 18 (the insert-mode caret) are not
-// offered; the last, changed bytes' text, has no place in the picture.
+// offered; the last two, changed and differing bytes' text, have no place in
+// the picture.
 extern const ColorChoice kColorChoices[kColorChoiceCount];
 
 // A column of the sample picture in dialog client pixels (right and bottom

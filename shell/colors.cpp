@@ -10,11 +10,13 @@ const wchar_t* const kColorValueNames[kStoredColors] = {
 };
 
 const wchar_t* const kChangedTextValueName = L"clr_chtxt";
+const wchar_t* const kDifferentTextValueName = L"clr_dftxt";
 
 ColorTable ToColorTable(const HexColors& colors) {
     ColorTable table{};
     std::copy(std::begin(colors.colors), std::end(colors.colors), table.begin());
     table[kClrChangedText] = kChangedTextColor;
+    table[kClrDifferentText] = kDifferentTextColor;
     return table;
 }
 

@@ -9,7 +9,8 @@
 
 // The control's table, then the application's own entries.
 constexpr int kClrChangedText = kHexColorCount;  // changed bytes' text
-constexpr int kColorTableSize = kHexColorCount + 1;
+constexpr int kClrDifferentText = kHexColorCount + 1;  // differing bytes' text (the compare view)
+constexpr int kColorTableSize = kHexColorCount + 2;
 using ColorTable = std::array<uint32_t, kColorTableSize>;
 using SystemColors = HexSystemColors;
 
@@ -18,11 +19,13 @@ constexpr int kStoredColors = kClrInsertCaret;
 // The insert-mode caret background the application gives every control.
 constexpr uint32_t kInsertCaretColor = 0x3A8276;
 constexpr uint32_t kChangedTextColor = 0x0000FF;
+constexpr uint32_t kDifferentTextColor = 0xC000C0;
 
 // Registry value names (section "settings") of entries 0..17.
 extern const wchar_t* const kColorValueNames[kStoredColors];
 // The changed bytes' text colour, stored beside them.
 extern const wchar_t* const kChangedTextValueName;
+extern const wchar_t* const kDifferentTextValueName;
 
 ColorTable ToColorTable(const HexColors& colors);
 

@@ -115,10 +115,13 @@ void CColorsDlg::OnUseDefaults() {
 
 void CColorsDlg::OnOK() {
     const CProfile& profile = CFwApp::Get()->Profile();
-    for (int i = 0; i <= kStoredColors; ++i) {
-        const bool changed = i == kStoredColors;  // the last value is the changed bytes' colour
-        const wchar_t* name = changed ? kChangedTextValueName : kColorValueNames[i];
-        if (LONG status = profile.WriteInt(L"settings", name, colors_[size_t(changed ? kClrChangedText : i)])) {
+    // The table's stored entries, then the application's own two.
+    for (int i = 0; i <= kStoredColors + 1; ++i) {
+        const bool own = i >= kStoredColors;
+        const int index = i == kStoredColors ? kClrChangedText : i > kStoredColors ? kClrDifferentText : i;
+        const wchar_t* name = !own ? kColorValueNames[i] : index == kClrChangedText ? kChangedTextValueName
+                                                                                    : kDifferentTextValueName;
+        if (LONG status = profile.WriteInt(L"settings", name, colors_[size_t(index)])) {
             FwMessageBox(hwnd(), SystemErrorText(DWORD(status)));
             break;
         }

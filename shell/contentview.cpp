@@ -3,7 +3,9 @@
 
 #include "analysisview.h"
 #include "bugreport.h"
+#include "compareview.h"
 #include "editorview.h"
+#include "hexctl.h"
 #include "hexviewsettings.h"
 #include "kivapp.h"
 #include "kivdoc.h"
@@ -71,4 +73,41 @@ void RegisterContentViews() {
     });
     RegisterContentView(ContentKind::SplitFile, [](const CDocEntry&) { return std::make_unique<CSplitFile>(); });
     RegisterContentView(ContentKind::UnifyFile, [](const CDocEntry&) { return std::make_unique<CUnifyFile>(); });
+    RegisterContentView(ContentKind::Compare, [](const CDocEntry& entry) -> std::unique_ptr<CContentView> {
+        // The prefix alone is the set-up; a full entry names the pair compared.
+        auto* app = dynamic_cast<CKivApp*>(CFwApp::Get());
+        if (entry.name != kCompareName) {
+            CompareViewColors colors;
+            if (app) {
+                HexColors panes;
+                std::copy_n(app->Colors().begin(), kHexColorCount, panes.colors);
+                colors.panes = panes;
+                colors.different = app->Colors()[kClrDifferentText];
+            }
+            CompareServices services;
+            services.openAt = [app](const std::wstring& pseudoPath, uint64_t offset) {
+                if (!app || !app->OpenItem(pseudoPath) || !app->Frame()) return;
+                if (auto* editor = dynamic_cast<CEditorView*>(app->Frame()->GetActiveView())) {
+                    HexSelection caret{1, 0, offset, offset};
+                    SendMessageW(editor->hex(), HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+                    SetFocus(editor->hex());
+                }
+            };
+            return std::make_unique<CCompareView>(entry, colors, std::move(services));
+        }
+        CompareServices services;
+        services.open = [app](const std::wstring& pseudoPath) {
+            if (app) app->OpenItem(pseudoPath);
+        };
+        services.openItems = [app] {
+            std::vector<std::wstring> items;
+            const CKivDoc* doc = app ? app->Document() : nullptr;
+            for (size_t i = 0; doc && i < doc->EntryCount(); ++i) {
+                const CDocEntry& open = doc->Entry(i);
+                if (ChooseContentKind(open) == ContentKind::FileEditor) items.push_back(open.path);
+            }
+            return items;
+        };
+        return std::make_unique<CCompareSetup>(std::move(services));
+    });
 }

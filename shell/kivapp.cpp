@@ -99,6 +99,7 @@ void CKivApp::LoadColors() {
     colors_ = DefaultColorTable(CurrentSystemColors());
     for (int i = 0; i < kStoredColors; ++i) colors_[i] = Profile().GetInt(L"settings", kColorValueNames[i], colors_[i]);
     colors_[kClrChangedText] = Profile().GetInt(L"settings", kChangedTextValueName, colors_[kClrChangedText]);
+    colors_[kClrDifferentText] = Profile().GetInt(L"settings", kDifferentTextValueName, colors_[kClrDifferentText]);
 }
 
 void CKivApp::ApplyDiskSettings() {

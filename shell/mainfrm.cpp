@@ -122,6 +122,8 @@ CMainFrame::CMainFrame() {
     MapCommand(ID_HELP_BUG_REPORT, [this] { OpenTool(L"\\\\.\\PELK:"); });
     MapCommand(ID_TOOLS_SPLIT, [this] { OpenTool(L"\\\\.\\SPLITTER:"); });
     MapCommand(ID_TOOLS_UNIFY, [this] { OpenTool(L"\\\\.\\UNIFY:"); });
+    // The set-up's entry has a path of its own: it is never completed from the current tab.
+    MapCommand(ID_TOOLS_COMPARE, [this] { OpenTool(L"\\\\.\\COMPARE:\\-1\\-1\\?"); });
     MapCommand(ID_TOOLS_PROPERTIES, [this] { OpenTool(L"\\\\.\\PROPERTIES:"); });
     MapCommand(ID_TOOLS_ANALYSIS, [this] { OpenTool(L"\\\\.\\ANALYSIS:"); });
     MapCommand(ID_HELP_TOPICS, [this] { ShowHelp(); });

@@ -17,7 +17,10 @@ TEST(ColorChoice, NamesAndTableIndices) {
     EXPECT_EQ(kColorChoices[14].tableIndex, kClrChangedText);
     std::set<int> offered;
     for (const ColorChoice& c : kColorChoices) offered.insert(c.tableIndex);
-    EXPECT_EQ(offered, (std::set<int>{0, 1, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, kClrChangedText}));
+    EXPECT_STREQ(kColorChoices[15].name, L"Differing Bytes Text");
+    EXPECT_EQ(kColorChoices[15].tableIndex, kClrDifferentText);
+    EXPECT_EQ(offered,
+              (std::set<int>{0, 1, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, kClrChangedText, kClrDifferentText}));
 }
 
 TEST(ColorChoice, ClicksOnTheSamplePickNames) {
@@ -46,7 +49,10 @@ TEST(ColorChoice, CustomColoursAreSixteenPaddedEntries) {
         int index;
         int fromTable;
     };
-    for (Case c : {Case{0, 16}, Case{1, 16}, Case{3, 16}, Case{10, 10}, Case{16, 4}, Case{18, 2}, Case{19, 1}, Case{20, 0}, Case{-1, 0}}) {
+    // Up to sixteen entries from the index, as many as the table still has.
+    constexpr int n = kColorTableSize;
+    for (Case c : {Case{0, 16}, Case{1, 16}, Case{3, 16}, Case{n - 16, 16}, Case{n - 10, 10}, Case{n - 2, 2},
+                   Case{n - 1, 1}, Case{n, 0}, Case{-1, 0}}) {
         auto custom = CustomColorsFrom(table, c.index);
         for (int i = 0; i < kCustomColorCount; ++i) {
             const uint32_t expected = i < c.fromTable ? table[size_t(c.index + i)] : kCustomColorPadding;
@@ -70,4 +76,6 @@ TEST(ColorChoice, UseDefaultsDifferFromStartUpDefaults) {
     EXPECT_EQ(use[8], 0x4A1907u);  // the darkened highlight
     EXPECT_EQ(use[kClrChangedText], 0x0000FFu);  // red in both
     EXPECT_EQ(start[kClrChangedText], 0x0000FFu);
+    EXPECT_EQ(use[kClrDifferentText], 0xC000C0u);  // purple in both
+    EXPECT_EQ(start[kClrDifferentText], 0xC000C0u);
 }

@@ -380,7 +380,7 @@ TEST_F(DialogsTest, TheChangedBytesColourIsRedUntilChangedAndStoredBesideTheOthe
     std::vector<Step> steps = {
         {L"Customize Colors",
          [&](HWND dlg) {
-             SendDlgItemMessageW(dlg, IDC_COLORS_LIST, CB_SETCURSEL, kColorChoiceCount - 1, 0);
+             SendDlgItemMessageW(dlg, IDC_COLORS_LIST, CB_SETCURSEL, 14, 0);
              SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDC_COLORS_LIST, CBN_SELCHANGE),
                           LPARAM(GetDlgItem(dlg, IDC_COLORS_LIST)));
              name = SelectedName(dlg);

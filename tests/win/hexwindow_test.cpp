@@ -501,6 +501,53 @@ TEST_F(HexWindowTest, ChangedBytesTakeTheirOwnTextColourUntilUndoneAndTheHostHea
     EXPECT_EQ(reds(1), 0);
 }
 
+TEST_F(HexWindowTest, DifferingRangesTakeTheirColourUnderTheSelectionAndChangedBytes) {
+    OpenFile(1000);
+    HexColors colors{};
+    for (uint32_t& c : colors.colors) c = 0xFFFFFF;
+    colors.colors[kClrText] = colors.colors[kClrRightText] = colors.colors[kClrLeftText] = 0x000000;
+    ASSERT_EQ(Send(HXM_SETCOLORS, 0, &colors), 0);
+    Send(HXM_SETCHANGEDCOLOR, 0, reinterpret_cast<const void*>(LPARAM(0x0000FF)));
+    constexpr COLORREF kPurple = 0xC000C0;
+    // Pixels of a colour in one byte's hex pair (the character area is drawn
+    // by the same range painter).
+    auto pixels = [&](uint64_t offset, COLORREF colour) {
+        RedrawWindow(hex, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        const int hexColumn = 4 + 2 + 3 * int(offset);
+        HDC dc = GetDC(hex);
+        int n = 0;
+        for (int y = 0; y < ch; ++y)
+            for (int x = hexColumn * cw; x < (hexColumn + 2) * cw; ++x) n += GetPixel(dc, x, y) == colour;
+        ReleaseDC(hex, dc);
+        return n;
+    };
+    const HexSelection away{1, 0, 500, 500};
+    Send(HXM_SETSEL, 1, &away);
+    const HexSelection ranges[] = {{3, 0, 1, 2}, {3, 0, 5, 5}};
+    HexDifferences differences{kPurple, 2, ranges};
+    ASSERT_EQ(Send(HXM_SETDIFFERENCES, 0, &differences), 0);
+    for (uint64_t offset : {1, 2, 5}) EXPECT_GT(pixels(offset, kPurple), 0) << offset;
+    for (uint64_t offset : {0, 3, 4, 6}) EXPECT_EQ(pixels(offset, kPurple), 0) << offset;
+    // A changed byte shows as changed; the selection draws over both.
+    uint8_t typed = 'W';
+    HexDataBlock block{1, HexSourceKind::Memory, 0, 2, &typed};
+    ASSERT_EQ(Send(HXM_WRITE, 0, &block), 0);
+    Send(HXM_SETSEL, 1, &away);
+    EXPECT_EQ(pixels(2, kPurple), 0);
+    EXPECT_GT(pixels(2, 0x0000FF), 0);
+    const HexSelection onFive{3, 0, 5, 5};
+    Send(HXM_SETSEL, 1, &onFive);
+    EXPECT_EQ(pixels(5, kPurple), 0);
+    // Cleared by a count of 0; refused without ranges.
+    Send(HXM_SETSEL, 1, &away);
+    differences.count = 0;
+    ASSERT_EQ(Send(HXM_SETDIFFERENCES, 0, &differences), 0);
+    EXPECT_EQ(pixels(1, kPurple), 0);
+    const HexDifferences none{kPurple, 3, nullptr};
+    EXPECT_EQ(Send(HXM_SETDIFFERENCES, 0, &none), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(Send(HXM_SETDIFFERENCES, 0, nullptr), ERROR_INVALID_PARAMETER);
+}
+
 // The client area's pixels as the screen shows them.
 std::vector<uint32_t> ClientPixels(HWND hwnd);
 

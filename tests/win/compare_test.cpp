@@ -1,0 +1,427 @@
+// The compare view inside the real application: two files set up through
+// Tools > Compare..., the list against the byte-by-byte differences,
+// Stop, a list cut at its bound, and the tab closed during a pass.
+#include "apprunner.h"
+#include "compareview.h"
+#include "disk.h"
+#include "editorview.h"
+#include "hexctl.h"
+#include "kivdoc.h"
+#include "mainfrm.h"
+#include "resource.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <cstring>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CompareViewTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { CKivApp::startupTip = false; }
+
+    void SetUp() override {
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Tovin\\Kiv");
+        ASSERT_TRUE(StartApp(app, L""));
+        // A tab open first, as users have: the views opened after it become active.
+        ASSERT_TRUE(app->OpenItem(dir.WriteFile(L"opened.bin")));
+    }
+    void TearDown() override {
+        StopApp(app);
+        SetDiskConfig({});
+    }
+
+    // Fills the set-up form and presses "Compare".
+    CCompareView* Compare(const std::wstring& first, const std::wstring& second, bool resync = false) {
+        SendMessageW(app->Frame()->hwnd(), WM_COMMAND, ID_TOOLS_COMPARE, 0);
+        auto* setup = dynamic_cast<CCompareSetup*>(app->Frame()->GetActiveView());
+        if (!setup) return nullptr;
+        SetWindowTextW(setup->Control(CCompareSetup::kFirstBox), first.c_str());
+        SetWindowTextW(setup->Control(CCompareSetup::kSecondBox), second.c_str());
+        CheckRadioButton(setup->hwnd(), CCompareSetup::kSameButton, CCompareSetup::kResyncButton,
+                         resync ? CCompareSetup::kResyncButton : CCompareSetup::kSameButton);
+        HWND button = setup->Control(CCompareSetup::kCompareButton);
+        SendMessageW(setup->hwnd(), WM_COMMAND, MAKEWPARAM(CCompareSetup::kCompareButton, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
+        return dynamic_cast<CCompareView*>(app->Frame()->GetActiveView());
+    }
+
+    // Pumps messages until the pass has ended (bounded, so a hang fails the test).
+    static bool WaitForEnd(CCompareView* view) {
+        for (int i = 0; i < 6000 && !view->Finished(); ++i) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            PumpMessages();
+        }
+        return view->Finished();
+    }
+    static bool WaitForDifferences(CCompareView* view) {
+        for (int i = 0; i < 3000 && view->Count() == 0 && !view->Finished(); ++i) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            PumpMessages();
+        }
+        return view->Count() > 0;
+    }
+
+    // Puts the caret of the first pane at offset and presses F6 (Shift+F6)
+    // there; answers the difference gone to, once any search has ended.
+    // Without a caret, from where the last F6 left it.
+    static std::optional<CompareDifference> Go(CCompareView* view, std::optional<uint64_t> caret, bool next) {
+        if (caret) {
+            HexSelection selection{1, 0, *caret, *caret};
+            SendMessageW(view->Pane(kCompareFirst), HXM_SETSEL, 1, reinterpret_cast<LPARAM>(&selection));
+        }
+        SetFocus(view->Pane(kCompareFirst));
+        if (!next) SetShift(true);
+        SendMessageW(view->Pane(kCompareFirst), WM_KEYDOWN, VK_F6, 0);
+        if (!next) SetShift(false);
+        for (int i = 0; i < 3000 && view->Searching(); ++i) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            PumpMessages();
+        }
+        HexSelection first{}, second{};
+        SendMessageW(view->Pane(kCompareFirst), HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&first));
+        SendMessageW(view->Pane(kCompareSecond), HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&second));
+        // The carets on the difference (cut to the last byte for a tail the first lacks).
+        if (!view->Shown() || first.start != std::min(view->Shown()->firstOffset, Size(view, kCompareFirst) - 1) ||
+            second.start != view->Shown()->secondOffset)
+            return std::nullopt;
+        return view->Shown();
+    }
+    static uint64_t Size(CCompareView* view, int side) {
+        uint64_t size = 0;
+        SendMessageW(view->Pane(side), HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
+        return size;
+    }
+    static void SetShift(bool down) {
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = down ? 0x80 : 0;
+        SetKeyboardState(keys);
+    }
+
+    static std::wstring Cell(HWND list, int row, int column) {
+        wchar_t text[64] = {};
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = 64;
+        SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+        return text;
+    }
+
+    std::unique_ptr<CKivApp> app;
+    TempDir dir;
+};
+
+// What `cmp -l` lists: each differing byte of the common length; and the
+// longer file's tail, which cmp reports as EOF on the shorter.
+struct Expected {
+    std::vector<uint64_t> bytes;
+    uint64_t tail = 0;  // bytes the second has beyond the first
+};
+
+Expected ByteDifferences(const std::string& a, const std::string& b) {
+    Expected e;
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i)
+        if (a[i] != b[i]) e.bytes.push_back(i);
+    e.tail = b.size() - common;
+    return e;
+}
+
+TEST_F(CompareViewTest, TwoFilesListEveryDifferingByteAndTheTail) {
+    // 1 MiB and a bit: several read blocks, differences on their borders, at
+    // the first byte, the last common byte, runs and single bytes.
+    std::mt19937 random(7);
+    std::string a(size_t(1) << 20, '\0');
+    for (char& c : a) c = char(random() & 0xFF);
+    std::string b = a + std::string(300, 'T');
+    for (size_t at : {size_t(0), size_t(1), size_t(3), (size_t(256) << 10) - 1, size_t(256) << 10,
+                      (size_t(512) << 10) + 5, a.size() - 1})
+        b[at] = char(~b[at]);
+    for (int i = 0; i < 150; ++i) {
+        const size_t at = random() % (a.size() - 40), run = 1 + random() % 33;
+        for (size_t k = 0; k < run; ++k) b[at + k] = char(b[at + k] ^ 0x5A);
+    }
+    const std::wstring first = dir.WriteFile(L"a.bin", a), second = dir.WriteFile(L"b.bin", b);
+    CCompareView* view = Compare(first, second);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(app->Document()->GetEntryName(), L"COMPARE: a.bin | b.bin");
+    ASSERT_TRUE(WaitForEnd(view));
+
+    // Read back from the list view itself, as the user sees it.
+    const Expected expected = ByteDifferences(a, b);
+    HWND list = view->List();
+    const int rows = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    ASSERT_EQ(size_t(rows), view->Differences().size());
+    EXPECT_EQ(view->Count(), uint64_t(rows));
+    std::vector<uint64_t> listed;
+    uint64_t tail = 0;
+    for (int row = 0; row < rows; ++row) {
+        const uint64_t offset = std::stoull(Cell(list, row, 0), nullptr, 16);
+        const uint64_t length = std::stoull(Cell(list, row, 2), nullptr, 16);
+        const std::wstring kind = Cell(list, row, 3);
+        EXPECT_EQ(std::stoull(Cell(list, row, 1), nullptr, 16), offset) << row;
+        if (kind == L"only in the second") {
+            EXPECT_EQ(offset, a.size());
+            tail += length;
+            continue;
+        }
+        EXPECT_EQ(kind, L"changed") << row;
+        for (uint64_t k = 0; k < length; ++k) listed.push_back(offset + k);
+    }
+    EXPECT_EQ(listed, expected.bytes);
+    EXPECT_EQ(tail, expected.tail);
+    EXPECT_NE(view->StatusText().find(std::to_wstring(rows) + L" differences"), std::wstring::npos)
+        << testing::PrintToString(view->StatusText());
+    EXPECT_NE(view->StatusText().find(L"done"), std::wstring::npos);
+
+    // F6 from the first byte walks every difference after it, Shift+F6
+    // from beyond the end every one back to the first.
+    const std::vector<CompareDifference> all = view->Differences();
+    std::vector<CompareDifference> walked;
+    for (std::optional<uint64_t> caret = 0; walked.size() <= all.size(); caret.reset()) {
+        const auto shown = Go(view, caret, true);
+        if (!shown || (!walked.empty() && *shown == walked.back())) break;
+        walked.push_back(*shown);
+    }
+    EXPECT_EQ(walked, std::vector<CompareDifference>(all.begin() + 1, all.end()));
+    EXPECT_NE(view->StatusText().find(L"No difference after the caret."), std::wstring::npos);
+    // Back from the tail to the first.
+    walked.clear();
+    while (walked.size() <= all.size()) {
+        const auto shown = Go(view, std::nullopt, false);
+        if (!shown || (!walked.empty() && *shown == walked.back())) break;
+        walked.push_back(*shown);
+    }
+    EXPECT_EQ(walked, std::vector<CompareDifference>(all.rbegin() + 1, all.rend()));
+    EXPECT_NE(view->StatusText().find(L"No difference before the caret."), std::wstring::npos);
+}
+
+// The byte-by-byte differences in runs, as the copied list writes them.
+std::wstring ExpectedText(const Expected& e, uint64_t commonSize) {
+    std::wstring text;
+    wchar_t line[96];
+    for (size_t i = 0; i < e.bytes.size();) {
+        size_t j = i + 1;
+        while (j < e.bytes.size() && e.bytes[j] == e.bytes[j - 1] + 1) ++j;
+        swprintf(line, 96, L"%llX %llX %llX changed\r\n", (unsigned long long)e.bytes[i], (unsigned long long)e.bytes[i],
+                 (unsigned long long)(j - i));
+        text += line;
+        i = j;
+    }
+    if (e.tail) {
+        swprintf(line, 96, L"%llX %llX %llX only in the second\r\n", (unsigned long long)commonSize,
+                 (unsigned long long)commonSize, (unsigned long long)e.tail);
+        text += line;
+    }
+    return text;
+}
+
+std::wstring ClipboardText(HWND owner) {
+    std::wstring text;
+    if (!OpenClipboard(owner)) return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = chars;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+TEST_F(CompareViewTest, TheListCopiedSavedAndOpenedInTheEditor) {
+    std::mt19937 random(11);
+    std::string a(300000, '\0');
+    for (char& c : a) c = char(random() & 0xFF);
+    std::string b = a.substr(0, a.size() - 77);
+    for (int i = 0; i < 40; ++i) {
+        const size_t at = random() % (b.size() - 10), run = 1 + random() % 9;
+        for (size_t k = 0; k < run; ++k) b[at + k] = char(b[at + k] + 1);
+    }
+    b.back() = char(b.back() + 1);
+    CCompareView* view = Compare(dir.WriteFile(L"long.bin", a), dir.WriteFile(L"short.bin", b));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForEnd(view));
+    // The first is the longer here: its tail is "only in the first".
+    Expected expected = ByteDifferences(b, a);
+    std::wstring text = ExpectedText(expected, b.size());
+    const size_t tail = text.rfind(L"only in the second");
+    ASSERT_NE(tail, std::wstring::npos);
+    text.replace(tail, 18, L"only in the first");
+
+    SendMessageW(view->hwnd(), WM_COMMAND, MAKEWPARAM(CCompareView::kCopyList, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(view->Control(CCompareView::kCopyList)));
+    EXPECT_EQ(ClipboardText(view->hwnd()), text);
+
+    const std::wstring report = dir.path() + L"\\report.txt";
+    ASSERT_EQ(view->SaveReport(report), 0u);
+    EXPECT_EQ(ReadFileOrMissing(report), Narrow(text));
+    EXPECT_NE(view->SaveReport(dir.path() + L"\\no such folder\\report.txt"), 0u);
+
+    // "Open in Editor" at the third row: the first file's editor, caret on it.
+    ListView_SetItemState(view->List(), 2, LVIS_SELECTED, LVIS_SELECTED);
+    const CompareDifference third = view->Differences()[2];
+    SendMessageW(view->hwnd(), WM_COMMAND, MAKEWPARAM(CCompareView::kOpenEditor, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(view->Control(CCompareView::kOpenEditor)));
+    EXPECT_EQ(app->Document()->GetEntryName(), L"FILE: long.bin");
+    auto* editor = dynamic_cast<CEditorView*>(app->Frame()->GetActiveView());
+    ASSERT_NE(editor, nullptr);
+    HexSelection caret{};
+    SendMessageW(editor->hex(), HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+    EXPECT_EQ(caret.start, third.firstOffset);
+}
+
+TEST_F(CompareViewTest, EqualFilesAndAMissingFile) {
+    const std::string same(70000, 'x');
+    CCompareView* view = Compare(dir.WriteFile(L"s1.bin", same), dir.WriteFile(L"s2.bin", same));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForEnd(view));
+    EXPECT_EQ(view->Count(), 0u);
+    EXPECT_EQ(SendMessageW(view->List(), LVM_GETITEMCOUNT, 0, 0), 0);
+    EXPECT_EQ(view->StatusText().rfind(L"0 differences", 0), 0u);
+
+    CCompareView* missing = Compare(dir.WriteFile(L"s3.bin", same), dir.path() + L"\\gone.bin");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_TRUE(missing->Finished());
+    EXPECT_NE(missing->StatusText().find(L"gone.bin"), std::wstring::npos);
+}
+
+TEST_F(CompareViewTest, AFileAgainstAPartitionOfAnImageDrive) {
+    // Partition 1: sectors 64 to 575 of a 1 MiB image; the rest of the image is 0xEE.
+    std::mt19937 random(5);
+    std::string partition(512 * 512, '\0');
+    for (char& c : partition) c = char(random() & 0xFF);
+    std::string image(1024 * 1024, char(0xEE));
+    std::copy(partition.begin(), partition.end(), image.begin() + 64 * 512);
+    char* slot = &image[446];
+    std::fill(image.begin() + 446, image.begin() + 510, '\0');
+    slot[4] = 0x07;
+    const uint32_t lba = 64, sectors = 512;
+    memcpy(slot + 8, &lba, 4);
+    memcpy(slot + 12, &sectors, 4);
+    image[510] = char(0x55);
+    image[511] = char(0xAA);
+    SetDiskConfig(DiskConfig{{{dir.WriteFile(L"drive.img", image), 512}}, true});
+    // The file: the partition's bytes with a few changed, the first and the last among them.
+    std::string file = partition;
+    for (size_t at : {size_t(0), size_t(511), size_t(512), size_t(100000), file.size() - 1}) file[at] = char(~file[at]);
+
+    CCompareView* view = Compare(dir.WriteFile(L"copy.bin", file), L"\\\\.\\HDD:1 PART:1\\0\\1\\\\\\.\\PhysicalDrive0");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForEnd(view));
+    EXPECT_EQ(view->StatusText().find(L"Cannot"), std::wstring::npos) << testing::PrintToString(view->StatusText());
+    const uint64_t base = 64 * 512;
+    const std::vector<CompareDifference> expected = {
+        {0, 1, base, 1, CompareKind::Changed},
+        {511, 2, base + 511, 2, CompareKind::Changed},
+        {100000, 1, base + 100000, 1, CompareKind::Changed},
+        {file.size() - 1, 1, base + file.size() - 1, 1, CompareKind::Changed},
+    };
+    EXPECT_EQ(view->Differences(), expected);
+    // F6 from the start of the partition's pane goes to the second, in both panes.
+    const auto shown = Go(view, 0, true);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(*shown, expected[1]);
+}
+
+// Every other byte differs: a pass long enough to act during, and more
+// differences than the list keeps.
+class CompareViewLongPass : public CompareViewTest {
+protected:
+    void SetUp() override {
+        CompareViewTest::SetUp();
+        std::string zeros(size_t(24) << 20, '\0'), alternate = zeros;
+        for (size_t i = 1; i < alternate.size(); i += 2) alternate[i] = 1;
+        first = dir.WriteFile(L"zeros.bin", zeros);
+        second = dir.WriteFile(L"alternate.bin", alternate);
+    }
+    std::wstring first, second;
+};
+
+TEST_F(CompareViewLongPass, StopEndsThePassAndKeepsWhatWasFound) {
+    CCompareView* view = Compare(first, second);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForDifferences(view));
+    HWND stop = view->Control(CCompareView::kStop);
+    SendMessageW(view->hwnd(), WM_COMMAND, MAKEWPARAM(CCompareView::kStop, BN_CLICKED), reinterpret_cast<LPARAM>(stop));
+    ASSERT_TRUE(WaitForEnd(view));
+    EXPECT_EQ(view->Job()->result.status, CompareStatus::Stopped);
+    EXPECT_LT(view->Count(), uint64_t(12) << 20);
+    EXPECT_NE(view->StatusText().find(L"stopped"), std::wstring::npos);
+    EXPECT_FALSE(IsWindowEnabled(stop));
+    // What was found is listed, each a single byte at an odd offset.
+    ASSERT_FALSE(view->Differences().empty());
+    for (const CompareDifference& d : view->Differences()) {
+        ASSERT_EQ(d.firstOffset % 2, 1u);
+        ASSERT_EQ(d.firstLength, 1u);
+    }
+}
+
+TEST_F(CompareViewLongPass, PastItsBoundTheListIsCutAndTheCountGoesOn) {
+    CCompareView* view = Compare(first, second);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForEnd(view));
+    EXPECT_EQ(view->Count(), uint64_t(12) << 20);
+    EXPECT_EQ(view->Differences().size(), kCompareListRows);
+    EXPECT_EQ(SendMessageW(view->List(), LVM_GETITEMCOUNT, 0, 0), LRESULT(kCompareListRows));
+    EXPECT_EQ(view->Differences().back().firstOffset, 2 * kCompareListRows - 1);
+    EXPECT_NE(view->StatusText().find(L"12,582,912 differences (the list is cut at 100,000)"), std::wstring::npos)
+        << testing::PrintToString(view->StatusText());
+
+    // F6 and Shift+F6 beyond the rows kept: searched for, found at their place.
+    const uint64_t size = uint64_t(24) << 20;
+    struct Case {
+        uint64_t caret;
+        bool next;
+        uint64_t expected;
+    } cases[] = {
+        {2 * kCompareListRows - 1, true, 2 * kCompareListRows + 1},   // from the last row kept
+        {2 * kCompareListRows + 1, false, 2 * kCompareListRows - 1},  // back into the list
+        {size - 10, true, size - 9},
+        {size - 10, false, size - 11},
+        {size - 3, true, size - 1},  // the very last byte
+        {5, false, 3},
+    };
+    for (const Case& c : cases) {
+        const auto shown = Go(view, c.caret, c.next);
+        ASSERT_TRUE(shown) << c.caret;
+        EXPECT_EQ(shown->firstOffset, c.expected) << c.caret;
+        EXPECT_EQ(shown->secondOffset, c.expected) << c.caret;
+    }
+    HexSelection last{1, 0, size - 1, size - 1};
+    SendMessageW(view->Pane(kCompareFirst), HXM_SETSEL, 1, reinterpret_cast<LPARAM>(&last));
+    SendMessageW(view->hwnd(), WM_COMMAND, MAKEWPARAM(CCompareView::kNext, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(view->Control(CCompareView::kNext)));
+    for (int i = 0; i < 3000 && view->Searching(); ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        PumpMessages();
+    }
+    EXPECT_NE(view->StatusText().find(L"No further difference."), std::wstring::npos)
+        << testing::PrintToString(view->StatusText());
+}
+
+TEST_F(CompareViewLongPass, ClosingTheTabDuringAPassEndsTheWorker) {
+    CCompareView* view = Compare(first, second);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForDifferences(view));
+    ASSERT_TRUE(view->Running());
+    const std::weak_ptr<const CompareJob> job = view->SharedJob();
+    SendMessageW(app->Frame()->hwnd(), WM_COMMAND, ID_FILE_CLOSE, 0);
+    PumpMessages();
+    // The view is gone and the worker has let go of the pass: it has ended.
+    EXPECT_EQ(dynamic_cast<CCompareView*>(app->Frame()->GetActiveView()), nullptr);
+    EXPECT_TRUE(job.expired());
+}
+
+}  // namespace
