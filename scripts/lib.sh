@@ -18,13 +18,14 @@ build_windows() {
 }
 
 # with_display CMD...: runs CMD with DISPLAY set (a private Xvfb when there is
-# no display) and one wineserver kept alive for the whole run.
+# no display; KIV_XVFB_SCREEN sets its size, 1280x1024 unless told) and one
+# wineserver kept alive for the whole run.
 with_display() {
   local xvfb_pid="" status=0
   if [ -z "${DISPLAY:-}" ] || [ -n "${KIV_FORCE_XVFB:-}" ]; then
     local n=90
     while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "${KIV_XVFB_SCREEN:-1280x1024}x24" -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
     export DISPLAY=":$n"
     for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
