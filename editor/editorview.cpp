@@ -5,6 +5,7 @@
 
 #include "app.h"
 #include "commands.h"
+#include "dpi.h"
 #include "editors.h"
 #include "fwids.h"
 #include "saving.h"
@@ -144,14 +145,17 @@ void CEditorView::Relayout() {
 }
 
 void CEditorView::OnSize(int w, int h) {
+    const CDpiScale s(hwnd());
     const int side = inspector_.Width(w);
-    const int above = panel_ ? h - 53 : h;  // the information panel's groups below
+    const int above = panel_ ? h - s(53) : h;  // the information panel's groups below
     inspector_.Place(w - side, 0, side, above);
+    // The control's border is pushed out of sight.
+    const int edge = GetSystemMetrics(SM_CXEDGE);
     if (!panel_) {
-        MoveWindow(hex_, -2, -2, w - side + 3, h + 3, TRUE);
+        MoveWindow(hex_, -edge, -edge, w - side + edge + 1, h + edge + 1, TRUE);
         return;
     }
-    MoveWindow(hex_, -2, -2, w - side + 3, h - 48, TRUE);
+    MoveWindow(hex_, -edge, -edge, w - side + edge + 1, h - s(48), TRUE);
     panel_->Layout(w, h, variant_ == EditorVariant::Drive);
     RefreshPage();
 }
@@ -319,6 +323,11 @@ LRESULT CEditorView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
             const uint32_t dword = uint32_t(word) | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
             panel_->OnHover(*reinterpret_cast<const uint64_t*>(lp), word, dword);
         }
+        return 0;
+    case WM_DPICHANGED_AFTERPARENT:
+        if (panel_) panel_->ApplyDpi();
+        inspector_.ApplyDpi();
+        Relayout();
         return 0;
     case WM_DESTROY:
         if (hex_) {

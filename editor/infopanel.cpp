@@ -1,6 +1,7 @@
 // The editor's information panel: its controls, their places and the values.
 #include "infopanel.h"
 
+#include "dpi.h"
 #include "system.h"
 
 namespace {
@@ -16,7 +17,6 @@ HWND MakeChild(HWND parent, const wchar_t* className, const wchar_t* text, DWORD
 CInfoPanel::~CInfoPanel() = default;
 
 bool CInfoPanel::Create(HWND parent) {
-    font_.Reset(CreateFontW(14, 0, 0, 0, 0, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, L"Courier New"));
     const wchar_t* const groups[] = {L"page", L"selection", L"mouse", L"interpretation"};
     const wchar_t* const labels[] = {L"offset:", L"sector:", L"length:", L"start :", L"end   :",
                                      L"length:", L"start:",  L"word :",  L"dword:"};
@@ -35,28 +35,46 @@ bool CInfoPanel::Create(HWND parent) {
     for (const auto* set : {&labels_, &values_})
         for (HWND child : *set)
             if (!child) return false;
+    ApplyDpi();
+    return true;
+}
+
+void CInfoPanel::ApplyDpi() {
+    // The boxes hold seven characters of 7 pixels at 96 DPI; a scaled font's
+    // characters round wider, so the height steps down until they fit.
+    const int dpi = WindowDpi(groups_[0]);
+    for (int height = ScaleToDpi(14, dpi);; --height) {
+        font_ = CreateScaledFont(height, FW_DONTCARE, L"Courier New", kBaseDpi);
+        if (height <= 14 || !font_) break;
+        CWindowDC dc(groups_[0]);
+        CSelectObject chosen(dc.Get(), font_.Get());
+        SIZE seven{};
+        if (!GetTextExtentPoint32W(dc.Get(), L"offset:", 7, &seven) || seven.cx <= ScaleToDpi(49, dpi)) break;
+    }
     for (const auto* set : {&groups_, &radios_})
         for (HWND child : *set) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
     for (const auto* set : {&labels_, &values_})
         for (HWND child : *set) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
-    return true;
 }
 
+int CInfoPanel::Height(HWND parent) { return ScaleToDpi(48, WindowDpi(parent)); }
+
 void CInfoPanel::Layout(int w, int h, bool driveEditor) {
+    const CDpiScale s(groups_[0]);
     const int q = w / 4;
-    const int groupX = driveEditor ? 3 : 1;
-    for (int k = 0; k < 4; ++k) MoveWindow(groups_[k], groupX + k * q, h - 53, q - 3, 52, TRUE);
-    const int rows[] = {h - 40, h - 29, h - 18};
-    const int valueX[] = {58, q + 58, 2 * q + 52};
+    const int groupX = s(driveEditor ? 3 : 1);
+    for (int k = 0; k < 4; ++k) MoveWindow(groups_[k], groupX + k * q, h - s(53), q - s(3), s(52), TRUE);
+    const int rows[] = {h - s(40), h - s(29), h - s(18)};
+    const int valueX[] = {s(58), q + s(58), 2 * q + s(52)};
     for (int k = 0; k < 3; ++k)
         for (int row = 0; row < 3; ++row) {
-            MoveWindow(labels_[k * 3 + row], 9 + k * q, rows[row], 49, 12, TRUE);
-            MoveWindow(values_[k * 3 + row], valueX[k], rows[row], q - 61, 12, TRUE);
+            MoveWindow(labels_[k * 3 + row], s(9) + k * q, rows[row], s(49), s(12), TRUE);
+            MoveWindow(values_[k * 3 + row], valueX[k], rows[row], q - s(61), s(12), TRUE);
         }
-    MoveWindow(radios_[0], 3 * q + 15, h - 36, 49, 12, TRUE);
-    MoveWindow(radios_[1], 3 * q + 15, h - 20, 49, 12, TRUE);
-    MoveWindow(radios_[2], 3 * q + 64, h - 36, 49, 12, TRUE);
-    MoveWindow(radios_[3], 3 * q + 64, h - 20, 49, 12, TRUE);
+    MoveWindow(radios_[0], 3 * q + s(15), h - s(36), s(49), s(12), TRUE);
+    MoveWindow(radios_[1], 3 * q + s(15), h - s(20), s(49), s(12), TRUE);
+    MoveWindow(radios_[2], 3 * q + s(64), h - s(36), s(49), s(12), TRUE);
+    MoveWindow(radios_[3], 3 * q + s(64), h - s(20), s(49), s(12), TRUE);
 }
 
 void CInfoPanel::SetText(Value value, const std::wstring& text) const { SetWindowTextW(values_[value], text.c_str()); }

@@ -26,8 +26,12 @@ public:
     // Creates the controls as children of `parent`; false when one cannot be made.
     [[nodiscard]] bool Create(HWND parent);
     // Places the controls for a client of w x h; the drive editor's groups
-    // start 2 pixels further right.
+    // start 2 pixels (at 96 DPI) further right.
     void Layout(int w, int h, bool driveEditor);
+    // The font for the window's DPI, given to every control (then Layout).
+    void ApplyDpi();
+    // The strip the panel takes at the bottom of `parent`.
+    static int Height(HWND parent);
 
     // "sector:" text for a top offset (the file editor shows "n\a").
     std::function<std::wstring(uint64_t top, PanelRadix radix)> sectorText;

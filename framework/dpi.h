@@ -3,11 +3,10 @@
 // framework uses the same rule.
 #pragma once
 
+#include "dpiscale.h"
 #include "handles.h"
 
 #include <windows.h>
-
-constexpr int kBaseDpi = 96;
 
 // Sent by the frame to every window below it after its DPI changed (the
 // system sends it too under per-monitor awareness; handlers are idempotent).
@@ -17,12 +16,6 @@ constexpr int kBaseDpi = 96;
 #ifndef WM_DPICHANGED_AFTERPARENT
 #define WM_DPICHANGED_AFTERPARENT 0x02E3
 #endif
-
-// A 96-DPI length at `dpi`, rounded as the system rounds (MulDiv, halves away
-// from zero).
-inline int ScaleToDpi(int length96, int dpi) { return MulDiv(length96, dpi, kBaseDpi); }
-// A length at `dpi` back at 96 DPI.
-inline int UnscaleFromDpi(int length, int dpi) { return MulDiv(length, kBaseDpi, dpi); }
 
 namespace dpi_detail {
 inline const wchar_t* const kProperty = L"Kiv.Dpi";

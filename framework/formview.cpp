@@ -1,7 +1,10 @@
 // The form-view base: building, placing and painting a form from its tables.
 #include "formview.h"
 
+#include "dpi.h"
 #include "fwids.h"
+
+#include <algorithm>
 
 #include <cwchar>
 
@@ -9,10 +12,27 @@ CFormView::CFormView(ContentKind kind, std::span<const FormControl> controls, st
                      FormFont font, CDocEntry entry)
     : CContentView(kind, std::move(entry)), table_(controls), labels_(labels), fontSpec_(font) {}
 
+namespace {
+
+// A table's box (written for 96 DPI) in the client area's pixels: the rule
+// sees the client's size at 96 DPI, and each edge is scaled on its own, kept
+// inside the client area (rounding may push an edge a pixel past it).
+FormBox ScaledBox(FormRule place, const CDpiScale& scale, int cx, int cy) {
+    const FormBox b = place(scale.Unscale(cx), scale.Unscale(cy));
+    const int left = std::clamp(scale(b.x), 0, std::max(cx, 0)), top = std::clamp(scale(b.y), 0, std::max(cy, 0));
+    const int right = std::clamp(scale(b.x + b.cx), left, std::max(cx, left));
+    const int bottom = std::clamp(scale(b.y + b.cy), top, std::max(cy, top));
+    return FormBox{left, top, right - left, bottom - top};
+}
+
+}  // namespace
+
+void CFormView::MakeFont() {
+    font_ = CreateScaledFont(fontSpec_.height, fontSpec_.weight, fontSpec_.face, WindowDpi(hwnd()));
+}
+
 bool CFormView::OnCreate() {
-    font_.Reset(CreateFontW(fontSpec_.height, 0, 0, 0, fontSpec_.weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                            fontSpec_.face));
+    MakeFont();
     HINSTANCE instance = GetModuleHandleW(nullptr);
     for (const FormControl& c : table_) {
         HWND control = CreateWindowExW(c.exStyle, c.cls, c.text, WS_CHILD | c.style, 0, 0, 0, 0, hwnd(),
@@ -25,8 +45,9 @@ bool CFormView::OnCreate() {
 }
 
 void CFormView::OnSize(int cx, int cy) {
+    const CDpiScale scale(hwnd());
     for (size_t i = 0; i < table_.size() && i < controls_.size(); ++i) {
-        const FormBox b = table_[i].place(cx, cy);
+        const FormBox b = ScaledBox(table_[i].place, scale, cx, cy);
         MoveWindow(controls_[i], b.x, b.y, b.cx, b.cy, TRUE);
     }
     OnLayout(cx, cy);
@@ -41,8 +62,9 @@ void CFormView::OnPaint(HDC dc, const RECT& client) {
 void CFormView::PaintLabels(HDC dc, const RECT& client) const {
     CSelectObject font(dc, font_ ? static_cast<HGDIOBJ>(font_.Get()) : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
+    const CDpiScale scale(hwnd());
     for (const FormLabel& label : labels_) {
-        const FormBox b = label.place(client.right, client.bottom);
+        const FormBox b = ScaledBox(label.place, scale, client.right, client.bottom);
         if (label.wrap) {
             RECT box{b.x, b.y, b.x + b.cx, b.y + b.cy};
             DrawTextW(dc, label.text, -1, &box, DT_WORDBREAK | DT_NOPREFIX);
@@ -61,12 +83,25 @@ std::wstring CFormView::Text(int id) const {
     return text;
 }
 
+int CFormView::Scaled(int length96) const { return ScaleToDpi(length96, Dpi()); }
+
+int CFormView::Dpi() const { return WindowDpi(hwnd()); }
+
 int CFormView::TextWidth(const std::wstring& text) const {
     CWindowDC dc(hwnd());
     CSelectObject font(dc.Get(), font_ ? static_cast<HGDIOBJ>(font_.Get()) : GetStockObject(DEFAULT_GUI_FONT));
     SIZE size{};
     GetTextExtentPoint32W(dc.Get(), text.c_str(), int(text.size()), &size);
     return size.cx;
+}
+
+void CFormView::OnDpiChanged() {
+    MakeFont();
+    for (size_t i = 0; i < table_.size() && i < controls_.size(); ++i)
+        if (table_[i].takesFont && font_) SendMessageW(controls_[i], WM_SETFONT, WPARAM(font_.Get()), FALSE);
+    OnDpiChangedForm();
+    const RECT r = ClientRect();
+    OnSize(r.right, r.bottom);
 }
 
 void CFormView::OnButton(int id) {
@@ -102,6 +137,9 @@ LRESULT CFormView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         break;
+    case WM_DPICHANGED_AFTERPARENT:
+        OnDpiChanged();
+        return 0;
     case WM_DESTROY:
         OnDestroyForm();
         break;

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-// Where a control or a label goes in a client area of cx by cy pixels.
+// Where a control or a label goes in a client area of cx by cy pixels, all
+// at 96 DPI: the form scales the client's size down and the box up.
 struct FormBox {
     int x = 0, y = 0, cx = 0, cy = 0;
 };
@@ -70,6 +71,10 @@ protected:
     virtual void OnButton(int id);
     // "Cancel": the default closes the tab.
     virtual void OnCancel() { CloseTab(); }
+    // The window's DPI changed: the form's font is made anew and given to the
+    // table's controls, then this, then the layout; make what else depends on
+    // the DPI here.
+    virtual void OnDpiChangedForm() {}
     // The window is going: stop what works for it.
     virtual void OnDestroyForm() {}
     // Whether the background is erased (by the window class) before painting.
@@ -78,6 +83,9 @@ protected:
     void CloseTab() { CloseViewTab(*this); }
     void PaintLabels(HDC dc, const RECT& client) const;
     HFONT Font() const { return font_.Get(); }
+    // A length written at 96 DPI, in this window's pixels.
+    int Scaled(int length96) const;
+    int Dpi() const;
     // The pixel width of text in the form's font.
     int TextWidth(const std::wstring& text) const;
 
@@ -86,6 +94,8 @@ protected:
 private:
     bool OnCreate();
     void OnSize(int cx, int cy);
+    void MakeFont();
+    void OnDpiChanged();
 
     std::span<const FormControl> table_;
     std::span<const FormLabel> labels_;

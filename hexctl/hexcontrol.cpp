@@ -1,6 +1,8 @@
 // Opening sources, the data messages, editing at the caret, undo and redo.
 #include "hexcontrol.h"
 
+#include "dpi.h"
+
 #include "hexcolors.h"
 #include "hextext.h"
 #include "system.h"
@@ -94,6 +96,12 @@ LRESULT CHexControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
         Relayout();
         break;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(font_.Get());
+    case WM_DPICHANGED_AFTERPARENT:
+        CreateControlFont();
+        Relayout();
+        return 0;
     case WM_SETFOCUS:
         SetTimer(hwnd_, 0, 400, nullptr);
         break;

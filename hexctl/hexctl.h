@@ -158,7 +158,9 @@ constexpr unsigned HXM_GETCHANGES = 4027;
 // lParam: HexColors* (19 colours). Result 0; shown from the next repaint.
 constexpr unsigned HXM_SETCOLORS = 5024;
 // Font setters take the value in lParam and answer the previous value;
-// getters answer the value.
+// getters answer the value. Heights and gaps are pixels at 96 DPI: the
+// control scales them by its window's DPI (and again on
+// WM_DPICHANGED_AFTERPARENT); WM_GETFONT answers the font it draws with.
 constexpr unsigned HXM_SETFONTHEIGHT = 5025;
 constexpr unsigned HXM_GETFONTHEIGHT = 5026;
 constexpr unsigned HXM_SETFONTWEIGHT = 5027;  // 400 normal, 700 bold

@@ -2,6 +2,8 @@
 // drawn into the class DC; only the visible page is read and formatted.
 #include "hexcontrol.h"
 
+#include "dpi.h"
+
 #include "handles.h"
 
 #include <algorithm>
@@ -51,7 +53,8 @@ private:
 // ---- font and layout
 
 void CHexControl::CreateControlFont() {
-    HFONT font = CreateFontW(fontHeight_, 0, 0, 0, fontWeight_, DWORD(fontItalic_), FALSE, FALSE, DWORD(fontCharset_),
+    // The heights and gaps the host sets are at 96 DPI, as the profile keeps them.
+    HFONT font = CreateFontW(ScaleToDpi(fontHeight_, WindowDpi(hwnd_)), 0, 0, 0, fontWeight_, DWORD(fontItalic_), FALSE, FALSE, DWORD(fontCharset_),
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                              fontFace_.c_str());
     if (!font) return;  // the previous font stays
@@ -65,10 +68,10 @@ void CHexControl::MeasureCell() {
     SetTextCharacterExtra(dc_, 0);
     SIZE extent{};
     if (GetTextExtentPoint32W(dc_, L"A", 1, &extent) && extent.cx > 0 && extent.cy > 0) {
-        cellWidth_ = extent.cx + charExtra_;
+        cellWidth_ = extent.cx + ScaleToDpi(charExtra_, WindowDpi(hwnd_));
         cellHeight_ = extent.cy;
     }
-    SetTextCharacterExtra(dc_, charExtra_);
+    SetTextCharacterExtra(dc_, ScaleToDpi(charExtra_, WindowDpi(hwnd_)));
 }
 
 LRESULT CHexControl::OnFontSetter(UINT msg, LPARAM value) {

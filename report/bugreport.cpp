@@ -161,7 +161,8 @@ bool CBugReport::OnCreateForm() {
 
 void CBugReport::OnPaint(HDC dc, const RECT& client) {
     Draw3dRect(dc, client, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DHILIGHT));
-    const RECT inner{client.left + 4, client.top + 4, client.right - 4, client.bottom - 4};
+    const int inset = Scaled(4);
+    const RECT inner{client.left + inset, client.top + inset, client.right - inset, client.bottom - inset};
     Draw3dRect(dc, inner, GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_3DLIGHT));
     PaintLabels(dc, client);
 }

@@ -3,6 +3,8 @@
 // restored at the first activation.
 #include "mainfrm.h"
 
+#include "dpi.h"
+
 #include "app.h"
 #include "barimages.h"
 #include "bookmarkentries.h"
@@ -366,6 +368,49 @@ bool CMainFrame::OnNotify(NMHDR* header) {
     return false;
 }
 
+void CMainFrame::OnMenuFontChange() {
+    tabView_.OnMenuFontChange();
+    menuBar_.OnSettingChange();
+    const SIZE size = menuBar_.IdealSize();
+    REBARBANDINFOW band{};
+    band.cbSize = sizeof band;
+    band.fMask = RBBIM_CHILDSIZE | RBBIM_SIZE | RBBIM_IDEALSIZE;
+    band.cxMinChild = band.cx = band.cxIdeal = UINT(size.cx);
+    band.cyMinChild = UINT(size.cy);
+    SendMessageW(rebar_, RB_SETBANDINFOW, WPARAM(SendMessageW(rebar_, RB_IDTOINDEX, kMenuBarBand, 0)),
+                 reinterpret_cast<LPARAM>(&band));
+    RecalcLayout();
+}
+
+int CMainFrame::Scaled(int length96) const { return ScaleToDpi(length96, WindowDpi(hwnd())); }
+
+void CMainFrame::OnDpiChanged(int dpi, const RECT& suggested) {
+    const int before = WindowDpi(hwnd());
+    // Kept on the window, so every child asks its DPI of it (Wine and older
+    // systems answer the system's DPI whatever the monitor).
+    RecordWindowDpi(hwnd(), dpi);
+    column0_ = MulDiv(column0_, dpi, before);
+    treeWidth_ = MulDiv(treeWidth_, dpi, before);
+    statusFont_ = CreateGuiFont(dpi);
+    if (statusBar_ && statusFont_) SendMessageW(statusBar_, WM_SETFONT, WPARAM(statusFont_.Get()), FALSE);
+    SetMenuDpi(dpi);
+    std::vector<HWND> below;
+    EnumChildWindows(
+        hwnd(),
+        [](HWND child, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&below));
+    for (HWND child : below)
+        if (IsWindow(child)) SendMessageW(child, WM_DPICHANGED_AFTERPARENT, 0, 0);
+    OnMenuFontChange();
+    SetWindowPos(hwnd(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    RecalcLayout();
+    RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+}
+
 bool CMainFrame::OnCreateClient(CDocument* document) {
     if (!CreateBars()) return false;
     RECT r = ClientRect();
@@ -381,9 +426,11 @@ bool CMainFrame::OnCreateClient(CDocument* document) {
 
 void CMainFrame::SetStatusPanes(int clientWidth) const {
     // The message pane takes what the CAPS, NUM and SCRL indicators leave.
-    const int widths[4] = {std::max<int>(clientWidth - 3 * kIndicatorWidth, 50),
-                           std::max<int>(clientWidth - 2 * kIndicatorWidth, 50 + kIndicatorWidth),
-                           std::max<int>(clientWidth - kIndicatorWidth, 50 + 2 * kIndicatorWidth), -1};
+    const CDpiScale s(hwnd());
+    const int indicator = s(kIndicatorWidth), least = s(50);
+    const int widths[4] = {std::max<int>(clientWidth - 3 * indicator, least),
+                           std::max<int>(clientWidth - 2 * indicator, least + indicator),
+                           std::max<int>(clientWidth - indicator, least + 2 * indicator), -1};
     SendMessageW(statusBar_, SB_SETPARTS, 4, reinterpret_cast<LPARAM>(widths));
 }
 
@@ -408,7 +455,7 @@ void CMainFrame::RecalcLayout() {
     const int top = RebarHeight();
     const int height = std::max<int>(r.bottom - StatusHeight() - top, 0);
     const int left = treeVisible_ ? std::min<int>(column0_, r.right) : 0;
-    const int bar = treeVisible_ ? kSplitterBar : 0;
+    const int bar = treeVisible_ ? Scaled(kSplitterBar) : 0;
     MoveWindow(leftView_.hwnd(), 0, top, left, height, TRUE);
     ::ShowWindow(leftView_.hwnd(), treeVisible_ ? SW_SHOWNA : SW_HIDE);
     MoveWindow(tabView_.hwnd(), left + bar, top, std::max<int>(r.right - left - bar, 0), height, TRUE);
@@ -455,7 +502,8 @@ void CMainFrame::RestoreSettings() {
     const CProfile& p = CFwApp::Get()->Profile();
     auto value = [&](const wchar_t* name, int def) { return int(p.GetInt(kSettings, name, uint32_t(def))); };
     treeVisible_ = value(L"ViewTree", 1) != 0;
-    treeWidth_ = value(L"cxCur0", 100);
+    // The profile keeps the width at 96 DPI.
+    treeWidth_ = Scaled(value(L"cxCur0", 100));
     column0_ = treeVisible_ ? treeWidth_ : 0;
     LoadBarState();
     if (const int index = int(SendMessageW(rebar_, RB_IDTOINDEX, IDR_NAVIGATION, 0)); index >= 0)
@@ -478,7 +526,7 @@ void CMainFrame::RestoreSettings() {
     if (!p.HasValue(kSettings, L"cxCur0")) {
         RECT client{};
         GetClientRect(hwnd(), &client);
-        treeWidth_ = FirstTreeWidth(TreeNamesWidth(leftView_.Tree()), client.right, kTreeMinimum);
+        treeWidth_ = FirstTreeWidth(TreeNamesWidth(leftView_.Tree()), client.right, Scaled(kTreeMinimum));
         column0_ = treeVisible_ ? treeWidth_ : 0;
     }
     RecalcLayout();
@@ -507,7 +555,7 @@ void CMainFrame::SaveSettings() const {
     for (const auto& [name, v] : values)
         if (p.WriteInt(kSettings, name, uint32_t(v)) != ERROR_SUCCESS) return;
     // The width is kept only while the tree shows: a hidden tree comes back as wide as it was.
-    if (treeVisible_) (void)p.WriteInt(kSettings, L"cxCur0", uint32_t(column0_));
+    if (treeVisible_) (void)p.WriteInt(kSettings, L"cxCur0", uint32_t(UnscaleFromDpi(column0_, WindowDpi(hwnd()))));
 }
 
 void CMainFrame::ToggleTree() {
@@ -552,7 +600,7 @@ void CMainFrame::OpenUrl(const wchar_t* setting) const {
 }
 
 bool CMainFrame::OnSplitterBar(int x) const {
-    return treeVisible_ && x >= column0_ && x < column0_ + kSplitterBar;
+    return treeVisible_ && x >= column0_ && x < column0_ + Scaled(kSplitterBar);
 }
 
 LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
@@ -578,7 +626,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MOUSEMOVE:
         if (dragging_) {
             const RECT r = ClientRect();
-            column0_ = std::clamp<int>(GET_X_LPARAM(lp), 0, std::max<int>(r.right - kSplitterBar, 0));
+            column0_ = std::clamp<int>(GET_X_LPARAM(lp), 0, std::max<int>(r.right - Scaled(kSplitterBar), 0));
             RecalcLayout();
             return 0;
         }
@@ -588,7 +636,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
             dragging_ = false;
             ReleaseCapture();
             // Dragged narrower than the minimum, the pane closes to nothing.
-            if (column0_ < kTreeMinimum) column0_ = 0;
+            if (column0_ < Scaled(kTreeMinimum)) column0_ = 0;
             RecalcLayout();
             return 0;
         }
@@ -617,20 +665,13 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         const LRESULT result = CFrameWnd::WindowProc(msg, wp, lp);
         if (menuBar_.hwnd()) {
             RefreshMenuFont();
-            tabView_.OnMenuFontChange();
-            menuBar_.OnSettingChange();
-            const SIZE size = menuBar_.IdealSize();
-            REBARBANDINFOW band{};
-            band.cbSize = sizeof band;
-            band.fMask = RBBIM_CHILDSIZE | RBBIM_SIZE | RBBIM_IDEALSIZE;
-            band.cxMinChild = band.cx = band.cxIdeal = UINT(size.cx);
-            band.cyMinChild = UINT(size.cy);
-            SendMessageW(rebar_, RB_SETBANDINFOW, WPARAM(SendMessageW(rebar_, RB_IDTOINDEX, kMenuBarBand, 0)),
-                         reinterpret_cast<LPARAM>(&band));
-            RecalcLayout();
+            OnMenuFontChange();
         }
         return result;
     }
+    case WM_DPICHANGED:
+        OnDpiChanged(LOWORD(wp), *reinterpret_cast<const RECT*>(lp));
+        return 0;
     case WM_MENUSELECT:
         // The status bar names the highlighted command and says "Ready" when the menu closes.
         if (statusBar_) {
@@ -657,6 +698,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
         SaveSettings();
         SaveBarState();
+        ForgetWindowDpi(hwnd());
         break;
     case kGoThereMessage:
         GoThere(reinterpret_cast<const wchar_t*>(wp), reinterpret_cast<const HexSelection*>(lp));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "docview.h"
+#include "handles.h"
 #include "kivview.h"
 #include "leftview.h"
 #include "menubar.h"
@@ -85,7 +86,15 @@ private:
     int StatusHeight() const;
     int RebarHeight() const;
     bool OnSplitterBar(int x) const;
+    // The frame moved to a monitor of another scale: the new DPI is kept,
+    // every window below is told, and the frame takes the rectangle.
+    void OnDpiChanged(int dpi, const RECT& suggested);
+    // The menu font changed (a setting, or the DPI): the tabs, the menu bar
+    // and its band follow.
+    void OnMenuFontChange();
+    int Scaled(int length96) const;
 
+    // At 96 DPI.
     static constexpr int kSplitterBar = 4;
     static constexpr int kIndicatorWidth = 60;  // each of CAPS, NUM and SCRL
     static constexpr int kTreeMinimum = 120;
@@ -97,6 +106,7 @@ private:
     CLeftView leftView_;
     CKivView tabView_;
     HWND statusBar_ = nullptr;
+    CFontHandle statusFont_;  // after a DPI change; the system's before
     bool statusVisible_ = true;
     bool treeVisible_ = true;
     int treeWidth_ = 0;  // the width the tree comes back with; only the registry sets it

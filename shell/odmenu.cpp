@@ -4,6 +4,7 @@
 #include "handles.h"
 
 #include "barimages.h"
+#include "dpi.h"
 #include "wnd.h"
 
 #include <commctrl.h>
@@ -15,13 +16,28 @@ namespace {
 CFontHandle g_font;
 CFontHandle g_bold;
 CFontHandle g_marlett;
+int g_dpi = 0;  // of the fonts; the frame's
 
-void CreateFonts() {
+// The menu font at `dpi`: the system's for that DPI where it answers for
+// one (Windows 10), else the system DPI's scaled.
+LOGFONTW MenuLogFont(int dpi) {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
+    using ForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+    static const auto forDpi = reinterpret_cast<ForDpi>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SystemParametersInfoForDpi")));
+    if (forDpi && forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, UINT(dpi))) return metrics.lfMenuFont;
     LOGFONTW font{};
     if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) font = metrics.lfMenuFont;
     else GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+    font.lfHeight = MulDiv(font.lfHeight, dpi, SystemDpi());
+    font.lfWidth = 0;
+    return font;
+}
+
+void CreateFonts(int dpi) {
+    g_dpi = dpi;
+    LOGFONTW font = MenuLogFont(dpi);
     g_font.Reset(CreateFontIndirectW(&font));
     font.lfWeight = FW_BOLD;
     g_bold.Reset(CreateFontIndirectW(&font));
@@ -31,6 +47,11 @@ void CreateFonts() {
     wcscpy_s(symbols.lfFaceName, L"Marlett");
     g_marlett.Reset(CreateFontIndirectW(&symbols));
 }
+
+void CreateFonts() { CreateFonts(g_dpi ? g_dpi : SystemDpi()); }
+
+// A length of the menus at 96 DPI at the fonts' DPI.
+int Px(int length96) { return ScaleToDpi(length96, g_dpi ? g_dpi : SystemDpi()); }
 
 HFONT MarlettFont() {
     if (!g_marlett) CreateFonts();
@@ -61,6 +82,7 @@ SIZE TextSize(HDC dc, const std::wstring& text, UINT flags) {
     return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
+// At 96 DPI.
 constexpr int kSeparatorHeight = 7;
 constexpr int kTextGap = 6;     // between the image column and the text
 constexpr int kArrowWidth = 18;  // room for the submenu arrow at the right
@@ -135,6 +157,12 @@ void RefreshMenuFont() {
     CreateFonts();
 }
 
+void SetMenuDpi(int dpi) {
+    if (dpi != g_dpi || !g_font) CreateFonts(dpi);
+}
+
+int MenuDpi() { return g_dpi ? g_dpi : SystemDpi(); }
+
 COwnerDrawMenu::COwnerDrawMenu(const std::vector<MenuImageSource>& sources) {
     for (const MenuImageSource& source : sources) {
         const ToolbarImages* images = GetToolbarImages(source.toolbarId, source.transparent);
@@ -181,7 +209,7 @@ bool COwnerDrawMenu::Measure(MEASUREITEMSTRUCT* measure) {
     if (!item || std::none_of(items_.begin(), items_.end(), [&](const Item& i) { return &i == item; })) return false;
     if (item->separator) {
         measure->itemWidth = 0;
-        measure->itemHeight = kSeparatorHeight;
+        measure->itemHeight = UINT(Px(kSeparatorHeight));
         return true;
     }
     CWindowDC screen(nullptr);
@@ -189,9 +217,10 @@ bool COwnerDrawMenu::Measure(MEASUREITEMSTRUCT* measure) {
     const SIZE text = TextSize(screen.Get(), item->text, 0);
     const SIZE key =
         item->accelerator.empty() ? SIZE{0, 0} : TextSize(screen.Get(), item->accelerator, DT_NOPREFIX);
-    const int gutter = imageWidth_ + 8;
-    measure->itemWidth = UINT(gutter + kTextGap + text.cx + (key.cx ? kAccelGap + key.cx : 0) + kArrowWidth);
-    measure->itemHeight = UINT(std::max<int>(text.cy + 6, imageHeight_ + 6));
+    const int gutter = imageWidth_ + Px(8);
+    measure->itemWidth =
+        UINT(gutter + Px(kTextGap) + text.cx + (key.cx ? Px(kAccelGap) + key.cx : 0) + Px(kArrowWidth));
+    measure->itemHeight = UINT(std::max<int>(text.cy + Px(6), imageHeight_ + Px(6)));
     return true;
 }
 
@@ -200,7 +229,7 @@ bool COwnerDrawMenu::Draw(const DRAWITEMSTRUCT* draw) {
     if (!item || std::none_of(items_.begin(), items_.end(), [&](const Item& i) { return &i == item; })) return false;
     HDC dc = draw->hDC;
     const RECT r = draw->rcItem;
-    const int gutter = imageWidth_ + 8;
+    const int gutter = imageWidth_ + Px(8);
     const bool selected = (draw->itemState & ODS_SELECTED) != 0;
     const bool disabled = (draw->itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
     const bool checked = (draw->itemState & ODS_CHECKED) != 0;
@@ -212,8 +241,8 @@ bool COwnerDrawMenu::Draw(const DRAWITEMSTRUCT* draw) {
     Fill(dc, RECT{r.left, r.top, r.left + gutter, r.bottom}, BlendColours(GetSysColor(COLOR_3DFACE), menu, 70));
     if (item->separator) {
         const int y = (r.top + r.bottom) / 2;
-        Fill(dc, RECT{r.left + gutter + 4, y, r.right - 4, y + 1}, GetSysColor(COLOR_3DSHADOW));
-        Fill(dc, RECT{r.left + gutter + 4, y + 1, r.right - 4, y + 2}, GetSysColor(COLOR_3DHILIGHT));
+        Fill(dc, RECT{r.left + gutter + Px(4), y, r.right - Px(4), y + 1}, GetSysColor(COLOR_3DSHADOW));
+        Fill(dc, RECT{r.left + gutter + Px(4), y + 1, r.right - Px(4), y + 2}, GetSysColor(COLOR_3DHILIGHT));
         RestoreDC(dc, saved);
         return true;
     }
@@ -224,7 +253,7 @@ bool COwnerDrawMenu::Draw(const DRAWITEMSTRUCT* draw) {
         Frame(dc, band, disabled ? BlendColours(highlight, RGB(255, 255, 255), 50) : highlight);
     }
 
-    const RECT box{r.left + 2, r.top + 1, r.left + gutter - 2, r.bottom - 1};
+    const RECT box{r.left + Px(2), r.top + 1, r.left + gutter - Px(2), r.bottom - 1};
     auto image = item->command ? images_.find(item->command) : images_.end();
     if (checked) {
         Fill(dc, box, BlendColours(highlight, RGB(255, 255, 255), 20));
@@ -247,13 +276,13 @@ bool COwnerDrawMenu::Draw(const DRAWITEMSTRUCT* draw) {
     const COLORREF textColour = disabled ? GetSysColor(COLOR_GRAYTEXT) : GetSysColor(COLOR_MENUTEXT);
     SetTextColor(dc, textColour);
     SelectObject(dc, (draw->itemState & ODS_DEFAULT) ? MenuFontBold() : MenuFont());
-    RECT text{r.left + gutter + kTextGap, r.top, r.right - kArrowWidth, r.bottom};
+    RECT text{r.left + gutter + Px(kTextGap), r.top, r.right - Px(kArrowWidth), r.bottom};
     const UINT prefix = (draw->itemState & ODS_NOACCEL) ? DT_HIDEPREFIX : 0;
     DrawTextW(dc, item->text.c_str(), int(item->text.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT | prefix);
     if (!item->accelerator.empty())
         DrawTextW(dc, item->accelerator.c_str(), int(item->accelerator.size()), &text,
                   DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
-    if (item->popup) Glyph(dc, RECT{r.right - kArrowWidth, r.top, r.right - 2, r.bottom}, L'8', textColour);
+    if (item->popup) Glyph(dc, RECT{r.right - Px(kArrowWidth), r.top, r.right - Px(2), r.bottom}, L'8', textColour);
     RestoreDC(dc, saved);
     // The system would draw its own submenu arrow over ours.
     if (item->popup) ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);

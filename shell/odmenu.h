@@ -59,6 +59,10 @@ HFONT MenuFont();
 HFONT MenuFontBold();
 // Reads the system's menu font again (after a setting change).
 void RefreshMenuFont();
+// The menus' fonts and lengths follow the frame's DPI (one frame, so one DPI
+// for every menu); SetMenuDpi makes the fonts anew when it changes.
+void SetMenuDpi(int dpi);
+int MenuDpi();
 
 struct MenuTrackOptions {
     UINT flags = TPM_LEFTALIGN | TPM_RIGHTBUTTON;

@@ -1,6 +1,8 @@
 // The analysis's arithmetic.
 #include "analysis.h"
 
+#include "dpiscale.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -53,12 +55,15 @@ ChartBar ChartBarRect(int i, int left, int top, int width, int height, uint64_t 
     return bar;
 }
 
-ChartArea AnalysisChartArea(int width, int height) { return {13, 13, width - 13, height - 48}; }
+ChartArea AnalysisChartArea(int width, int height, int dpi) {
+    const int margin = ScaleToDpi(13, dpi);
+    return {margin, margin, width - margin, height - ScaleToDpi(48, dpi)};
+}
 
-int HoverByte(int x, int clientWidth) {
-    const int strip = clientWidth - 105;
+int HoverByte(int x, int clientWidth, int dpi) {
+    const int strip = clientWidth - ScaleToDpi(105, dpi);
     if (strip <= 0) return 0;
-    return int((int64_t(x) - 15) * 256 / strip) & 0xFF;
+    return int((int64_t(x) - ScaleToDpi(15, dpi)) * 256 / strip) & 0xFF;
 }
 
 HoverValues FormatHover(int byte, uint64_t count, uint64_t length) {

@@ -50,15 +50,15 @@ struct ChartBar {
 ChartBar ChartBarRect(int i, int left, int top, int width, int height, uint64_t count, uint64_t largest);
 
 // The chart area of a client area of width x height: 13 pixels in on the
-// left, top and right, 48 above the bottom.
+// left, top and right, 48 above the bottom (at 96 DPI, scaled to dpi).
 struct ChartArea {
     int left, top, right, bottom;
 };
-ChartArea AnalysisChartArea(int width, int height);
+ChartArea AnalysisChartArea(int width, int height, int dpi = 96);
 
-// The byte value under x on the hover strip (x 15 to width - 90), wrapping
-// beyond its ends.
-int HoverByte(int x, int clientWidth);
+// The byte value under x on the hover strip (x 15 to width - 90 at 96 DPI,
+// scaled to dpi), wrapping beyond its ends.
+int HoverByte(int x, int clientWidth, int dpi = 96);
 
 // The three values of the hover strip: "0x%02X", "0x%s" (upper-case hex)
 // and "%f" of count x 100 / length.

@@ -254,11 +254,12 @@ void CAnalysisView::OnCancel() {
 
 void CAnalysisView::DrawChart(HDC dc, const RECT& client) {
     FillRect(dc, &client, GetSysColorBrush(COLOR_3DFACE));
-    RECT frame{client.left + 5, client.top + 5, client.right - 5, client.bottom - 5};
+    const int inset = Scaled(5);
+    RECT frame{client.left + inset, client.top + inset, client.right - inset, client.bottom - inset};
     FrameRect(dc, &frame, GetSysColorBrush(COLOR_BTNSHADOW));
     InflateRect(&frame, -1, -1);
     FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    const ChartArea a = AnalysisChartArea(client.right, client.bottom);
+    const ChartArea a = AnalysisChartArea(client.right, client.bottom, Dpi());
     if (a.right <= a.left || a.bottom <= a.top) return;
     RECT chart{a.left, a.top, a.right, a.bottom};
     FillRect(dc, &chart, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
@@ -279,7 +280,7 @@ void CAnalysisView::DrawChart(HDC dc, const RECT& client) {
 }
 
 void CAnalysisView::DrawHover(HDC dc, const RECT& client) {
-    const RECT strip{15, client.bottom - 32, client.right - 90, client.bottom - 10};
+    const RECT strip{Scaled(15), client.bottom - Scaled(32), client.right - Scaled(90), client.bottom - Scaled(10)};
     if (strip.right <= strip.left) return;
     FillRect(dc, &strip, GetSysColorBrush(COLOR_3DFACE));
     if (!hovered_) return;
@@ -294,9 +295,9 @@ void CAnalysisView::DrawHover(HDC dc, const RECT& client) {
         const std::wstring text = label;
         GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
         SetTextColor(dc, kLabelColour);
-        TextOutW(dc, x, strip.top + 4, text.c_str(), int(text.size()));
+        TextOutW(dc, x, strip.top + Scaled(4), text.c_str(), int(text.size()));
         SetTextColor(dc, kValueColour);
-        TextOutW(dc, x + size.cx + 6, strip.top + 4, value->c_str(), int(value->size()));
+        TextOutW(dc, x + size.cx + Scaled(6), strip.top + Scaled(4), value->c_str(), int(value->size()));
         x += third;
     }
 }
@@ -315,9 +316,9 @@ void CAnalysisView::OnPaint(HDC dc, const RECT& client) {
 void CAnalysisView::OnMouseMove(int x, int y) {
     if (!done_ || !job_) return;
     const RECT client = ClientRect();
-    const ChartArea a = AnalysisChartArea(client.right, client.bottom);
+    const ChartArea a = AnalysisChartArea(client.right, client.bottom, Dpi());
     if (x < a.left || x >= a.right || y < a.top || y >= a.bottom) return;
-    const int byte = HoverByte(x, client.right);
+    const int byte = HoverByte(x, client.right, Dpi());
     hover_ = FormatHover(byte, job_->counters[byte].load(), job_->range.length);
     hovered_ = true;
     const CWindowDC dc(hwnd());

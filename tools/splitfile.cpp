@@ -161,7 +161,7 @@ void CSplitFile::Split() {
         return;
     }
     const std::wstring first = JoinFolder(job->folder, SplitPieceName(job->firstName, 0));
-    SendMessageW(Control(kLogBox), LB_SETHORIZONTALEXTENT, WPARAM(TextWidth(first) + 150), 0);
+    SendMessageW(Control(kLogBox), LB_SETHORIZONTALEXTENT, WPARAM(TextWidth(first) + Scaled(150)), 0);
     job->serial = ++serial_;
     job_ = std::move(job);
     const Job& started = *job_;

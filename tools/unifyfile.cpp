@@ -53,7 +53,7 @@ void CUnifyFile::Log(const std::wstring& line) {
 void CUnifyFile::Append() {
     const std::wstring target = Text(kTargetBox);
     const std::wstring source = Text(kSourceBox);
-    SendMessageW(Control(kLogBox), LB_SETHORIZONTALEXTENT, WPARAM(TextWidth(target) + 250), 0);
+    SendMessageW(Control(kLogBox), LB_SETHORIZONTALEXTENT, WPARAM(TextWidth(target) + Scaled(250)), 0);
     const DWORD error = AppendFile(target, source, [this](const std::wstring& line) { Log(line); });
     Log(error ? kFailureLine : kSuccessLine);
 }

@@ -2,6 +2,8 @@
 // commands it takes while it has the keyboard.
 #include "inspectorcommands.h"
 
+#include "dpi.h"
+
 #include "app.h"
 #include "commands.h"
 #include "fwids.h"
@@ -93,7 +95,8 @@ void CInspectorCommands::Show(bool on, int width) {
             return;
         }
         panel->resizing = [this](int wanted) {
-            width_ = std::max(wanted, kSmallestWidth);
+            // Kept at 96 DPI, as the profile keeps it.
+            width_ = std::max(UnscaleFromDpi(wanted, WindowDpi(host_.Hex())), kSmallestWidth);
             if (relayout_) relayout_();
         };
         panel->resized = [this](int) {
@@ -114,12 +117,17 @@ void CInspectorCommands::Show(bool on, int width) {
 int CInspectorCommands::Width(int clientWidth) const {
     if (!shown_) return 0;
     // The hex control keeps a strip however wide the panel was made.
-    const int most = std::max(kSmallestWidth, clientWidth - kSmallestHexWidth);
-    return std::clamp(width_, kSmallestWidth, most);
+    const CDpiScale scale(host_.Hex());
+    const int most = std::max(scale(kSmallestWidth), clientWidth - scale(kSmallestHexWidth));
+    return std::clamp(scale(width_), scale(kSmallestWidth), most);
 }
 
 void CInspectorCommands::Place(int x, int y, int width, int height) {
     if (shown_) MoveWindow(panel_->hwnd(), x, y, width, height, TRUE);
+}
+
+void CInspectorCommands::ApplyDpi() {
+    if (panel_) panel_->ApplyDpi();
 }
 
 void CInspectorCommands::OnCaret() {

@@ -30,6 +30,8 @@ public:
     // The width the panel takes of a client `clientWidth` wide (0 hidden),
     // and its place there.
     int Width(int clientWidth) const;
+    // The panel's fonts and columns after the window's DPI changed.
+    void ApplyDpi();
     void Place(int x, int y, int width, int height);
     // HXN_CARET: one update is posted to the panel until it runs.
     void OnCaret();

@@ -3,6 +3,8 @@
 // time tooltip and the resizing grip.
 #include "inspectorpanel.h"
 
+#include "dpi.h"
+
 #include "app.h"
 #include "clipboard.h"
 #include "hexctl.h"
@@ -103,7 +105,8 @@ bool CInspectorPanel::Create(HWND parent) {
     if (!list_) return false;
     listWnd_ = std::make_unique<CList>(*this);
     if (!listWnd_->Subclass(list_)) return false;
-    const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
+    font_ = CreateGuiFont(WindowDpi(hwnd()));
+    const auto font = reinterpret_cast<WPARAM>(font_ ? static_cast<HGDIOBJ>(font_.Get()) : GetStockObject(DEFAULT_GUI_FONT));
     SendMessageW(list_, WM_SETFONT, font, FALSE);
     SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     const wchar_t* const headings[] = {L"Type", L"Little-endian", L"Big-endian"};
@@ -111,7 +114,7 @@ bool CInspectorPanel::Create(HWND parent) {
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
         column.pszText = const_cast<wchar_t*>(headings[i]);
-        column.cx = 100;
+        column.cx = ScaleToDpi(100, WindowDpi(hwnd()));
         column.iSubItem = i;
         SendMessageW(list_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
     }
@@ -141,21 +144,32 @@ bool CInspectorPanel::Create(HWND parent) {
         tool.uId = reinterpret_cast<UINT_PTR>(list_);
         tool.lpszText = LPSTR_TEXTCALLBACKW;
         SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-        SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 400);
+        SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, ScaleToDpi(400, WindowDpi(hwnd())));
     }
     SetCurrent(0, LittleColumn);
     return true;
 }
 
+void CInspectorPanel::ApplyDpi() {
+    font_ = CreateGuiFont(WindowDpi(hwnd()));
+    if (!font_) return;
+    SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
+    SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+    Layout();
+}
+
 void CInspectorPanel::Layout() {
+    const CDpiScale scale(hwnd());
     const RECT r = ClientRect();
-    const int w = std::max(0, int(r.right) - kGrip);
-    MoveWindow(list_, kGrip, 0, w, r.bottom, TRUE);
+    const int grip = scale(kGrip);
+    const int w = std::max(0, int(r.right) - grip);
+    MoveWindow(list_, grip, 0, w, r.bottom, TRUE);
     RECT inside{};
     GetClientRect(list_, &inside);
-    const int usable = std::max(60, int(inside.right) - 2);
-    const int name = std::max(60, usable * 3 / 10);
-    const int value = std::max(60, (usable - name) / 2);
+    const int least = scale(60);
+    const int usable = std::max(least, int(inside.right) - 2);
+    const int name = std::max(least, usable * 3 / 10);
+    const int value = std::max(least, (usable - name) / 2);
     SendMessageW(list_, LVM_SETCOLUMNWIDTH, NameColumn, name);
     SendMessageW(list_, LVM_SETCOLUMNWIDTH, LittleColumn, value);
     SendMessageW(list_, LVM_SETCOLUMNWIDTH, BigColumn, usable - name - value);
@@ -389,7 +403,7 @@ void CInspectorPanel::OnContextMenu(POINT screen) {
         RECT r{};
         r.left = LVIR_BOUNDS;
         SendMessageW(list_, LVM_GETITEMRECT, std::max(row, 0), reinterpret_cast<LPARAM>(&r));
-        screen = {r.left + 20, r.bottom};
+        screen = {r.left + ScaleToDpi(20, WindowDpi(hwnd())), r.bottom};
         ClientToScreen(list_, &screen);
     } else {
         LVHITTESTINFO hit{};

@@ -8,6 +8,8 @@
 #include "inspect.h"
 #include "wnd.h"
 
+#include "handles.h"
+
 #include <windows.h>
 
 #include <array>
@@ -19,7 +21,7 @@
 class CInspectorPanel : public CWnd {
 public:
     enum Column { NameColumn, LittleColumn, BigColumn };
-    static constexpr int kGrip = 5;  // pixels of the left edge that resize
+    static constexpr int kGrip = 5;  // pixels (at 96 DPI) of the left edge that resize
 
     // hex is the control whose caret the panel follows; owner gets the
     // message boxes.
@@ -79,6 +81,8 @@ public:
 
     bool HasFocus() const;
     HWND List() const { return list_; }
+    // The fonts and columns for the window's DPI after it changed.
+    void ApplyDpi();
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -103,6 +107,7 @@ private:
     HWND list_ = nullptr;
     HWND edit_ = nullptr;
     HWND tip_ = nullptr;
+    CFontHandle font_;  // the dialog font at the window's DPI
     std::unique_ptr<CEditBox> editBox_;
     std::unique_ptr<CList> listWnd_;
 

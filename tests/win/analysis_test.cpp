@@ -5,6 +5,7 @@
 #include "apprunner.h"
 #include "cutfile.h"
 #include "disk.h"
+#include "dpi.h"
 #include "gptfixture.h"
 #include "handles.h"
 #include "kivdoc.h"
@@ -89,7 +90,7 @@ TEST_F(AnalysisViewTest, AFileOfEachValueOnceEndsWithEqualBarsAndHoverValues) {
 
     // All bars are full height: just above the chart's bottom edge is bar colour.
     const RECT r = view->ClientRect();
-    const ChartArea chart = AnalysisChartArea(r.right, r.bottom);
+    const ChartArea chart = AnalysisChartArea(r.right, r.bottom, WindowDpi(view->hwnd()));
     EXPECT_EQ(PixelAt(view, (chart.left + chart.right) / 2, chart.bottom - 2), RGB(50, 120, 150));
     EXPECT_EQ(PixelAt(view, (chart.left + chart.right) / 2, chart.top + 2), RGB(50, 120, 150));
 
@@ -123,7 +124,7 @@ TEST_F(AnalysisViewTest, AnEmptyFileEndsAtOnceWithoutBars) {
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(WaitForCount(view));
     const RECT r = view->ClientRect();
-    const ChartArea chart = AnalysisChartArea(r.right, r.bottom);
+    const ChartArea chart = AnalysisChartArea(r.right, r.bottom, WindowDpi(view->hwnd()));
     EXPECT_EQ(PixelAt(view, (chart.left + chart.right) / 2, chart.bottom - 2), RGB(255, 255, 255));
     EXPECT_EQ(HoverAt(view, 20).percent, L"0.000000");
 }
@@ -155,7 +156,7 @@ TEST_F(AnalysisViewTest, APartitionOfAnImageDriveCountsOnlyItsOwnBytes) {
     EXPECT_EQ(view->Counter(0xEE), 0u);
 
     const RECT r = view->ClientRect();
-    const ChartArea chart = AnalysisChartArea(r.right, r.bottom);
+    const ChartArea chart = AnalysisChartArea(r.right, r.bottom, WindowDpi(view->hwnd()));
     const ChartBar a = ChartBarRect('A', chart.left, chart.top, chart.right - chart.left, chart.bottom - chart.top, 1, 1);
     EXPECT_EQ(PixelAt(view, (a.left + a.right) / 2, chart.top + 2), RGB(50, 120, 150));
     const ChartBar e = ChartBarRect(0xEE, chart.left, chart.top, chart.right - chart.left, chart.bottom - chart.top, 1, 1);

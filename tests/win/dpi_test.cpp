@@ -315,10 +315,14 @@ TEST_F(DpiTest, APropertyPageWithItsPictureAndBar) {
 TEST_F(DpiTest, TheFrameMovedToAMonitorOfTwiceTheScale) {
     CFileEditor* editor = OpenFile(L"moved.bin", bytes);
     ASSERT_NE(editor, nullptr);
-    const SIZE before = CellOf(editor->hex());
+    const int target = dpi * 2 > 288 ? dpi / 2 : dpi * 2;
+    // Small enough that the scaled frame still fits this one screen.
+    const int screenX = GetSystemMetrics(SM_CXSCREEN), screenY = GetSystemMetrics(SM_CYSCREEN);
+    SetWindowPos(Frame().hwnd(), nullptr, 0, 0, screenX * std::min(dpi, target) / std::max(dpi, target) - 8,
+                 screenY * std::min(dpi, target) / std::max(dpi, target) - 8, SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpMessages();
     RECT frame{};
     GetWindowRect(Frame().hwnd(), &frame);
-    const int target = dpi * 2 > 288 ? dpi / 2 : dpi * 2;
     RECT suggested{frame.left, frame.top, frame.left + MulDiv(frame.right - frame.left, target, dpi),
                    frame.top + MulDiv(frame.bottom - frame.top, target, dpi)};
     SendMessageW(Frame().hwnd(), WM_DPICHANGED, MAKEWPARAM(target, target), reinterpret_cast<LPARAM>(&suggested));
@@ -327,8 +331,9 @@ TEST_F(DpiTest, TheFrameMovedToAMonitorOfTwiceTheScale) {
     RECT now{};
     GetWindowRect(Frame().hwnd(), &now);
     EXPECT_EQ(now.right - now.left, suggested.right - suggested.left);
-    const SIZE after = CellOf(editor->hex());
-    EXPECT_NEAR(after.cy, before.cy * target / double(dpi), 1.0);
+    const SIZE base = BaseCell(), after = CellOf(editor->hex());
+    EXPECT_NEAR(after.cx, base.cx * target / double(kBaseDpi), 1.0);
+    EXPECT_NEAR(after.cy, base.cy * target / double(kBaseDpi), 1.0);
     ExpectLaidOut("moved", Frame().hwnd());
     EXPECT_TRUE(SaveWindowPng(Frame().hwnd(), ArtifactPath(L"dpi" + std::to_wstring(dpi) + L"-moved.png"), true));
 }
