@@ -349,9 +349,6 @@ class Pic:
         if 0 <= X < self.W and 0 <= Y < self.H:
             self.px[Y][X] = c
 
-    def at(self, X, Y):
-        return self.px[Y][X] if 0 <= X < self.W and 0 <= Y < self.H else None
-
     def area(self, X0, Y0, X1, Y1, c):
         """Pixels [X0, X1) x [Y0, Y1)."""
         for Y in range(max(0, Y0), min(self.H, Y1)):
@@ -388,7 +385,9 @@ class Pic:
 
     def line(self, x0, y0, x1, y1, c):
         """Straight lines cover their cells; slopes are stepped at the
-        picture's resolution with a square pen as wide as an outline."""
+        picture's resolution with a square pen as wide as a whole-scale
+        outline, and two pixels at 1.5, where one would break apart the
+        slopes drawn side by side as one thick stroke (the scissors)."""
         if x0 == x1 or y0 == y1:
             self.fill(min(x0, x1), min(y0, y1), max(x0, x1), max(y0, y1), c)
             return
