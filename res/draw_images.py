@@ -421,6 +421,9 @@ class Pic:
 
     def art(self, x, y, rows, color=None):
         """Rows of palette letters; '#' takes color, '.' leaves a pixel alone."""
+        if self.scale == 1.5 and all(ch in '#.' for row in rows for ch in row):
+            self._pen_art(x, y, rows, color)
+            return
         for j, row in enumerate(rows):
             for i, ch in enumerate(row):
                 if ch == '#':
@@ -428,12 +431,26 @@ class Pic:
                 elif ch != '.':
                     self.dot(x + i, y + j, PALETTE[ch])
 
+    def _pen_art(self, x, y, rows, color):
+        """One-colour art (letters, signs) at 1.5: each cell a two-pixel
+        square, 1.5 pixels on from the last, so every stroke is two pixels
+        wide and every gap at least one; the 1.5 grid would make some
+        strokes one pixel and others two. Centred where the cells lie."""
+        def start(edge, v, count):
+            size = math.floor(1.5 * (count - 1)) + 2
+            return round((edge(v) + edge(v + count) - size) / 2)
+        X0 = start(self.X, x, max(len(row) for row in rows))
+        Y0 = start(self.Y, y, len(rows))
+        for j, row in enumerate(rows):
+            for i, ch in enumerate(row):
+                if ch == '#':
+                    X, Y = X0 + math.floor(1.5 * i), Y0 + math.floor(1.5 * j)
+                    self.area(X, Y, X + 2, Y + 2, color)
+
     def text(self, x, y, s, color):
-        for i, ch in enumerate(s):
-            cells = GLYPHS[ch]
-            for n, cell in enumerate(cells):
-                if cell == '#':
-                    self.dot(x + i * 4 + n % 3, y + n // 3, color)
+        """GLYPHS letters, one column apart."""
+        rows = ['.'.join(GLYPHS[ch][r * 3:r * 3 + 3] for ch in s) for r in range(5)]
+        self.art(x, y, rows, color)
 
     def stamp(self, shape, edge=INK, inner=False):
         """Copies shape in with an outline one stroke wide: around it, or on
