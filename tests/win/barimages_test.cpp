@@ -239,6 +239,12 @@ TEST_F(BarImagesFrameTest, TheBarsTakeTheImagesAndButtonSizesOfANewDpiAndBack) {
             // The band follows its bar's new height.
             EXPECT_GE(BandHeight(id), step.buttonHeight);
         }
+        if (step.dpi == 144) {
+            RedrawWindow(Frame().hwnd(), nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            PumpMessages();
+            EXPECT_TRUE(SaveWindowPng(Frame().hwnd(), ArtifactPath(L"mainframe-bars-144.png"), true));
+        }
     }
     EXPECT_EQ(BandHeight(IDR_MAINFRAME), startHeight);
 }
