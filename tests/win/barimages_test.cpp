@@ -263,6 +263,7 @@ TEST_F(BarImagesFrameTest, TheTreeRebuildsItsImagesForADpi) {
         EXPECT_EQ(listSize().cx, size) << dpi;
         EXPECT_EQ(listSize().cy, size) << dpi;
         EXPECT_EQ(CountOf(TreeView_GetImageList(tree, TVSIL_NORMAL)), count) << dpi;
+        EXPECT_GE(TreeView_GetItemHeight(tree), size) << dpi;  // the rows make room for them
     }
 }
 
