@@ -297,7 +297,7 @@ UNIT_COLOR = {'BYTES': BLUE, 'WORDS': GREEN, 'DWORDS': ORANGE, 'QWORDS': VIOLET}
 
 
 def cell_widths(n, scale):
-    """Target pixels per grid cell. Whole scales are exact; at 1.5 the cells
+    """Picture pixels per grid cell. Whole scales are exact; at 1.5 the cells
     take 1 and 2 pixels in turn from both borders inwards, so a picture stays
     symmetric and the outermost outline is one pixel on every side."""
     if scale == int(scale):
