@@ -296,44 +296,134 @@ UNIT_LETTER = {'BYTES': 'B', 'WORDS': 'W', 'DWORDS': 'D', 'QWORDS': 'Q'}
 UNIT_COLOR = {'BYTES': BLUE, 'WORDS': GREEN, 'DWORDS': ORANGE, 'QWORDS': VIOLET}
 
 
-class Pic:
-    """One button image being drawn; None is background. Corners are inclusive:
-    pixel art reads more easily that way."""
+def cell_widths(n, scale):
+    """Picture pixels per grid cell. Whole scales are exact; at 1.5 the cells
+    take 1 and 2 pixels in turn from both borders inwards, so a picture stays
+    symmetric and the outermost outline is one pixel on every side."""
+    if scale == int(scale):
+        return [int(scale)] * n
+    if scale != 1.5:
+        raise ValueError(f'no cell rule for scale {scale}')
+    return [1 if min(i, n - 1 - i) % 2 == 0 else 2 for i in range(n)]
 
-    def __init__(self, w=16, h=16):
-        self.w, self.h = w, h
-        self.px = [[None] * w for _ in range(h)]
+
+class Pic:
+    """One button image being drawn; None is background. Drawings give their
+    coordinates on a grid of w x h cells (16 x 16 for a button), corners
+    inclusive, as pixel art reads more easily that way; at a larger scale each
+    cell covers one or more pixels of the picture, and curves, slopes and
+    outlines are drawn at the picture's own resolution."""
+
+    def __init__(self, w=16, h=16, scale=1):
+        self.w, self.h, self.scale = w, h, scale
+        self.xedges = self._edges(w)
+        self.yedges = self._edges(h)
+        self.W, self.H = self.xedges[-1], self.yedges[-1]
+        self.stroke = max(1, int(scale))  # outline width in pixels
+        self.px = [[None] * self.W for _ in range(self.H)]
+
+    def _edges(self, n):
+        edges = [0]
+        for width in cell_widths(n, self.scale):
+            edges.append(edges[-1] + width)
+        return edges
+
+    def layer(self):
+        return Pic(self.w, self.h, self.scale)
+
+    @staticmethod
+    def _map(edges, v):
+        """A grid coordinate (cell edges at whole numbers) in pixels."""
+        n = len(edges) - 1
+        i = min(max(math.floor(v), 0), n - 1)
+        return edges[i] + (v - i) * (edges[i + 1] - edges[i])
+
+    def X(self, v):
+        return self._map(self.xedges, v)
+
+    def Y(self, v):
+        return self._map(self.yedges, v)
+
+    def put(self, X, Y, c):
+        """One pixel of the picture."""
+        if 0 <= X < self.W and 0 <= Y < self.H:
+            self.px[Y][X] = c
+
+    def area(self, X0, Y0, X1, Y1, c):
+        """Pixels [X0, X1) x [Y0, Y1)."""
+        for Y in range(max(0, Y0), min(self.H, Y1)):
+            for X in range(max(0, X0), min(self.W, X1)):
+                self.px[Y][X] = c
+
+    def each(self):
+        """Every pixel with the grid position of its centre (cell x's centre
+        is x), for shapes given by a formula."""
+        s = self.scale
+        for Y in range(self.H):
+            for X in range(self.W):
+                yield X, Y, (X + 0.5) / s - 0.5, (Y + 0.5) / s - 0.5
+
+    def cell_at(self, X, Y):
+        """The grid cell a pixel lies in."""
+        col = next(i for i in range(self.w) if X < self.xedges[i + 1])
+        row = next(i for i in range(self.h) if Y < self.yedges[i + 1])
+        return col, row
 
     def dot(self, x, y, c):
         if 0 <= x < self.w and 0 <= y < self.h:
-            self.px[y][x] = c
-
-    def get(self, x, y):
-        return self.px[y][x] if 0 <= x < self.w and 0 <= y < self.h else None
+            self.area(self.xedges[x], self.yedges[y], self.xedges[x + 1], self.yedges[y + 1], c)
 
     def fill(self, x0, y0, x1, y1, c):
-        for y in range(y0, y1 + 1):
-            for x in range(x0, x1 + 1):
-                self.dot(x, y, c)
+        x0, y0 = max(x0, 0), max(y0, 0)
+        x1, y1 = min(x1, self.w - 1), min(y1, self.h - 1)
+        if x0 <= x1 and y0 <= y1:
+            self.area(self.xedges[x0], self.yedges[y0], self.xedges[x1 + 1], self.yedges[y1 + 1], c)
 
     def box(self, x0, y0, x1, y1, inside, edge=INK):
         self.fill(x0, y0, x1, y1, edge)
         self.fill(x0 + 1, y0 + 1, x1 - 1, y1 - 1, inside)
 
     def line(self, x0, y0, x1, y1, c):
-        n = max(abs(x1 - x0), abs(y1 - y0), 1)
+        """Straight lines cover their cells; slopes are stepped at the
+        picture's resolution with a square pen as wide as a whole-scale
+        outline, and two pixels at 1.5, where one would break apart the
+        slopes drawn side by side as one thick stroke (the scissors)."""
+        if x0 == x1 or y0 == y1:
+            self.fill(min(x0, x1), min(y0, y1), max(x0, x1), max(y0, y1), c)
+            return
+        if self.scale == 1:
+            n = max(abs(x1 - x0), abs(y1 - y0), 1)
+            for i in range(n + 1):
+                self.dot(int(x0 + (x1 - x0) * i / n + 0.5), int(y0 + (y1 - y0) * i / n + 0.5), c)
+            return
+        pen = self.stroke if self.scale == int(self.scale) else 2
+        # Ends at the pen's place inside the end cells, so the line reaches
+        # exactly as far as the cells it joins.
+        def end(edges, a, b):
+            return edges[a] if a <= b else edges[a + 1] - pen
+        X0, X1 = end(self.xedges, x0, x1), end(self.xedges, x1, x0)
+        Y0, Y1 = end(self.yedges, y0, y1), end(self.yedges, y1, y0)
+        n = max(abs(X1 - X0), abs(Y1 - Y0), 1)
         for i in range(n + 1):
-            self.dot(int(x0 + (x1 - x0) * i / n + 0.5), int(y0 + (y1 - y0) * i / n + 0.5), c)
+            X = int(X0 + (X1 - X0) * i / n + 0.5)
+            Y = int(Y0 + (Y1 - Y0) * i / n + 0.5)
+            self.area(X, Y, X + pen, Y + pen, c)
 
-    def disc(self, cx, cy, r, c):
-        """Pixels whose centres lie within r of (cx, cy)."""
-        for y in range(self.h):
-            for x in range(self.w):
-                if math.hypot(x - cx, y - cy) <= r:
-                    self.dot(x, y, c)
+    def disc(self, cx, cy, r, c, edge=None):
+        """Pixels whose centres lie within r cells of the centre (cx, cy) of
+        the grid; with an edge colour, its outermost stroke in that colour."""
+        CX, CY, R = self.X(cx + 0.5), self.Y(cy + 0.5), r * self.scale
+        for Y in range(self.H):
+            for X in range(self.W):
+                d = math.hypot(X + 0.5 - CX, Y + 0.5 - CY)
+                if d <= R:
+                    self.px[Y][X] = edge if edge and d > R - self.stroke else c
 
     def art(self, x, y, rows, color=None):
         """Rows of palette letters; '#' takes color, '.' leaves a pixel alone."""
+        if self.scale == 1.5 and all(ch in '#.' for row in rows for ch in row):
+            self._pen_art(x, y, rows, color)
+            return
         for j, row in enumerate(rows):
             for i, ch in enumerate(row):
                 if ch == '#':
@@ -341,28 +431,73 @@ class Pic:
                 elif ch != '.':
                     self.dot(x + i, y + j, PALETTE[ch])
 
+    def _pen_art(self, x, y, rows, color):
+        """One-colour art (letters, signs) at 1.5: each cell a two-pixel
+        square, 1.5 pixels on from the last, so every stroke is two pixels
+        wide and every gap at least one; the 1.5 grid would make some
+        strokes one pixel and others two. Centred where the cells lie."""
+        def start(edge, v, count):
+            size = math.floor(1.5 * (count - 1)) + 2
+            return round((edge(v) + edge(v + count) - size) / 2)
+        X0 = start(self.X, x, max(len(row) for row in rows))
+        Y0 = start(self.Y, y, len(rows))
+        for j, row in enumerate(rows):
+            for i, ch in enumerate(row):
+                if ch == '#':
+                    X, Y = X0 + math.floor(1.5 * i), Y0 + math.floor(1.5 * j)
+                    self.area(X, Y, X + 2, Y + 2, color)
+
     def text(self, x, y, s, color):
-        for i, ch in enumerate(s):
-            cells = GLYPHS[ch]
-            for n, cell in enumerate(cells):
-                if cell == '#':
-                    self.dot(x + i * 4 + n % 3, y + n // 3, color)
+        """GLYPHS letters, one column apart."""
+        rows = ['.'.join(GLYPHS[ch][r * 3:r * 3 + 3] for ch in s) for r in range(5)]
+        self.art(x, y, rows, color)
 
     def stamp(self, shape, edge=INK, inner=False):
-        """Copies shape in with an outline: around it, or on its own rim."""
-        def inside(x, y):
-            return shape.get(x, y) is not None
-        for y in range(self.h):
-            for x in range(self.w):
-                near = [inside(x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))]
-                if inside(x, y):
-                    self.dot(x, y, edge if inner and not all(near) else shape.px[y][x])
-                elif not inner and any(near):
-                    self.dot(x, y, edge)
+        """Copies shape in with an outline one stroke wide: around it, or on
+        its own rim."""
+        inside = [[c is not None for c in row] for row in shape.px]
+        # The mask grown by a stroke in 4-neighbour steps.
+        def grow(mask):
+            reach = [row[:] for row in mask]
+            for _ in range(self.stroke):
+                grown = [row[:] for row in reach]
+                for Y in range(self.H):
+                    for X in range(self.W):
+                        if not reach[Y][X] and any(
+                                0 <= X + dx < self.W and 0 <= Y + dy < self.H and reach[Y + dy][X + dx]
+                                for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
+                            grown[Y][X] = True
+                reach = grown
+            return reach
+        if inner:
+            # Off the picture counts as outside too (_border).
+            rim = grow([[not v for v in row] for row in inside])
+            for Y in range(self.H):
+                for X in range(self.W):
+                    if inside[Y][X]:
+                        self.px[Y][X] = edge if rim[Y][X] or self._border(X, Y) else shape.px[Y][X]
+        else:
+            around = grow(inside)
+            for Y in range(self.H):
+                for X in range(self.W):
+                    if inside[Y][X]:
+                        self.px[Y][X] = shape.px[Y][X]
+                    elif around[Y][X]:
+                        self.px[Y][X] = edge
+
+    def _border(self, X, Y):
+        k = self.stroke
+        return X < k or Y < k or X >= self.W - k or Y >= self.H - k
 
     def mirrored(self):
-        other = Pic(self.w, self.h)
+        other = self.layer()
         other.px = [list(reversed(row)) for row in self.px]
+        return other
+
+    def turned(self):
+        """Turned half round."""
+        other = self.layer()
+        other.px = [list(reversed(row)) for row in reversed(self.px)]
         return other
 
 
@@ -388,7 +523,7 @@ def mark(p, cx, y, text, color):
 
 def outlined(p, draw, edge=INK, inner=False):
     """Draws onto a fresh layer, then stamps it with an outline."""
-    layer = Pic(p.w, p.h)
+    layer = p.layer()
     draw(layer)
     p.stamp(layer, edge, inner)
 
@@ -490,10 +625,9 @@ def drive(p, x0, y0, x1, y1):
 def lens(p, cx, cy, r, text=''):
     """A magnifier, with text in its glass."""
     def grip(s):
-        for y in range(s.h):
-            for x in range(s.w):
-                if x >= cx + r * 0.6 and y >= cy + r * 0.6 and abs(x - y - (cx - cy)) <= 1:
-                    s.dot(x, y, DARK)
+        for X, Y, x, y in s.each():
+            if x >= cx + r * 0.6 and y >= cy + r * 0.6 and abs(x - y - (cx - cy)) <= 1:
+                s.put(X, Y, DARK)
     outlined(p, grip)
     p.disc(cx, cy, r + 0.3, INK)
     p.disc(cx, cy, r - 0.8, GREY)
@@ -519,12 +653,10 @@ REPLACE_ARROW = ['................',
 def replace(text):
     """Two arrows chasing round the value's type mark."""
     def draw(p):
-        ring = Pic(p.w, p.h)
+        ring = p.layer()
+        ring.art(0, 0, REPLACE_ARROW, BLUE)
+        ring = ring.turned()                        # the other: the same turned half round
         ring.art(0, 0, REPLACE_ARROW, RED)
-        for y, row in enumerate(REPLACE_ARROW):     # the other: the same turned half round
-            for x, ch in enumerate(row):
-                if ch == '#':
-                    ring.dot(15 - x, 15 - y, BLUE)
         p.stamp(ring)
         mark(p, 8, 5, text, NAVY)
     return draw
@@ -586,12 +718,10 @@ def hashes(p):
 
 def invert(p):
     """Half dark, half light: every bit turned over."""
-    p.disc(7.5, 7.5, 7.2, INK)
-    p.disc(7.5, 7.5, 6.2, WHITE)
-    for y in range(16):
-        for x in range(8):
-            if p.px[y][x] == WHITE:
-                p.px[y][x] = NAVY
+    p.disc(7.5, 7.5, 7.2, WHITE, INK)
+    for X, Y, x, y in p.each():
+        if x < 7.5 and p.px[Y][X] == WHITE:
+            p.px[Y][X] = NAVY
 
 
 def new_page(p):
@@ -627,10 +757,9 @@ def undo(p):
     def draw(s):
         s.fill(5, 4, 9, 5, BLUE)
         s.fill(6, 11, 9, 12, BLUE)
-        for y in range(16):
-            for x in range(10, 16):
-                if 2.5 <= math.hypot(x + 0.5 - 10, y + 0.5 - 8.5) <= 4.5:
-                    s.dot(x, y, BLUE)
+        for X, Y, x, y in s.each():
+            if x > 9.5 and 2.5 <= math.hypot(x + 0.5 - 10, y + 0.5 - 8.5) <= 4.5:
+                s.put(X, Y, BLUE)
         for k in range(4):
             s.fill(1 + k, 4 - k, 1 + k, 5 + k, BLUE)
     outlined(p, draw)
@@ -652,10 +781,9 @@ def scissors(p):
     p.dot(8, 7, DARK)
     def handles(s):
         for cx in (3.5, 11.5):
-            for y in range(16):
-                for x in range(16):
-                    if 1.2 <= math.hypot(x - cx, y - 12) <= 2.8:
-                        s.dot(x, y, RED)
+            for X, Y, x, y in s.each():
+                if 1.2 <= math.hypot(x - cx, y - 12) <= 2.8:
+                    s.put(X, Y, RED)
     outlined(p, handles)
 
 
@@ -690,20 +818,18 @@ def properties(p):
 
 
 def palette(p):
-    blob = Pic()
-    for y in range(16):
-        for x in range(16):
-            if ((x - 7.5) / 7.6) ** 2 + ((y - 8) / 6.8) ** 2 <= 1 and math.hypot(x - 10.5, y - 9.5) > 1.6 \
-                    and not (x >= 11 and 10 <= y <= 12):
-                blob.dot(x, y, TAN)
+    blob = p.layer()
+    for X, Y, x, y in blob.each():
+        if ((x - 7.5) / 7.6) ** 2 + ((y - 8) / 6.8) ** 2 <= 1 and math.hypot(x - 10.5, y - 9.5) > 1.6 \
+                and not (x >= 10.5 and 9.5 <= y <= 12.5):
+            blob.put(X, Y, TAN)
     p.stamp(blob, inner=True)
     for x, y, color in ((3, 5, RED), (6, 3, BLUE), (10, 4, GREEN), (4, 9, VIOLET), (6, 12, YELLOW)):
         p.fill(x, y, x + 1, y + 1, color)
 
 
 def about(p):
-    p.disc(7.5, 7.5, 7.4, INK)
-    p.disc(7.5, 7.5, 6.4, BLUE)
+    p.disc(7.5, 7.5, 7.4, BLUE, INK)
     p.fill(7, 3, 8, 4, WHITE)
     p.fill(6, 6, 8, 6, WHITE)
     p.fill(7, 7, 8, 11, WHITE)
@@ -719,7 +845,7 @@ def help_book(p):
 
 def forum(p):
     def bubble(x0, y0, x1, y1, color, tail):
-        b = Pic()
+        b = p.layer()
         b.fill(x0, y0 + 1, x1, y1 - 1, color)
         b.fill(x0 + 1, y0, x1 - 1, y1, color)
         for tx, ty in tail:
@@ -732,8 +858,7 @@ def forum(p):
 
 
 def globe(p):
-    p.disc(7.5, 7.5, 7.4, INK)
-    p.disc(7.5, 7.5, 6.4, BLUE)
+    p.disc(7.5, 7.5, 7.4, BLUE, INK)
     land = ['................',
             '................',
             '....GGG.........',
@@ -747,15 +872,14 @@ def globe(p):
             '......GGG.......',
             '......GG....G...',
             '......G....GG...']
-    for y, row in enumerate(land):
-        for x, ch in enumerate(row):
-            if ch == 'G' and p.px[y][x] == BLUE:
-                p.px[y][x] = LEAF
+    land_cells = {(x, y) for y, row in enumerate(land) for x, ch in enumerate(row) if ch == 'G'}
+    for X, Y, _, _ in p.each():
+        if p.px[Y][X] == BLUE and p.cell_at(X, Y) in land_cells:
+            p.px[Y][X] = LEAF
 
 
 def bulb(p):
-    p.disc(7.5, 6, 5.8, INK)
-    p.disc(7.5, 6, 4.8, YELLOW)
+    p.disc(7.5, 6, 5.8, YELLOW, INK)
     p.fill(5, 3, 6, 4, PALE)
     p.box(5, 10, 10, 15, GREY)
     p.line(6, 12, 9, 12, DARK)
@@ -771,11 +895,10 @@ def bug(p):
         s.line(5, 0, 6, 2, INK)
         s.line(10, 0, 9, 2, INK)
     legs(p)
-    body = Pic()
-    for y in range(16):
-        for x in range(16):
-            if ((x - 7.5) / 4.6) ** 2 + ((y - 9.5) / 5.6) ** 2 <= 1:
-                body.dot(x, y, RED)
+    body = p.layer()
+    for X, Y, x, y in body.each():
+        if ((x - 7.5) / 4.6) ** 2 + ((y - 9.5) / 5.6) ** 2 <= 1:
+            body.put(X, Y, RED)
     p.stamp(body, inner=True)
     p.line(7, 5, 7, 14, INK)
     p.line(8, 5, 8, 14, INK)
@@ -800,13 +923,11 @@ def goto_offset(p):
 
 
 def goto_sector(p):
-    p.disc(7.5, 10, 5.9, INK)
-    p.disc(7.5, 10, 4.9, LIGHT)
-    for y in range(16):
-        for x in range(16):
-            a = math.degrees(math.atan2(y - 10, x - 7.5))
-            if p.px[y][x] == LIGHT and -125 <= a <= -55:
-                p.px[y][x] = YELLOW
+    p.disc(7.5, 10, 5.9, LIGHT, INK)
+    for X, Y, x, y in p.each():
+        a = math.degrees(math.atan2(y - 10, x - 7.5))
+        if p.px[Y][X] == LIGHT and -125 <= a <= -55:
+            p.px[Y][X] = YELLOW
     p.disc(7.5, 10, 1.2, DARK)
     go_arrow(p, 7, 0, 'down', 6)
 
@@ -899,7 +1020,7 @@ def font_ibm(p):
 
 
 def ribbon(p, x0, y0, x1, y1, color=BLUE):
-    r = Pic()
+    r = p.layer()
     r.fill(x0, y0, x1, y1, color)
     mid = (x0 + x1) / 2
     for i in range(3):
@@ -944,8 +1065,7 @@ def tree_drive(p):
 
 
 def tree_device(p):
-    p.disc(7.5, 7.5, 7.4, INK)
-    p.disc(7.5, 7.5, 6.4, LIGHT)
+    p.disc(7.5, 7.5, 7.4, LIGHT, INK)
     p.disc(7.5, 7.5, 4.2, (200, 204, 214, 255))
     p.disc(7.5, 7.5, 1.4, DARK)
     outlined(p, lambda s: [s.line(14, 14, 9, 9, DARK), s.line(13, 14, 9, 10, DARK)])
@@ -972,12 +1092,11 @@ def tree_properties(p):
 
 
 def pie_chart(p):
-    p.disc(7.5, 7.5, 7.4, INK)
-    for y in range(16):
-        for x in range(16):
-            if p.px[y][x] and math.hypot(x - 7.5, y - 7.5) <= 6.4:
-                a = math.degrees(math.atan2(y - 7.5, x - 7.5)) % 360
-                p.px[y][x] = BLUE if a < 140 else YELLOW if a < 250 else RED if a < 320 else GREEN
+    p.disc(7.5, 7.5, 7.4, WHITE, INK)
+    for X, Y, x, y in p.each():
+        if p.px[Y][X] == WHITE:
+            a = math.degrees(math.atan2(y - 7.5, x - 7.5)) % 360
+            p.px[Y][X] = BLUE if a < 140 else YELLOW if a < 250 else RED if a < 320 else GREEN
 
 
 def status_bar(p):
@@ -1134,18 +1253,26 @@ TOOLBAR_MASK = (192, 192, 192)
 TOOLBAR_MASKS = {'toolbar200.bmp': (0, 128, 128)}   # the tree's menus use teal
 
 
-def toolbar_strips(bars):
-    """Each bar's strip of pictures; stops with a message if a button has no
-    drawing, or two commands would look the same."""
+# The larger strips, for 150 % and 200 % display scale: the nominal button
+# size and the scale of the 16-pixel grid the drawings are given on.
+TOOLBAR_SIZES = {24: 1.5, 32: 2}
+
+
+def toolbar_strips(bars, scale=1):
+    """Each bar's strip of pictures at a scale of the 16-pixel grid; stops with
+    a message if a button has no drawing, or two commands would look the
+    same."""
     missing = sorted({s for _, _, _, buttons in bars for s in buttons if s not in DRAWINGS})
     if missing:
         sys.exit('draw_images.py: no drawing for ' + ', '.join(missing))
     seen, strips = {}, []
     for name, w, h, buttons in bars:
         mask = TOOLBAR_MASKS.get(name, TOOLBAR_MASK)
-        strip = [[mask + (255,)] * (w * len(buttons)) for _ in range(h)]
+        size = Pic(w, h, scale)
+        width, height = size.W, size.H
+        strip = [[mask + (255,)] * (width * len(buttons)) for _ in range(height)]
         for i, symbol in enumerate(buttons):
-            pic = Pic(w, h)
+            pic = Pic(w, h, scale)
             DRAWINGS[symbol](pic)
             key = tuple(map(tuple, pic.px))
             other = seen.setdefault(key, symbol)
@@ -1156,7 +1283,7 @@ def toolbar_strips(bars):
                     if c is not None:
                         if c[:3] == mask:   # would vanish: nudge it off the mask
                             c = (c[0], c[1], c[2] + (1 if c[2] < 255 else -1), 255)
-                        strip[y][i * w + x] = c
+                        strip[y][i * width + x] = c
         strips.append((name, strip))
     return strips
 
@@ -1263,15 +1390,25 @@ def main():
     out.mkdir(parents=True, exist_ok=True)
     write_icon(out / 'kiv.ico', [program_icon(32), program_icon(16)])
     for resource, kind in TREE_ICONS:
-        write_icon(out / f'tree{resource}.ico', [tree_icon(16, kind)])
+        write_icon(out / f'tree{resource}.ico', [tree_icon(size, kind) for size in (32, 24, 16)])
     for resource, kind in DIALOG_ICONS:
         write_icon(out / f'dialog{resource}.ico', [dialog_icon(32, kind), dialog_icon(16, kind)])
     write_bitmap(out / 'sample188.bmp', sample_picture())
     write_bitmap(out / 'bulb196.bmp', bulb_picture())
     for resource, draw in PAGE_PICTURES:
         write_bitmap(out / f'page{resource}.bmp', draw())
-    for name, strip in toolbar_strips(read_toolbars(Path(__file__).parent / 'toolbars.rc')):
+    bars = read_toolbars(Path(__file__).parent / 'toolbars.rc')
+    for name, strip in toolbar_strips(bars):
         write_bitmap(out / name, strip)
+    # The larger strips are named after the 16-pixel one's resource id:
+    # toolbar128.bmp becomes the bitmap "TOOLBAR128_24" from toolbar128_24.bmp.
+    lines = ['// Drawn by draw_images.py: the toolbar strips at 150 % and 200 % display scale.']
+    for size, scale in TOOLBAR_SIZES.items():
+        for name, strip in toolbar_strips(bars, scale):
+            stem = Path(name).stem
+            write_bitmap(out / f'{stem}_{size}.bmp', strip)
+            lines.append(f'{stem.upper()}_{size} BITMAP "{stem}_{size}.bmp"')
+    (out / 'toolbarsizes.rc').write_text('\n'.join(lines) + '\n')
 
 
 if __name__ == '__main__':

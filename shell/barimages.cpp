@@ -1,14 +1,18 @@
 // Toolbar resources and image lists.
 #include "barimages.h"
 
+#include "dpi.h"
 #include "handles.h"
 
 #include <shlwapi.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -105,26 +109,43 @@ int ToolbarImages::IndexOf(UINT command) const {
     return -1;
 }
 
-const ToolbarImages* GetToolbarImages(UINT id, COLORREF transparent) {
-    static std::map<std::pair<UINT, COLORREF>, std::unique_ptr<ToolbarImages>> cache;
-    auto key = std::make_pair(id, transparent);
+int ImageSizeForDpi(int dpi) {
+    const int wanted = ScaleToDpi(16, dpi);
+    int best = 16;
+    for (int size : {24, 32})
+        if (std::abs(size - wanted) <= std::abs(best - wanted)) best = size;
+    return best;
+}
+
+const ToolbarImages* GetToolbarImages(UINT id, COLORREF transparent, int dpi) {
+    static std::map<std::tuple<UINT, COLORREF, int>, std::unique_ptr<ToolbarImages>> cache;
+    const int size = ImageSizeForDpi(dpi);
+    const auto key = std::make_tuple(id, transparent, size);
     if (auto it = cache.find(key); it != cache.end()) return it->second.get();
     auto images = std::make_unique<ToolbarImages>();
     ToolbarResource resource;
     CBitmapHandle bitmap;
-    if (LoadToolbarResource(id, resource))
-        bitmap.Reset(static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0,
-                                                     0, LR_CREATEDIBSECTION)));
+    if (LoadToolbarResource(id, resource)) {
+        const std::wstring name = L"TOOLBAR" + std::to_wstring(id) + L"_" + std::to_wstring(size);
+        bitmap.Reset(static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
+                                                     size == 16 ? MAKEINTRESOURCEW(id) : name.c_str(), IMAGE_BITMAP,
+                                                     0, 0, LR_CREATEDIBSECTION)));
+    }
     if (!bitmap) return cache.emplace(key, nullptr).first->second.get();
     for (UINT item : resource.items)
         if (item) images->commands.push_back(item);
-    images->width = resource.width;
-    images->height = resource.height;
     const int count = int(images->commands.size());
-    images->normal = MakeList(bitmap.Get(), resource.width, resource.height, count, transparent);
-    images->hot = MakeList(bitmap.Get(), resource.width, resource.height, count, transparent);
+    BITMAP info{};
+    if (!GetObjectW(bitmap.Get(), sizeof info, &info) || count == 0 || info.bmWidth % count != 0)
+        return cache.emplace(key, nullptr).first->second.get();
+    // The larger strips carry no TOOLBAR resource: their buttons are the
+    // bitmap's width shared out among the same commands.
+    images->width = size == 16 ? resource.width : info.bmWidth / count;
+    images->height = size == 16 ? resource.height : info.bmHeight;
+    images->normal = MakeList(bitmap.Get(), images->width, images->height, count, transparent);
+    images->hot = MakeList(bitmap.Get(), images->width, images->height, count, transparent);
     if (CBitmapHandle grey{GreyCopy(bitmap.Get(), transparent)})
-        images->disabled = MakeList(grey.Get(), resource.width, resource.height, count, transparent);
+        images->disabled = MakeList(grey.Get(), images->width, images->height, count, transparent);
     if (!images->normal || !images->hot || !images->disabled) {
         if (images->normal) ImageList_Destroy(images->normal);
         if (images->hot) ImageList_Destroy(images->hot);

@@ -28,6 +28,13 @@ struct ToolbarImages {
     int IndexOf(UINT command) const;
 };
 
-// Built once per toolbar and colour and kept for the life of the process;
-// nullptr when the resource or its bitmap is missing.
-const ToolbarImages* GetToolbarImages(UINT id, COLORREF transparent);
+// The size of the drawn images (16, 24 or 32 pixels) for a window at `dpi`:
+// the one nearest to 16 pixels scaled to it, a tie going to the larger.
+int ImageSizeForDpi(int dpi);
+
+// The images for a window at `dpi`, from the strip drawn at
+// ImageSizeForDpi(dpi): the TOOLBAR resource's bitmap for 16 pixels, else
+// the bitmap named "TOOLBAR<id>_<size>"; width and height are that strip's.
+// Built once per toolbar, colour and size and kept for the life of the
+// process; nullptr when the resource or its bitmap is missing.
+const ToolbarImages* GetToolbarImages(UINT id, COLORREF transparent, int dpi);

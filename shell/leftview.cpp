@@ -3,8 +3,10 @@
 #include "leftview.h"
 
 #include "app.h"
+#include "barimages.h"
 #include "disk.h"
 #include "docentry.h"
+#include "dpi.h"
 #include "kivdoc.h"
 #include "odmenu.h"
 #include "resource.h"
@@ -93,15 +95,23 @@ HTREEITEM CLeftView::Insert(HTREEITEM parent, const std::wstring& text, int imag
     return TreeView_InsertItem(tree_, &insert);
 }
 
-void CLeftView::Build() {
+void CLeftView::ApplyDpi(int dpi) {
     HINSTANCE module = GetModuleHandleW(nullptr);
-    images_ = ImageList_Create(16, 16, ILC_COLOR16 | ILC_MASK, 11, 0);
+    const int size = ImageSizeForDpi(dpi);
+    HIMAGELIST images = ImageList_Create(size, size, ILC_COLOR16 | ILC_MASK, 11, 0);
+    if (!images) return;
     for (int id : kTreeIcons)
-        if (HICON icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, 0))) {
-            ImageList_AddIcon(images_, icon);
+        if (HICON icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0))) {
+            ImageList_AddIcon(images, icon);
             DestroyIcon(icon);
         }
-    TreeView_SetImageList(tree_, images_, TVSIL_NORMAL);
+    TreeView_SetImageList(tree_, images, TVSIL_NORMAL);
+    if (images_) ImageList_Destroy(images_);
+    images_ = images;
+}
+
+void CLeftView::Build() {
+    ApplyDpi(WindowDpi(tree_));
 
     wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
     DWORD length = MAX_COMPUTERNAME_LENGTH + 1;

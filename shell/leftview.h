@@ -17,6 +17,8 @@ public:
     ~CLeftView() override;
     [[nodiscard]] bool CreateTreeView(HWND parent, const RECT& rect, CDocument* document);
     HWND Tree() const { return tree_; }
+    // The tree's item images drawn for `dpi` (at creation the window's own).
+    void ApplyDpi(int dpi);
 
     void OnInitialUpdate() override;  // the current file joins the recent list
     void OnUpdate(CView* sender, LPARAM hint) override;  // and a file saved under a new name

@@ -10,6 +10,7 @@
 #include "bookmarkentries.h"
 #include "commands.h"
 #include "contentview.h"
+#include "dpi.h"
 #include "editorview.h"
 #include "hexctl.h"
 #include "hexviewsettings.h"
@@ -199,8 +200,8 @@ bool CMainFrame::CreateBars() {
     for (size_t i = 0; i < kToolbarIds.size(); ++i) {
         const UINT id = kToolbarIds[i];
         ToolbarResource resource;
-        const ToolbarImages* images = GetToolbarImages(id, kToolbarBackground);
-        if (!images || !LoadToolbarResource(id, resource)) return false;
+        if (!LoadToolbarResource(id, resource) || !GetToolbarImages(id, kToolbarBackground, WindowDpi(hwnd())))
+            return false;
         DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_TRANSPARENT | CCS_NODIVIDER |
                       CCS_NORESIZE | CCS_NOPARENTALIGN;
         if (id == IDR_MAINFRAME) style |= TBSTYLE_TOOLTIPS;
@@ -212,10 +213,6 @@ bool CMainFrame::CreateBars() {
         SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
         if (id == IDR_BOOKMARKS_BAR) SendMessageW(bar, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
         SendMessageW(bar, TB_SETPARENT, reinterpret_cast<WPARAM>(hwnd()), 0);
-        SendMessageW(bar, TB_SETBITMAPSIZE, 0, MAKELONG(resource.width, resource.height));
-        SendMessageW(bar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images->normal));
-        SendMessageW(bar, TB_SETHOTIMAGELIST, 0, reinterpret_cast<LPARAM>(images->hot));
-        SendMessageW(bar, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(images->disabled));
         std::vector<TBBUTTON> buttons;
         int image = 0;
         for (UINT command : resource.items) {
@@ -232,15 +229,30 @@ bool CMainFrame::CreateBars() {
         }
         if (!SendMessageW(bar, TB_ADDBUTTONSW, buttons.size(), reinterpret_cast<LPARAM>(buttons.data())))
             return false;
-        SendMessageW(bar, TB_SETBUTTONSIZE, 0, MAKELONG(resource.width + 8, resource.height + 7));
-        SendMessageW(bar, TB_AUTOSIZE, 0, 0);
         SetWindowSubclass(bar, BarClickProc, 0, reinterpret_cast<DWORD_PTR>(hwnd()));
     }
+    ApplyBarImages(WindowDpi(hwnd()));
     if (!menuBar_.CreateBar(rebar_, hwnd(), IDR_MAINFRAME)) return false;
     if (!AddBand(menuBar_.hwnd(), kMenuBarBand, RBBS_BREAK | RBBS_GRIPPERALWAYS)) return false;
     for (size_t i = 0; i < kToolbarIds.size(); ++i)
         if (!AddBand(toolbars_[i], kToolbarIds[i], RBBS_GRIPPERALWAYS | RBBS_FIXEDBMP)) return false;
     return true;
+}
+
+void CMainFrame::ApplyBarImages(int dpi) {
+    for (size_t i = 0; i < kToolbarIds.size(); ++i) {
+        HWND bar = toolbars_[i];
+        const ToolbarImages* images = GetToolbarImages(kToolbarIds[i], kToolbarBackground, dpi);
+        if (!bar || !images) continue;
+        SendMessageW(bar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images->normal));
+        SendMessageW(bar, TB_SETHOTIMAGELIST, 0, reinterpret_cast<LPARAM>(images->hot));
+        SendMessageW(bar, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(images->disabled));
+        SendMessageW(bar, TB_SETBITMAPSIZE, 0, MAKELONG(images->width, images->height));
+        SendMessageW(bar, TB_SETBUTTONSIZE, 0,
+                     MAKELONG(images->width + ScaleToDpi(8, dpi), images->height + ScaleToDpi(7, dpi)));
+        SendMessageW(bar, TB_AUTOSIZE, 0, 0);
+        FitBand(kToolbarIds[i]);  // no band yet while the bars are made
+    }
 }
 
 void CMainFrame::FitBand(UINT id) {
@@ -394,6 +406,8 @@ void CMainFrame::OnDpiChanged(int dpi, const RECT& suggested) {
     statusFont_ = CreateGuiFont(dpi);
     if (statusBar_ && statusFont_) SendMessageW(statusBar_, WM_SETFONT, WPARAM(statusFont_.Get()), FALSE);
     SetMenuDpi(dpi);
+    ApplyBarImages(dpi);
+    leftView_.ApplyDpi(dpi);
     std::vector<HWND> below;
     EnumChildWindows(
         hwnd(),

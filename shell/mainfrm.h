@@ -49,6 +49,10 @@ public:
     // What the status bar's message pane says.
     std::wstring MessageText() const;
 
+    // The toolbars' images, image size and button size for the window's DPI,
+    // the bands refitted to them; at creation and after every DPI change.
+    void ApplyBarImages(int dpi);
+
     // The shown toolbars, in rebar order.
     static constexpr std::array<UINT, 7> kToolbarIds{128, 212, 176, 174, 172, 173, 207};
 

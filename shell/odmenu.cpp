@@ -1,6 +1,7 @@
 // Owner-drawn menus: preparation, measuring, drawing and tracking.
 #include "odmenu.h"
 
+#include "dpi.h"
 #include "handles.h"
 
 #include "barimages.h"
@@ -163,9 +164,15 @@ void SetMenuDpi(int dpi) {
 
 int MenuDpi() { return g_dpi ? g_dpi : SystemDpi(); }
 
-COwnerDrawMenu::COwnerDrawMenu(const std::vector<MenuImageSource>& sources) {
-    for (const MenuImageSource& source : sources) {
-        const ToolbarImages* images = GetToolbarImages(source.toolbarId, source.transparent);
+COwnerDrawMenu::COwnerDrawMenu(const std::vector<MenuImageSource>& sources) : sources_(sources) {
+    UseDpi(kBaseDpi);
+}
+
+void COwnerDrawMenu::UseDpi(int dpi) {
+    images_.clear();
+    imageWidth_ = imageHeight_ = ImageSizeForDpi(dpi);
+    for (const MenuImageSource& source : sources_) {
+        const ToolbarImages* images = GetToolbarImages(source.toolbarId, source.transparent, dpi);
         if (!images) continue;
         imageWidth_ = std::max(imageWidth_, images->width);
         imageHeight_ = std::max(imageHeight_, images->height);
@@ -296,6 +303,7 @@ UINT TrackOwnerDrawnMenu(COwnerDrawMenu& menu, HMENU popup, HWND parent, POINT s
     HWND host = CreateWindowExW(0, HostClass(), L"", parent ? WS_CHILD : WS_POPUP, 0, 0, 0, 0, parent, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
     if (!host) return 0;
+    menu.UseDpi(WindowDpi(host));
     HostContext context{&menu, &options};
     SetWindowLongPtrW(host, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&context));
     TPMPARAMS params{sizeof params};

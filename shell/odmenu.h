@@ -23,6 +23,9 @@ public:
     COwnerDrawMenu(const COwnerDrawMenu&) = delete;
     COwnerDrawMenu& operator=(const COwnerDrawMenu&) = delete;
 
+    // Takes the sources' images drawn for a menu shown at `dpi` (96 until
+    // told; tracking tells it the DPI of the menu's owner window).
+    void UseDpi(int dpi);
     // Turns every item of the menu and its submenus that is not owner-drawn
     // yet into an owner-drawn one.
     void Prepare(HMENU menu);
@@ -45,6 +48,7 @@ private:
         int index;
     };
 
+    std::vector<MenuImageSource> sources_;
     std::unordered_map<UINT, Image> images_;
     std::deque<Item> items_;  // stable addresses: the menus carry pointers to them
     int imageWidth_ = 16;

@@ -3,6 +3,7 @@
 // mouse behaviour, the owner-drawn popups and the bars popup.
 #include "apprunner.h"
 #include "commands.h"
+#include "dpi.h"
 #include "mainfrm.h"
 #include "odmenu.h"
 #include "png.h"
@@ -370,6 +371,24 @@ TEST_F(FrameTest, RightClickOnAToolbarShowsTheBarsPopupWithCheckMarks) {
     EXPECT_FALSE(search & MF_CHECKED);
     EXPECT_TRUE(tree & MF_CHECKED);
     EXPECT_TRUE(ownerDrawn);
+}
+
+TEST_F(FrameTest, APopupShowsTheImagesDrawnForItsWindowsDpi) {
+    // The frame moved to a 200 % monitor: its popups take the 32-pixel pictures.
+    RecordWindowDpi(Frame().hwnd(), 192);
+    RECT item{};
+    bool measured = false;
+    WatchPopups([&] { Frame().ShowBarsMenu(POINT{200, 200}); },
+                [&](HMENU menu) {
+                    measured = GetMenuItemRect(nullptr, menu, 0, &item) != 0;
+                    HWND popup = FindWindowW(L"#32768", nullptr);
+                    UpdateWindow(popup);
+                    SaveWindowPng(popup, ArtifactPath(L"menu-bars-192.png"), true);
+                    EndMenu();
+                });
+    ForgetWindowDpi(Frame().hwnd());
+    ASSERT_TRUE(measured);
+    EXPECT_GE(item.bottom - item.top, 32);
 }
 
 TEST_F(FrameTest, MenuFontChangeResizesTheBar) {

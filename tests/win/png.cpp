@@ -30,29 +30,11 @@ void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
 
 }  // namespace
 
-bool SaveWindowPng(HWND hwnd, const std::wstring& path, bool wholeWindow) {
-    RECT r{};
-    if (wholeWindow) {
-        GetWindowRect(hwnd, &r);
-        OffsetRect(&r, -r.left, -r.top);
-    } else {
-        GetClientRect(hwnd, &r);
-    }
-    const int w = r.right, h = r.bottom;
-    if (w <= 0 || h <= 0) return false;
-    HDC windowDc = wholeWindow ? GetWindowDC(hwnd) : GetDC(hwnd);
-    HDC memDc = CreateCompatibleDC(windowDc);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memDc, bitmap);
-    BitBlt(memDc, 0, 0, w, h, windowDc, 0, 0, SRCCOPY);
-    GdiFlush();
-
+bool SavePixelsPng(const void* bgra, int w, int h, const std::wstring& path) {
+    if (w <= 0 || h <= 0 || !bgra) return false;
     // Raw scanlines (filter 0, RGB), wrapped in stored deflate blocks.
     std::vector<uint8_t> raw;
-    const auto* pixels = static_cast<const uint8_t*>(bits);
+    const auto* pixels = static_cast<const uint8_t*>(bgra);
     for (int y = 0; y < h; ++y) {
         raw.push_back(0);
         for (int x = 0; x < w; ++x) {
@@ -60,11 +42,6 @@ bool SaveWindowPng(HWND hwnd, const std::wstring& path, bool wholeWindow) {
             raw.insert(raw.end(), {p[2], p[1], p[0]});
         }
     }
-    SelectObject(memDc, old);
-    DeleteObject(bitmap);
-    DeleteDC(memDc);
-    ReleaseDC(hwnd, windowDc);
-
     std::vector<uint8_t> z = {0x78, 0x01};
     for (size_t at = 0; at < raw.size(); at += 65535) {
         const size_t n = std::min<size_t>(65535, raw.size() - at);
@@ -91,6 +68,33 @@ bool SaveWindowPng(HWND hwnd, const std::wstring& path, bool wholeWindow) {
     if (!f) return false;
     const bool ok = fwrite(png.data(), 1, png.size(), f) == png.size();
     return fclose(f) == 0 && ok;
+}
+
+bool SaveWindowPng(HWND hwnd, const std::wstring& path, bool wholeWindow) {
+    RECT r{};
+    if (wholeWindow) {
+        GetWindowRect(hwnd, &r);
+        OffsetRect(&r, -r.left, -r.top);
+    } else {
+        GetClientRect(hwnd, &r);
+    }
+    const int w = r.right, h = r.bottom;
+    if (w <= 0 || h <= 0) return false;
+    HDC windowDc = wholeWindow ? GetWindowDC(hwnd) : GetDC(hwnd);
+    HDC memDc = CreateCompatibleDC(windowDc);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memDc, bitmap);
+    BitBlt(memDc, 0, 0, w, h, windowDc, 0, 0, SRCCOPY);
+    GdiFlush();
+    const bool saved = SavePixelsPng(bits, w, h, path);
+    SelectObject(memDc, old);
+    DeleteObject(bitmap);
+    DeleteDC(memDc);
+    ReleaseDC(hwnd, windowDc);
+    return saved;
 }
 
 std::wstring ArtifactPath(const std::wstring& name) {
