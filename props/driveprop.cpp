@@ -64,12 +64,12 @@ void CDriveProp::Query() {
 }
 
 void CDriveProp::DrawMore(HDC dc, int w, int h) {
-    DrawFrame3d(dc, w / 19, h / 2 + 45, w - w / 19, h / 2 + 47, 0xA82020, 0xFFC3C3);
+    DrawFrame3d(dc, w / 19, h / 2 + Px(45), w - w / 19, h / 2 + Px(47), 0xA82020, 0xFFC3C3);
     SetBkMode(dc, TRANSPARENT);
     SelectObject(dc, titleFont_.Get());
-    DrawText(dc, w / 19, h / 2 + 29, Format("Phisical drive %d partitions", n_ + 1));
+    DrawText(dc, w / 19, h / 2 + Px(29), Format("Phisical drive %d partitions", n_ + 1));
     SelectObject(dc, detailFont_.Get());
-    const int left = w / 19, right = w - w / 19, top = h / 2 + 52, bottom = h / 2 + 52 + h / 10;
+    const int left = w / 19, right = w - w / 19, top = h / 2 + Px(52), bottom = h / 2 + Px(52) + h / 10;
     DrawFrame3d(dc, left, top, right, bottom, 0x783C3C, 0xD28C8C);
     DrawFrame3d(dc, left - 1, top - 1, right + 1, bottom + 1, 0xE6A0A0, 0xF0D2D2);
     DrawFrame3d(dc, left + 1, top + 1, right - 1, bottom - 1, 0xA82020, 0xFFC3C3);
@@ -80,7 +80,7 @@ void CDriveProp::DrawMore(HDC dc, int w, int h) {
         RECT r{s.left, innerTop, s.right, innerBottom};
         CBrushHandle brush(CreateSolidBrush(s.color));
         FillRect(dc, &r, brush.Get());
-        r.top += 3;
+        r.top += Px(3);
         ::DrawTextA(dc, s.label.c_str(), int(s.label.size()), &r, DT_CENTER | DT_NOPREFIX);
     }
 }
@@ -127,8 +127,9 @@ void CPartitionProp::DrawMore(HDC dc, int w, int h) {
     SetBkMode(dc, TRANSPARENT);
     SelectObject(dc, titleFont_.Get());
     DrawText(dc, w / 4, y, heading_);
-    DrawFrame3d(dc, w / 4, y + 17, w - w / 19, y + 19, 0xA82020, 0xFFC3C3);
+    DrawFrame3d(dc, w / 4, y + Px(17), w - w / 19, y + Px(19), 0xA82020, 0xFFC3C3);
     SetBkMode(dc, TRANSPARENT);
     SelectObject(dc, detailFont_.Get());
-    for (size_t i = 0; i < entryLines_.size(); ++i) DrawText(dc, w / 4, y + 21 + 16 * int(i), entryLines_[i]);
+    for (size_t i = 0; i < entryLines_.size(); ++i)
+        DrawText(dc, w / 4, y + Px(21 + 16 * int(i)), entryLines_[i]);
 }

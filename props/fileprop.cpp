@@ -73,7 +73,7 @@ bool CFileProp::OnCreatePage() {
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH;
         column.pszText = const_cast<wchar_t*>(name);
-        column.cx = width;
+        column.cx = Px(width);
         SendMessageW(list, LVM_INSERTCOLUMNW, WPARAM(i++), reinterpret_cast<LPARAM>(&column));
     }
     return true;
@@ -81,8 +81,8 @@ bool CFileProp::OnCreatePage() {
 
 void CFileProp::OnSizePage(int cx, int cy) {
     HWND list = RunList();
-    MoveWindow(list, cx / 4, cy / 9 + 91, 3 * cx / 4 - 20, cy - cy / 9 - 136, TRUE);
-    for (int i = 0; i < 3; ++i) SendMessageW(list, LVM_SETCOLUMNWIDTH, WPARAM(i), (3 * cx / 4 - 22) / 3);
+    MoveWindow(list, cx / 4, cy / 9 + Px(91), 3 * cx / 4 - Px(20), cy - cy / 9 - Px(136), TRUE);
+    for (int i = 0; i < 3; ++i) SendMessageW(list, LVM_SETCOLUMNWIDTH, WPARAM(i), (3 * cx / 4 - Px(22)) / 3);
 }
 
 void CFileProp::Query() {

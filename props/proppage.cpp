@@ -4,6 +4,8 @@
 
 #include "formview.h"
 
+#include "dpi.h"
+
 std::unique_ptr<CContentView> MakePropertyView(const CDocEntry& entry, OpenPseudoPath open) {
     switch (ChooseContentKind(entry)) {
     case ContentKind::DriveProp: return std::make_unique<CDriveProp>(entry, std::move(open));
@@ -73,12 +75,12 @@ void CPropPage::DrawHeader(HDC dc, int w, int h) {
     SetBkMode(dc, TRANSPARENT);
     const PagePoint title = TitlePosition(w, h);
     DrawText(dc, title.x, title.y, title_);
-    const PageBand band = TitleBand(w, h);
+    const PageBand band = TitleBand(w, h, Dpi());
     DrawFrame3d(dc, band.x0, band.y0, band.x1, band.y1, 0xA82020, 0xFFC3C3);
     SetBkMode(dc, TRANSPARENT);
     SelectObject(dc, detailFont_.Get());
     for (size_t k = 0; k < lines_.size(); ++k) {
-        const PagePoint at = DetailLinePosition(w, h, int(k));
+        const PagePoint at = DetailLinePosition(w, h, int(k), Dpi());
         DrawText(dc, at.x, at.y, lines_[k]);
     }
 }
@@ -101,18 +103,22 @@ void CPropPage::OnPaint() {
 
 void CPropPage::Close() { CloseViewTab(*this); }
 
+int CPropPage::Dpi() const { return WindowDpi(hwnd()); }
+
+int CPropPage::Px(int length96) const { return ScaleToDpi(length96, Dpi()); }
+
+void CPropPage::MakeFonts() {
+    detailFont_ = CreateScaledFont(14, FW_NORMAL, L"Verdana", Dpi());
+    titleFont_ = CreateScaledFont(14, FW_BOLD, L"Verdana", Dpi());
+}
+
 LRESULT CPropPage::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     bool handled = false;
     const LRESULT result = OnPageMessage(msg, wp, lp, handled);
     if (handled) return result;
     switch (msg) {
     case WM_CREATE: {
-        auto font = [](int weight) {
-            return CreateFontW(14, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Verdana");
-        };
-        detailFont_.Reset(font(FW_NORMAL));
-        titleFont_.Reset(font(700));
+        MakeFonts();
         const std::pair<int, const wchar_t*> buttons[] = {{kEditButton, L"Edit"}, {kCancelButton, L"Cancel"}};
         for (const auto& [id, caption] : buttons) {
             HWND button = CreateWindowExW(0, L"BUTTON", caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
@@ -126,12 +132,20 @@ LRESULT CPropPage::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_SIZE: {
         const int cx = LOWORD(lp), cy = HIWORD(lp);
-        const PagePoint edit = EditButtonPosition(cx, cy), cancel = CancelButtonPosition(cx, cy);
-        MoveWindow(Button(kEditButton), edit.x, edit.y, 80, 25, TRUE);
-        MoveWindow(Button(kCancelButton), cancel.x, cancel.y, 80, 25, TRUE);
+        const PagePoint edit = EditButtonPosition(cx, cy, Dpi()), cancel = CancelButtonPosition(cx, cy, Dpi());
+        MoveWindow(Button(kEditButton), edit.x, edit.y, Px(80), Px(25), TRUE);
+        MoveWindow(Button(kCancelButton), cancel.x, cancel.y, Px(80), Px(25), TRUE);
         OnSizePage(cx, cy);
         InvalidateRect(hwnd(), nullptr, TRUE);  // every position follows the size
         break;
+    }
+    case WM_DPICHANGED_AFTERPARENT: {
+        MakeFonts();
+        for (int id : {kEditButton, kCancelButton})
+            SendMessageW(Button(id), WM_SETFONT, reinterpret_cast<WPARAM>(detailFont_.Get()), FALSE);
+        const RECT r = ClientRect();
+        SendMessageW(hwnd(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
+        return 0;
     }
     case WM_ERASEBKGND: return 1;  // the paint fills the background
     case WM_PAINT: OnPaint(); return 0;

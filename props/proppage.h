@@ -65,6 +65,10 @@ protected:
     CBitmapHandle LoadPicture(int id) const;
     void Close();
 
+    // The window's DPI, and a length at 96 DPI in its pixels.
+    int Dpi() const;
+    int Px(int length96) const;
+
     CFontHandle detailFont_;
     CFontHandle titleFont_;
     std::string title_;
@@ -73,6 +77,8 @@ protected:
 
 private:
     void OnPaint();
+    // The page's two fonts for the window's DPI.
+    void MakeFonts();
     OpenPseudoPath open_;
     CBitmapHandle picture_;
     int pictureId_ = 0;

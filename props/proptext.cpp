@@ -1,6 +1,8 @@
 // The property pages' texts and geometry.
 #include "proptext.h"
 
+#include "dpiscale.h"
+
 #include "gpttypes.h"
 #include "parttypes.h"
 
@@ -291,7 +293,13 @@ ByteRange RunBytes(int64_t lcn, int64_t count, uint32_t sectorsPerCluster, uint3
 
 PagePoint PicturePosition(int w, int h) { return {w / 19, h / 24}; }
 PagePoint TitlePosition(int w, int h) { return {w / 4, h / 19}; }
-PageBand TitleBand(int w, int h) { return {w / 4, h / 19 + 17, w - w / 19, h / 19 + 19}; }
-PagePoint DetailLinePosition(int w, int h, int k) { return {w / 4, h / 9 - 3 + 16 * k}; }
-PagePoint EditButtonPosition(int cx, int cy) { return {cx - cx / 20 - 180, cy - 35}; }
-PagePoint CancelButtonPosition(int cx, int cy) { return {cx - cx / 20 - 80, cy - 35}; }
+PageBand TitleBand(int w, int h, int dpi) {
+    return {w / 4, h / 19 + ScaleToDpi(17, dpi), w - w / 19, h / 19 + ScaleToDpi(19, dpi)};
+}
+PagePoint DetailLinePosition(int w, int h, int k, int dpi) { return {w / 4, h / 9 + ScaleToDpi(-3 + 16 * k, dpi)}; }
+PagePoint EditButtonPosition(int cx, int cy, int dpi) {
+    return {cx - cx / 20 - ScaleToDpi(180, dpi), cy - ScaleToDpi(35, dpi)};
+}
+PagePoint CancelButtonPosition(int cx, int cy, int dpi) {
+    return {cx - cx / 20 - ScaleToDpi(80, dpi), cy - ScaleToDpi(35, dpi)};
+}

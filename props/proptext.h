@@ -133,7 +133,8 @@ struct ByteRange {
 };
 ByteRange RunBytes(int64_t lcn, int64_t count, uint32_t sectorsPerCluster, uint32_t bytesPerSector);
 
-// The shared page layout in a client area of w × h pixels.
+// The shared page layout in a client area of w × h pixels; the fixed
+// lengths are at 96 DPI, scaled to dpi.
 struct PagePoint {
     int x = 0;
     int y = 0;
@@ -144,8 +145,8 @@ PagePoint TitlePosition(int w, int h);
 struct PageBand {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
-PageBand TitleBand(int w, int h);
-PagePoint DetailLinePosition(int w, int h, int k);
-// The "Edit" (first) and "Cancel" buttons, 80 × 25.
-PagePoint EditButtonPosition(int cx, int cy);
-PagePoint CancelButtonPosition(int cx, int cy);
+PageBand TitleBand(int w, int h, int dpi = 96);
+PagePoint DetailLinePosition(int w, int h, int k, int dpi = 96);
+// The "Edit" (first) and "Cancel" buttons, 80 × 25 at 96 DPI.
+PagePoint EditButtonPosition(int cx, int cy, int dpi = 96);
+PagePoint CancelButtonPosition(int cx, int cy, int dpi = 96);

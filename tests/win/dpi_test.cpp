@@ -163,6 +163,8 @@ void ExpectLaidOut(const std::string& scene, HWND root) {
     for (HWND child : Descendants(root)) {
         if (!Shown(child, root)) continue;
         HWND parent = GetParent(child);
+        // A rebar shows what of a band fits and clips the rest, by design.
+        if (ClassOf(parent) == REBARCLASSNAMEW) continue;
         RECT inner{};
         GetClientRect(parent, &inner);
         // The client area: a control may push its border out of sight.
@@ -310,17 +312,21 @@ TEST_F(DpiTest, APropertyPageWithItsPictureAndBar) {
     SetDiskConfig({});
 }
 
-// A frame dragged to a monitor of another scale: WM_DPICHANGED with the
-// new DPI and the suggested rectangle, as the system sends it.
-TEST_F(DpiTest, TheFrameMovedToAMonitorOfTwiceTheScale) {
+// A frame dragged to a monitor of another scale (half as large again, or
+// half from 192 DPI): WM_DPICHANGED with the new DPI and the suggested
+// rectangle, as the system sends it.
+TEST_F(DpiTest, TheFrameMovedToAMonitorOfAnotherScale) {
     CFileEditor* editor = OpenFile(L"moved.bin", bytes);
     ASSERT_NE(editor, nullptr);
-    const int target = dpi * 2 > 288 ? dpi / 2 : dpi * 2;
-    // Small enough that the scaled frame still fits this one screen.
-    const int screenX = GetSystemMetrics(SM_CXSCREEN), screenY = GetSystemMetrics(SM_CYSCREEN);
-    SetWindowPos(Frame().hwnd(), nullptr, 0, 0, screenX * std::min(dpi, target) / std::max(dpi, target) - 8,
-                 screenY * std::min(dpi, target) / std::max(dpi, target) - 8, SWP_NOZORDER | SWP_NOACTIVATE);
-    PumpMessages();
+    const bool up = dpi * 3 / 2 <= 288;
+    const int target = up ? dpi * 3 / 2 : dpi / 2;
+    if (up) {
+        // Small enough that the scaled frame still fits this one screen.
+        const int screenX = GetSystemMetrics(SM_CXSCREEN), screenY = GetSystemMetrics(SM_CYSCREEN);
+        SetWindowPos(Frame().hwnd(), nullptr, 0, 0, screenX * 2 / 3 - 8, screenY * 2 / 3 - 8,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        PumpMessages();
+    }
     RECT frame{};
     GetWindowRect(Frame().hwnd(), &frame);
     RECT suggested{frame.left, frame.top, frame.left + MulDiv(frame.right - frame.left, target, dpi),
