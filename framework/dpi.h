@@ -92,3 +92,15 @@ inline CFontHandle CreateGuiFont(int dpi) {
     font.lfWidth = 0;
     return CFontHandle(CreateFontIndirectW(&font));
 }
+
+// A copy of a window's font (the system font when it has none) made for
+// another DPI, for controls that keep the font they were given.
+inline CFontHandle RescaledFont(HWND window, int fromDpi, int toDpi) {
+    LOGFONTW font{};
+    auto current = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+    if (!GetObjectW(current ? static_cast<HGDIOBJ>(current) : GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font))
+        return CFontHandle{};
+    font.lfHeight = MulDiv(font.lfHeight, toDpi, fromDpi);
+    font.lfWidth = 0;
+    return CFontHandle(CreateFontIndirectW(&font));
+}

@@ -1,6 +1,8 @@
 // Customize Colors dialog.
 #include "colorsdlg.h"
 
+#include "dpi.h"
+
 #include "app.h"
 #include "colorchoice.h"
 #include "kivapp.h"
@@ -11,8 +13,9 @@
 
 namespace {
 
-// The client size and the controls' places, in pixels: the click zones and the
-// swatch are pixel rectangles, so the layout must not follow the dialog font.
+// The client size and the controls' places, in pixels at 96 DPI, scaled by
+// the DPI alone: the click zones and the swatch are pixel rectangles, so the
+// layout must not follow the dialog font.
 constexpr SIZE kClientSize{330, 250};
 constexpr struct {
     int id, x, y, width, height;
@@ -50,7 +53,8 @@ CColorsDlg::CColorsDlg(ColorTable& colors, HWND parent)
 RECT CColorsDlg::SwatchRect() const {
     RECT r{};
     GetClientRect(hwnd(), &r);
-    return {r.left + 225, r.top + 30, r.right - 8, r.bottom - 125};
+    const CDpiScale s(hwnd());
+    return {r.left + s(225), r.top + s(30), r.right - s(8), r.bottom - s(125)};
 }
 
 bool CColorsDlg::OnInitDialog() {
@@ -70,16 +74,18 @@ void CColorsDlg::PlaceControls() {
     RECT window{}, client{};
     GetWindowRect(hwnd(), &window);
     GetClientRect(hwnd(), &client);
-    SetWindowPos(hwnd(), nullptr, 0, 0, window.right - window.left + kClientSize.cx - client.right,
-                 window.bottom - window.top + kClientSize.cy - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
+    const CDpiScale s(hwnd());
+    SetWindowPos(hwnd(), nullptr, 0, 0, window.right - window.left + s(kClientSize.cx) - client.right,
+                 window.bottom - window.top + s(kClientSize.cy) - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
     for (const auto& place : kPlaces)
-        SetWindowPos(GetDlgItem(hwnd(), place.id), nullptr, place.x, place.y, place.width, place.height, SWP_NOZORDER);
-    SetWindowPos(GetDlgItem(hwnd(), IDC_COLORS_SAMPLE), nullptr, kSampleOrigin.x, kSampleOrigin.y, 0, 0,
+        SetWindowPos(GetDlgItem(hwnd(), place.id), nullptr, s(place.x), s(place.y), s(place.width), s(place.height),
+                     SWP_NOZORDER);
+    SetWindowPos(GetDlgItem(hwnd(), IDC_COLORS_SAMPLE), nullptr, s(kSampleOrigin.x), s(kSampleOrigin.y), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER);
     for (HWND child = GetWindow(hwnd(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (GetDlgCtrlID(child) == -1 || GetDlgCtrlID(child) == 0xFFFF)
-            SetWindowPos(child, nullptr, kLabel.left, kLabel.top, kLabel.right - kLabel.left,
-                         kLabel.bottom - kLabel.top, SWP_NOZORDER);
+            SetWindowPos(child, nullptr, s(kLabel.left), s(kLabel.top), s(kLabel.right - kLabel.left),
+                         s(kLabel.bottom - kLabel.top), SWP_NOZORDER);
     }
 }
 
@@ -151,7 +157,11 @@ INT_PTR CColorsDlg::DialogProc(UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
     case WM_LBUTTONDOWN: {
         // The picture lets clicks through to the dialog (it has no SS_NOTIFY).
-        const int position = ColorChoiceAt(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        // The zones are the picture's pixels, the picture drawn unscaled at its
+        // scaled place.
+        const CDpiScale scale(hwnd());
+        const int position = ColorChoiceAt(GET_X_LPARAM(lp) - scale(kSampleOrigin.x) + kSampleOrigin.x,
+                                           GET_Y_LPARAM(lp) - scale(kSampleOrigin.y) + kSampleOrigin.y);
         if (position >= 0) Select(position);
         return TRUE;
     }

@@ -403,8 +403,17 @@ void CMainFrame::OnDpiChanged(int dpi, const RECT& suggested) {
     RecordWindowDpi(hwnd(), dpi);
     column0_ = MulDiv(column0_, dpi, before);
     treeWidth_ = MulDiv(treeWidth_, dpi, before);
-    statusFont_ = CreateGuiFont(dpi);
-    if (statusBar_ && statusFont_) SendMessageW(statusBar_, WM_SETFONT, WPARAM(statusFont_.Get()), FALSE);
+    // The status bar and the tree keep the font they were made with.
+    if (statusBar_) {
+        CFontHandle font = RescaledFont(statusBar_, before, dpi);
+        if (font) SendMessageW(statusBar_, WM_SETFONT, WPARAM(font.Get()), FALSE);
+        statusFont_ = std::move(font);  // the one replaced is no longer in use
+    }
+    if (HWND tree = leftView_.Tree()) {
+        CFontHandle font = RescaledFont(tree, before, dpi);
+        if (font) SendMessageW(tree, WM_SETFONT, WPARAM(font.Get()), TRUE);
+        treeFont_ = std::move(font);
+    }
     SetMenuDpi(dpi);
     ApplyBarImages(dpi);
     leftView_.ApplyDpi(dpi);

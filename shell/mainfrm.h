@@ -111,6 +111,7 @@ private:
     CKivView tabView_;
     HWND statusBar_ = nullptr;
     CFontHandle statusFont_;  // after a DPI change; the system's before
+    CFontHandle treeFont_;    // likewise
     bool statusVisible_ = true;
     bool treeVisible_ = true;
     int treeWidth_ = 0;  // the width the tree comes back with; only the registry sets it

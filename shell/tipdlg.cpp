@@ -1,6 +1,8 @@
 // Tip of the Day dialog.
 #include "tipdlg.h"
 
+#include "dpi.h"
+
 #include "app.h"
 #include "kivapp.h"
 #include "resource.h"
@@ -113,8 +115,7 @@ void CTipDlg::DoDataExchange(CDataExchange& dx) {
 bool CTipDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     if (!tipFont_)
-        tipFont_.Reset(CreateFontW(14, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Shell Dlg"));
+        tipFont_ = CreateScaledFont(14, FW_BOLD, L"MS Shell Dlg", WindowDpi(hwnd()));
     SendDlgItemMessageW(hwnd(), IDC_TIP_TEXT, WM_SETFONT, reinterpret_cast<WPARAM>(tipFont_.Get()), FALSE);
     EnableWindow(GetDlgItem(hwnd(), IDC_TIP_NEXT), HasFile());
     return true;
@@ -152,7 +153,7 @@ INT_PTR CTipDlg::DialogProc(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 // The frame: white, the bulb in its top-left corner and the embossed heading
-// 40 pixels right of and below that corner.
+// 40 pixels (at 96 DPI) right of and below that corner.
 void CTipDlg::DrawFrame(const DRAWITEMSTRUCT& item) {
     HDC dc = item.hDC;
     const RECT& r = item.rcItem;
@@ -167,14 +168,15 @@ void CTipDlg::DrawFrame(const DRAWITEMSTRUCT& item) {
     }
     FrameRect(dc, &r, GetSysColorBrush(COLOR_3DSHADOW));
 
+    const CDpiScale s(hwnd());
     if (!headingFont_)
-        headingFont_.Reset(CreateFontW(-20, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+        headingFont_.Reset(CreateFontW(s(-20), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                        FIXED_PITCH | FF_MODERN, L"Courier New"));
     CSelectObject heading(dc, headingFont_.Get());
     SetBkMode(dc, TRANSPARENT);
     static constexpr wchar_t kHeading[] = L"Did you know...";
-    const int x = r.left + 40, y = r.top + 40, n = int(std::size(kHeading) - 1);
+    const int x = r.left + s(40), y = r.top + s(40), n = int(std::size(kHeading) - 1);
     // Light above-left, dark below-right, the face between: raised letters.
     const struct {
         int dx, dy, color;

@@ -344,4 +344,34 @@ TEST_F(DpiTest, TheFrameMovedToAMonitorOfAnotherScale) {
     EXPECT_TRUE(SaveWindowPng(Frame().hwnd(), ArtifactPath(L"dpi" + std::to_wstring(dpi) + L"-moved.png"), true));
 }
 
+// Every dialog of the program's resources, as its template lays it out at
+// this DPI (the dialogs scale through their font): nothing outside, nothing
+// clipped.
+INT_PTR CALLBACK PlainDialog(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+
+TEST_F(DpiTest, EveryDialogOfTheResources) {
+    std::vector<std::wstring> names;
+    EnumResourceNamesW(
+        GetModuleHandleW(nullptr), RT_DIALOG,
+        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR list) {
+            reinterpret_cast<std::vector<std::wstring>*>(list)->push_back(
+                IS_INTRESOURCE(name) ? std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : std::wstring(name));
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&names));
+    ASSERT_GE(names.size(), 17u);
+    for (const std::wstring& name : names) {
+        const wchar_t* id = iswdigit(name[0]) ? MAKEINTRESOURCEW(_wtoi(name.c_str())) : name.c_str();
+        HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), id, Frame().hwnd(), PlainDialog, 0);
+        ASSERT_NE(dialog, nullptr) << Narrow(name);
+        ShowWindow(dialog, SW_SHOWNA);
+        PumpMessages();
+        const std::string scene = "dialog" + Narrow(name);
+        ExpectLaidOut(scene, dialog);
+        EXPECT_TRUE(SaveWindowPng(
+            dialog, ArtifactPath(L"dpi" + std::to_wstring(dpi) + L"-dialog" + name + L".png"), true));
+        DestroyWindow(dialog);
+    }
+}
+
 }  // namespace
