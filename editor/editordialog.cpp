@@ -1,6 +1,8 @@
 // Number fields and "What's this?" for the editors' dialogs.
 #include "editordialog.h"
 
+#include "dpi.h"
+
 #include "handles.h"
 #include "system.h"
 
@@ -23,9 +25,11 @@ LRESULT CALLBACK HelpPopupProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         RECT r;
         GetClientRect(hwnd, &r);
         FillRect(dc, &r, GetSysColorBrush(COLOR_INFOBK));
-        InflateRect(&r, -kPopupMargin, -kPopupMargin);
+        const int margin = ScaleToDpi(kPopupMargin, WindowDpi(hwnd));
+        InflateRect(&r, -margin, -margin);
         const std::wstring text = WindowText(hwnd);
-        CSelectObject font(dc, GetStockObject(DEFAULT_GUI_FONT));
+        const CFontHandle scaled = CreateGuiFont(WindowDpi(hwnd));
+        CSelectObject font(dc, scaled ? static_cast<HGDIOBJ>(scaled.Get()) : GetStockObject(DEFAULT_GUI_FONT));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
         DrawTextW(dc, text.c_str(), -1, &r, DT_WORDBREAK | DT_NOPREFIX);
@@ -60,15 +64,17 @@ HWND ShowHelpPopup(HWND owner, const std::wstring& text, POINT screen) {
     }();
     if (!atom) return nullptr;
     // The text's height at a fixed width decides the pop-up's size.
-    RECT r{0, 0, kPopupWidth - 2 * kPopupMargin, 0};
+    const CDpiScale s(owner);
+    RECT r{0, 0, s(kPopupWidth - 2 * kPopupMargin), 0};
     {
         CWindowDC dc(owner);
-        CSelectObject font(dc.Get(), GetStockObject(DEFAULT_GUI_FONT));
+        const CFontHandle scaled = CreateGuiFont(s.Dpi());
+        CSelectObject font(dc.Get(), scaled ? static_cast<HGDIOBJ>(scaled.Get()) : GetStockObject(DEFAULT_GUI_FONT));
         DrawTextW(dc.Get(), text.c_str(), -1, &r, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
     }
     HWND popup = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kHelpPopupClass, text.c_str(), WS_POPUP | WS_BORDER,
-                                 screen.x, screen.y, r.right + 2 * kPopupMargin + 2,
-                                 r.bottom + 2 * kPopupMargin + 2, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                 screen.x, screen.y, r.right + 2 * s(kPopupMargin) + 2,
+                                 r.bottom + 2 * s(kPopupMargin) + 2, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!popup) return nullptr;
     ShowWindow(popup, SW_SHOWNA);
     SetCapture(popup);

@@ -2,6 +2,8 @@
 // writes the changed ranges back into the process.
 #include "editors.h"
 
+#include "dpi.h"
+
 #include "processmemory.h"
 #include "saving.h"
 #include "system.h"
@@ -49,9 +51,10 @@ void CRamEditor::ShowUnreadable(DWORD error) {
     unreadable_ = L"The memory of " + path_ + L" could not be read: " + SystemErrorText(error);
     ::ShowWindow(hex(), SW_HIDE);
     RECT r = ClientRect();
-    message_ = CreateWindowExW(0, L"STATIC", unreadable_.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 8, 8,
-                               std::max<int>(r.right - 16, 100), 48, hwnd(), nullptr, GetModuleHandleW(nullptr),
-                               nullptr);
+    const CDpiScale s(hwnd());
+    message_ = CreateWindowExW(0, L"STATIC", unreadable_.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, s(8),
+                               s(8), std::max<int>(r.right - s(16), s(100)), s(48), hwnd(), nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
     if (message_) SendMessageW(message_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
 }
 

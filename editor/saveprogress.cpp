@@ -2,6 +2,8 @@
 // run between blocks, so the window paints and its Stop button works.
 #include "saveprogress.h"
 
+#include "dpi.h"
+
 #include <commctrl.h>
 
 namespace {
@@ -57,7 +59,8 @@ void CSaveProgress::Show() {
     wc.lpszClassName = kClassName;
     RegisterClassW(&wc);  // fails harmlessly when already registered
 
-    RECT area{0, 0, 360, 110};
+    const CDpiScale s(owner_);
+    RECT area{0, 0, s(360), s(110)};
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     AdjustWindowRect(&area, style, FALSE);
     const int width = area.right - area.left, height = area.bottom - area.top;
@@ -68,14 +71,15 @@ void CSaveProgress::Show() {
                               wc.hInstance, nullptr);
     if (!window_) return;
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    HWND label = CreateWindowExW(0, L"STATIC", text_.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_PATHELLIPSIS, 12, 10,
-                                 336, 18, window_, nullptr, wc.hInstance, nullptr);
-    bar_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 12, 36, 336, 18, window_, nullptr,
-                           wc.hInstance, nullptr);
-    HWND stop = CreateWindowExW(0, L"BUTTON", L"Stop", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 268, 70,
-                                80, 26, window_, reinterpret_cast<HMENU>(IDCANCEL), wc.hInstance, nullptr);
-    for (HWND child : {label, stop}) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    font_ = CreateGuiFont(s.Dpi());
+    HWND label = CreateWindowExW(0, L"STATIC", text_.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_PATHELLIPSIS, s(12),
+                                 s(10), s(336), s(18), window_, nullptr, wc.hInstance, nullptr);
+    bar_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, s(12), s(36), s(336), s(18), window_,
+                           nullptr, wc.hInstance, nullptr);
+    HWND stop = CreateWindowExW(0, L"BUTTON", L"Stop", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, s(268),
+                                s(70), s(80), s(26), window_, reinterpret_cast<HMENU>(IDCANCEL), wc.hInstance, nullptr);
+    const auto font = reinterpret_cast<WPARAM>(font_ ? static_cast<HGDIOBJ>(font_.Get()) : GetStockObject(DEFAULT_GUI_FONT));
+    for (HWND child : {label, stop}) SendMessageW(child, WM_SETFONT, font, FALSE);
     SendMessageW(bar_, PBM_SETRANGE32, 0, kBarRange);
     ShowWindow(window_, SW_SHOWNORMAL);
     UpdateWindow(window_);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "docview.h"
+#include "handles.h"
 
 #include <windows.h>
 
@@ -36,6 +37,7 @@ private:
     ULONGLONG started_;
     HWND window_ = nullptr;
     HWND bar_ = nullptr;
+    CFontHandle font_;  // the dialog font at the owner's DPI
     bool stopped_ = false;
 };
 

@@ -54,9 +54,9 @@ private:
 
 void CHexControl::CreateControlFont() {
     // The heights and gaps the host sets are at 96 DPI, as the profile keeps them.
-    HFONT font = CreateFontW(ScaleToDpi(fontHeight_, WindowDpi(hwnd_)), 0, 0, 0, fontWeight_, DWORD(fontItalic_), FALSE, FALSE, DWORD(fontCharset_),
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                             fontFace_.c_str());
+    HFONT font = CreateFontW(ScaleToDpi(fontHeight_, WindowDpi(hwnd_)), 0, 0, 0, fontWeight_, DWORD(fontItalic_), FALSE,
+                             FALSE, DWORD(fontCharset_), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, fontFace_.c_str());
     if (!font) return;  // the previous font stays
     HGDIOBJ old = SelectObject(dc_, font);
     if (!previousFont_) previousFont_ = old;
