@@ -11,6 +11,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t kPolynomial = 0x04C11BD7;
@@ -106,9 +110,22 @@ T SumUnits(const uint8_t* data, size_t size) {
 uint64_t ChecksumSum(const uint8_t* data, size_t size, unsigned unit) {
     switch (unit) {
     case 1: {
-        // Bytes: 64-bit partial sums of 8 bytes at once, folded at the end.
         uint64_t sum = 0;
         size_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+        // Sixteen bytes a step: each half's bytes summed into a 64-bit lane
+        // against zero (psadbw), which no 16 MiB selection can overflow.
+        const __m128i zero = _mm_setzero_si128();
+        __m128i lanes = zero;
+        for (; i + 16 <= size; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            lanes = _mm_add_epi64(lanes, _mm_sad_epu8(bytes, zero));
+        }
+        uint64_t halves[2];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), lanes);
+        sum = halves[0] + halves[1];
+#endif
+        // Bytes: 64-bit partial sums of 8 bytes at once, folded at the end.
         for (; i + 8 <= size; i += 8) {
             uint64_t word;
             std::memcpy(&word, data + i, 8);

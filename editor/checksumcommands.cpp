@@ -32,15 +32,18 @@ std::optional<uint64_t> SumOfSelection(HWND owner, HWND hex, unsigned unit) {
     // selection costs more to touch than the sum itself. Blocks are whole
     // qwords, so no unit is split between two.
     const uint64_t blockSize = std::min<uint64_t>(count, kSumBlock);
-    std::unique_ptr<uint8_t[]> block;
-    if (status == ChecksumStatus::Ok && !(block = AllocateBytes(blockSize))) status = ChecksumStatus::NoMemory;
+    // One block for every sum of the window thread, kept: a fresh megabyte
+    // per command costs as much to map as a small selection costs to sum.
+    static std::unique_ptr<uint8_t[]> kept;
+    if (status == ChecksumStatus::Ok && !kept && !(kept = AllocateBytes(kSumBlock))) status = ChecksumStatus::NoMemory;
+    uint8_t* const block = kept.get();
     uint64_t sum = 0;
     for (uint64_t done = 0; status == ChecksumStatus::Ok && done < count; done += blockSize) {
         const uint64_t n = std::min(blockSize, count - done);
-        if (ReadHexData(hex, start + done, block.get(), n) != 0)
+        if (ReadHexData(hex, start + done, block, n) != 0)
             status = ChecksumStatus::ReadFailed;
         else
-            sum += ChecksumSum(block.get(), size_t(n), unit);
+            sum += ChecksumSum(block, size_t(n), unit);
     }
     if (status != ChecksumStatus::Ok) {
         for (const char* text : ChecksumFailureMessages(status)) ShowEditorMessage(owner, text);

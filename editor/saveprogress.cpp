@@ -10,6 +10,7 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"KivSaveProgress";
 constexpr ULONGLONG kMoment = 500;  // milliseconds before the window appears
+constexpr ULONGLONG kReportInterval = 50;  // milliseconds between reports once it shows
 constexpr int kBarRange = 1000;
 
 bool g_showAtOnce = false;
@@ -87,7 +88,12 @@ void CSaveProgress::Show() {
 }
 
 bool CSaveProgress::Step(uint64_t done) {
-    if (!window_ && (g_showAtOnce || GetTickCount64() - started_ >= kMoment)) Show();
+    const ULONGLONG now = GetTickCount64();
+    // Once shown, a few reports a second: a repaint of the bar per block
+    // costs a large save more than its writes.
+    if (window_ && now - lastReport_ < kReportInterval) return !stopped_;
+    lastReport_ = now;
+    if (!window_ && (g_showAtOnce || now - started_ >= kMoment)) Show();
     if (bar_ && total_) SendMessageW(bar_, PBM_SETPOS, WPARAM(double(done) / double(total_) * kBarRange), 0);
     MSG msg;
     while (!stopped_ && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -35,6 +35,7 @@ private:
     std::wstring text_;
     uint64_t total_;
     ULONGLONG started_;
+    ULONGLONG lastReport_ = 0;
     HWND window_ = nullptr;
     HWND bar_ = nullptr;
     CFontHandle font_;  // the dialog font at the owner's DPI

@@ -7,8 +7,9 @@
 //   ReadFile loop; the byte sum likewise over the largest selection the sums
 //   take (16,777,215 bytes);
 // - saving the file after one byte inserted at its start (a full rewrite
-//   through a new file) against CopyFileW of the same file, and a one-byte
-//   overwrite saved in place against a ceiling of 50 ms.
+//   through a new file, flushed) against CopyFileW of the same file with the
+//   copy flushed likewise, and a one-byte overwrite saved in place against a
+//   ceiling of 50 ms.
 #include "bench_util.h"
 #include "checksum.h"
 #include "commands.h"
@@ -140,9 +141,17 @@ double SaveSeconds(CMainFrame& frame, HWND hex, Edit edit) {
     return SendMessageW(hex, HXM_ISMODIFIED, 0, 0) ? -1 : seconds;
 }
 
-double CopySeconds(const std::wstring& from, const std::wstring& to) {
+// CopyFileW of the file; with `flush`, the copy then flushed to the disk, as
+// a save flushes the new file before it replaces the old one.
+double CopySeconds(const std::wstring& from, const std::wstring& to, bool flush) {
     const double start = NowSeconds();
-    const bool ok = CopyFileW(from.c_str(), to.c_str(), FALSE);
+    bool ok = CopyFileW(from.c_str(), to.c_str(), FALSE);
+    if (ok && flush) {
+        HANDLE copy = CreateFileW(to.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+        ok = copy != INVALID_HANDLE_VALUE && FlushFileBuffers(copy);
+        if (copy != INVALID_HANDLE_VALUE) CloseHandle(copy);
+    }
     const double seconds = NowSeconds() - start;
     DeleteFileW(to.c_str());
     return ok ? seconds : -1;
@@ -194,9 +203,10 @@ int main() {
     }
 
     // Three saves each, in turns; every save grows the file by the inserted byte.
-    double copying = 1e9, saving = 1e9, inPlace = 1e9;
-    for (int round = 0; round < 3 && copying > 0 && saving > 0 && inPlace > 0; ++round) {
-        const double c = CopySeconds(path, copy);
+    double copying = 1e9, flushedCopying = 1e9, saving = 1e9, inPlace = 1e9;
+    for (int round = 0; round < 3 && copying > 0 && flushedCopying > 0 && saving > 0 && inPlace > 0; ++round) {
+        const double c = CopySeconds(path, copy, false);
+        const double f = CopySeconds(path, copy, true);
         const double s = SaveSeconds(frame, hex, [&] {
             const uint8_t byte = uint8_t(round);
             HexDataBlock block{1, HexSourceKind::Memory, 0, 0, const_cast<uint8_t*>(&byte)};
@@ -208,6 +218,7 @@ int main() {
             SendMessageW(hex, HXM_WRITE, 0, reinterpret_cast<LPARAM>(&block));
         });
         copying = c < 0 ? -1 : std::min(copying, c);
+        flushedCopying = f < 0 ? -1 : std::min(flushedCopying, f);
         saving = s < 0 ? -1 : std::min(saving, s);
         inPlace = p < 0 ? -1 : std::min(inPlace, p);
     }
@@ -215,12 +226,18 @@ int main() {
     app->ExitInstance();
     app.reset();
     DeleteFileW(path.c_str());
-    if (copying <= 0 || saving <= 0 || inPlace <= 0) {
+    if (copying <= 0 || flushedCopying <= 0 || saving <= 0 || inPlace <= 0) {
         std::printf("bench save-large: a copy or a save failed\n");
         return 1;
     }
     const double gib = double(kSize) / double(1 << 30);
-    ok &= Report("save-large", gib / saving, gib / copying, "GiB/s", false, 0.7);
+    // A save is only done when its bytes are on the disk (it flushes before
+    // the replace, so a crash never leaves a short file in the original's
+    // place); the copy it is judged against goes as far. CopyFileW alone
+    // stops at the cache: shown for comparison.
+    std::printf("  (save-large against CopyFileW alone, not flushed: %.4g vs %.4g GiB/s = %.2fx)\n", gib / saving,
+                gib / copying, copying / saving);
+    ok &= Report("save-large", gib / saving, gib / flushedCopying, "GiB/s", false, 0.7);
     ok &= Report("save-inplace", inPlace * 1e3, 50, "ms", true, 1.0);
     return ok ? 0 : 1;
 }

@@ -25,15 +25,18 @@ TEST(Checksum, SumsOfManyUnitsMatchTheUnitAtATimeForm) {
     std::vector<uint8_t> data(4099);
     for (uint8_t& b : data) b = uint8_t(random() | 0x80);
     for (unsigned unit : {1u, 2u, 4u, 8u}) {
-        for (size_t size : {0, 1, 7, 8, 9, 31, 32, 33, 64, 255, 4096, 4099}) {
-            uint64_t expected = 0;
-            for (size_t at = 0; at + unit <= size; at += unit) {
-                uint64_t value = 0;
-                for (unsigned b = 0; b < unit; ++b) value |= uint64_t(data[at + b]) << (8 * b);
-                expected += value;
+        for (size_t size : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 64, 255, 4096, 4098}) {
+            // From an odd address too: the wide steps load unaligned.
+            for (size_t from : {0, 1}) {
+                uint64_t expected = 0;
+                for (size_t at = 0; at + unit <= size; at += unit) {
+                    uint64_t value = 0;
+                    for (unsigned b = 0; b < unit; ++b) value |= uint64_t(data[from + at + b]) << (8 * b);
+                    expected += value;
+                }
+                if (unit < 8) expected &= (uint64_t(1) << (8 * unit)) - 1;
+                EXPECT_EQ(ChecksumSum(data.data() + from, size, unit), expected) << unit << " " << size << " " << from;
             }
-            if (unit < 8) expected &= (uint64_t(1) << (8 * unit)) - 1;
-            EXPECT_EQ(ChecksumSum(data.data(), size, unit), expected) << unit << " " << size;
         }
     }
 }
