@@ -28,6 +28,9 @@
 namespace {
 
 constexpr uint64_t kBlock = 1u << 20;
+// A whole rewrite moves blocks that stay in the processor's cache between
+// the read and the write.
+constexpr uint64_t kNewFileBlock = 256u << 10;
 constexpr wchar_t kCaption[] = L"Save";
 
 struct WriteFault {
@@ -48,10 +51,11 @@ uint64_t AllowedByFault(uint64_t n) {
 }
 
 // A positioned write of the whole block; a short write is ERROR_WRITE_FAULT.
-DWORD WriteAt(HANDLE file, uint64_t offset, const uint8_t* data, uint64_t count, bool seam = true) {
+DWORD WriteAt(HANDLE file, uint64_t offset, const uint8_t* data, uint64_t count, bool seam = true,
+              uint64_t block = kBlock) {
     const uint64_t allowed = seam ? AllowedByFault(count) : count;
     for (uint64_t done = 0; done < allowed;) {
-        const DWORD want = DWORD(std::min<uint64_t>(allowed - done, kBlock));
+        const DWORD want = DWORD(std::min<uint64_t>(allowed - done, block));
         OVERLAPPED at{};
         at.Offset = DWORD(offset + done);
         at.OffsetHigh = DWORD((offset + done) >> 32);
@@ -139,14 +143,14 @@ DWORD WriteNewFile(HWND hex, CReplacingFile& replacing, uint64_t offset, uint64_
     DWORD error = 0;
     std::vector<uint8_t> buffer;
     try {
-        buffer.resize(size_t(std::min(count, kBlock)));
+        buffer.resize(size_t(std::min(count, kNewFileBlock)));
     } catch (const std::bad_alloc&) {
         error = ERROR_NOT_ENOUGH_MEMORY;
     }
     for (uint64_t done = 0; done < count && !error;) {
-        const uint64_t n = std::min(count - done, kBlock);
+        const uint64_t n = std::min(count - done, kNewFileBlock);
         error = ReadData(hex, offset + done, buffer.data(), n);
-        if (!error) error = WriteAt(file.Get(), done, buffer.data(), n);
+        if (!error) error = WriteAt(file.Get(), done, buffer.data(), n, true, kNewFileBlock);
         done += n;
         if (!error && !progress.Step(done)) error = ERROR_CANCELLED;
     }
