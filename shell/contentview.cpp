@@ -93,6 +93,16 @@ void RegisterContentViews() {
                     SetFocus(editor->hex());
                 }
             };
+            services.editedControl = [app](const std::wstring& pseudoPath) -> HWND {
+                const CKivDoc* doc = app ? app->Document() : nullptr;
+                if (!doc) return nullptr;
+                const CDocEntry item = ParseEntry(pseudoPath);
+                for (CView* view : doc->Views()) {
+                    auto* editor = dynamic_cast<CEditorView*>(view);
+                    if (editor && editor->HasChanges() && SameEntry(editor->entry(), item)) return editor->hex();
+                }
+                return nullptr;
+            };
             return std::make_unique<CCompareView>(entry, colors, std::move(services));
         }
         CompareServices services;

@@ -4,6 +4,7 @@
 
 #include "compareitem.h"
 #include "formview.h"
+#include "handles.h"
 #include "hexdefs.h"
 #include "worker.h"
 
@@ -51,6 +52,9 @@ struct CompareServices {
     std::function<std::vector<std::wstring>()> openItems;
     // Opens an item's editor with the caret at an offset.
     std::function<void(const std::wstring& pseudoPath, uint64_t offset)> openAt;
+    // The hex control of an open tab that shows the item with unsaved edits
+    // (null when there is none): the item is compared as that tab shows it.
+    std::function<HWND(const std::wstring& pseudoPath)> editedControl;
 };
 
 class CCompareSetup : public CFormView {
@@ -136,11 +140,16 @@ private:
     LRESULT OnNotify(NMHDR* header);
     // The offset of the other side that corresponds to `offset` of `side`.
     uint64_t Corresponding(int side, uint64_t offset) const;
+    void EditedControls(HWND edited[2]) const;
+    // What a failed read says (a tab closed under the pass says so).
+    std::wstring ReadFailure(const CompareResult& result) const;
 
     std::optional<CompareItem> item_;
     CompareViewColors colors_;
     CompareServices services_;
     std::wstring error_;   // what kept the pass from starting or ended it
+    std::wstring paneNotes_;  // what the panes could not show as compared
+    bool fromTab_[2] = {false, false};  // the side is read from a tab's edited data
     bool started_ = false;
     bool finished_ = false;
     uint64_t size_[2] = {0, 0};    // of each side's range
@@ -155,4 +164,7 @@ private:
     std::optional<CompareDifference> shown_;  // the difference F6 went to last
     uint64_t shownStart_[2] = {0, 0};         // the panes' carets it left
     CWorker findWorker_;
+    // Set when each worker's job has ended (it sends nothing more).
+    CHandle passEnded_;
+    CHandle findEnded_;
 };

@@ -9,6 +9,7 @@
 #include "kivdoc.h"
 #include "mainfrm.h"
 #include "resource.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -335,6 +336,53 @@ TEST_F(CompareViewTest, AFileAgainstAPartitionOfAnImageDrive) {
     EXPECT_EQ(*shown, expected[1]);
 }
 
+// A tab with unsaved edits is compared as it shows them, and its pane shows
+// them too.
+TEST_F(CompareViewTest, AnOpenTabIsComparedWithItsUnsavedEdits) {
+    std::mt19937 random(23);
+    std::string saved(200000, '\0');
+    for (char& c : saved) c = char(random() & 0xFF);
+    const std::wstring original = dir.WriteFile(L"original.bin", saved);
+    ASSERT_TRUE(app->OpenItem(original));
+    auto* editor = dynamic_cast<CEditorView*>(app->Frame()->GetActiveView());
+    ASSERT_NE(editor, nullptr);
+    std::string inserted(37, '\0'), written(10, '\0');
+    for (char& c : inserted) c = char(random() & 0xFF);
+    for (size_t i = 0; i < written.size(); ++i) written[i] = char(~saved[50000 - inserted.size() + i]);
+    HexDataBlock insert{inserted.size(), HexSourceKind::Memory, 0, 1000, inserted.data()};
+    ASSERT_EQ(SendMessageW(editor->hex(), HXM_INSERT, 1, reinterpret_cast<LPARAM>(&insert)), 0);
+    HexDataBlock overwrite{written.size(), HexSourceKind::Memory, 0, 50000, written.data()};
+    ASSERT_EQ(SendMessageW(editor->hex(), HXM_WRITE, 0, reinterpret_cast<LPARAM>(&overwrite)), 0);
+    ASSERT_TRUE(editor->HasChanges());
+    std::string edited = saved;
+    edited.insert(1000, inserted);
+    edited.replace(50000, written.size(), written);
+
+    // Against the same edits on disk: nothing differs.
+    CCompareView* view = Compare(original, dir.WriteFile(L"edited.bin", edited));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForEnd(view));
+    EXPECT_EQ(view->Count(), 0u) << testing::PrintToString(view->StatusText());
+    EXPECT_EQ(view->StatusText().find(L"Cannot"), std::wstring::npos) << testing::PrintToString(view->StatusText());
+    EXPECT_EQ(Size(view, kCompareFirst), edited.size());
+    std::string shown(64, '\0');
+    HexDataBlock block{shown.size(), HexSourceKind::Memory, 0, 990, shown.data()};
+    SendMessageW(view->Pane(kCompareFirst), HXM_READ, 0, reinterpret_cast<LPARAM>(&block));
+    EXPECT_EQ(shown, edited.substr(990, 64));
+
+    // Against the file as saved: the insert and the overwrite, each where it is.
+    view = Compare(original, dir.WriteFile(L"copy.bin", saved), true);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForEnd(view));
+    const std::vector<CompareDifference> expected = {
+        {1000, inserted.size(), 1000, 0, CompareKind::OnlyInFirst},
+        {50000, written.size(), 50000 - inserted.size(), written.size(), CompareKind::Changed},
+    };
+    EXPECT_EQ(view->Differences(), expected);
+    // The tab itself is untouched by all this.
+    EXPECT_TRUE(editor->HasChanges());
+}
+
 // Every other byte differs: a pass long enough to act during, and more
 // differences than the list keeps.
 class CompareViewLongPass : public CompareViewTest {
@@ -422,6 +470,53 @@ TEST_F(CompareViewLongPass, ClosingTheTabDuringAPassEndsTheWorker) {
     // The view is gone and the worker has let go of the pass: it has ended.
     EXPECT_EQ(dynamic_cast<CCompareView*>(app->Frame()->GetActiveView()), nullptr);
     EXPECT_TRUE(job.expired());
+}
+
+// The edited tab closed while the pass reads it: the pass ends and says why.
+TEST_F(CompareViewLongPass, ClosingTheEditedTabDuringAPassEndsItWithAReason) {
+    ASSERT_TRUE(app->OpenItem(first));
+    auto* editor = dynamic_cast<CEditorView*>(app->Frame()->GetActiveView());
+    ASSERT_NE(editor, nullptr);
+    HexDataBlock edit{1, HexSourceKind::Memory, 0, 0, const_cast<char*>("\x01")};
+    ASSERT_EQ(SendMessageW(editor->hex(), HXM_WRITE, 0, reinterpret_cast<LPARAM>(&edit)), 0);
+    CCompareView* view = Compare(first, second);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForDifferences(view));
+    ASSERT_TRUE(view->Running());
+    // Back to the editor's tab, closed without saving.
+    for (size_t i = 0; i < app->Document()->EntryCount(); ++i)
+        if (app->Document()->Entry(i).path == first) app->Document()->SelectEntry(int(i));
+    ASSERT_EQ(app->Frame()->GetActiveView(), editor);
+    {
+        MessageBoxRecorder boxes(IDNO);
+        SendMessageW(app->Frame()->hwnd(), WM_COMMAND, ID_FILE_CLOSE, 0);
+    }
+    ASSERT_TRUE(WaitForEnd(view));
+    EXPECT_EQ(view->Job()->result.status, CompareStatus::ReadFailed);
+    EXPECT_NE(view->StatusText().find(L"zeros.bin\" was closed"), std::wstring::npos)
+        << testing::PrintToString(view->StatusText());
+    EXPECT_GT(view->Count(), 0u);
+}
+
+// The compare tab closed while its worker waits for an edited tab's reads:
+// the reads are still answered, and the worker ends.
+TEST_F(CompareViewLongPass, ClosingTheCompareTabWhileItReadsAnEditedTab) {
+    ASSERT_TRUE(app->OpenItem(second));
+    auto* editor = dynamic_cast<CEditorView*>(app->Frame()->GetActiveView());
+    ASSERT_NE(editor, nullptr);
+    HexDataBlock edit{1, HexSourceKind::Memory, 0, 0, const_cast<char*>("\x02")};
+    ASSERT_EQ(SendMessageW(editor->hex(), HXM_WRITE, 0, reinterpret_cast<LPARAM>(&edit)), 0);
+    CCompareView* view = Compare(first, second);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForDifferences(view));
+    ASSERT_TRUE(view->Running());
+    const std::weak_ptr<const CompareJob> job = view->SharedJob();
+    SendMessageW(app->Frame()->hwnd(), WM_COMMAND, ID_FILE_CLOSE, 0);
+    PumpMessages();
+    EXPECT_TRUE(job.expired());
+    EXPECT_EQ(app->Frame()->GetActiveView() == editor || dynamic_cast<CCompareView*>(app->Frame()->GetActiveView()) == nullptr,
+              true);
+    EXPECT_TRUE(editor->HasChanges());
 }
 
 }  // namespace
