@@ -114,7 +114,14 @@ void RegisterContentViews() {
             const CKivDoc* doc = app ? app->Document() : nullptr;
             for (size_t i = 0; doc && i < doc->EntryCount(); ++i) {
                 const CDocEntry& open = doc->Entry(i);
-                if (ChooseContentKind(open) == ContentKind::FileEditor) items.push_back(open.path);
+                // The editors' items: files, drives, partitions and modules.
+                const ContentKind kind = ChooseContentKind(open);
+                if (kind == ContentKind::FileEditor) {
+                    items.push_back(open.path);
+                } else if (kind == ContentKind::DriveEditor || kind == ContentKind::RamEditor) {
+                    items.push_back(L"\\\\.\\" + open.name + L"\\" + std::to_wstring(open.number) + L"\\" +
+                                    std::to_wstring(open.part) + L"\\" + open.path);
+                }
             }
             return items;
         };

@@ -2,6 +2,7 @@
 // Tools > Compare..., the list against the byte-by-byte differences,
 // Stop, a list cut at its bound, and the tab closed during a pass.
 #include "apprunner.h"
+#include "comparesource.h"
 #include "compareview.h"
 #include "disk.h"
 #include "editorview.h"
@@ -9,11 +10,13 @@
 #include "kivdoc.h"
 #include "mainfrm.h"
 #include "resource.h"
+#include "system.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <psapi.h>
 
 #include <cstring>
 
@@ -381,6 +384,85 @@ TEST_F(CompareViewTest, AnOpenTabIsComparedWithItsUnsavedEdits) {
     EXPECT_EQ(view->Differences(), expected);
     // The tab itself is untouched by all this.
     EXPECT_TRUE(editor->HasChanges());
+}
+
+// The tree's pseudo-path of a module of this process.
+std::wstring ModuleItem(const std::wstring& name) {
+    const std::wstring pid = std::to_wstring(GetCurrentProcessId());
+    return L"\\\\.\\PID: " + pid + L"/" + name + L"\\" + pid + L"\\-1\\" + name;
+}
+
+TEST_F(CompareViewTest, AProcessModuleAgainstItselfAndAgainstItsFile) {
+    // A library whose memory nothing here changes between the two reads.
+    HMODULE module = LoadLibraryW(L"msimg32.dll");
+    ASSERT_NE(module, nullptr);
+    const std::wstring name = L"msimg32.dll";
+    CCompareView* view = Compare(ModuleItem(name), ModuleItem(name));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(app->Document()->GetEntryName(), L"COMPARE: " + name + L" | " + name);
+    ASSERT_TRUE(WaitForEnd(view));
+    EXPECT_EQ(view->StatusText().find(L"Cannot"), std::wstring::npos) << testing::PrintToString(view->StatusText());
+    EXPECT_EQ(view->Count(), 0u);
+    // The pane shows the module from its first byte, as mapped.
+    MODULEINFO info{};
+    ASSERT_TRUE(GetModuleInformation(GetCurrentProcess(), module, &info, sizeof info));
+    EXPECT_EQ(Size(view, kCompareFirst), info.SizeOfImage);
+    std::string shown(2, '\0');
+    HexDataBlock block{2, HexSourceKind::Memory, 0, 0, shown.data()};
+    SendMessageW(view->Pane(kCompareSecond), HXM_READ, 0, reinterpret_cast<LPARAM>(&block));
+    EXPECT_EQ(shown, "MZ");
+
+    // The test program against its file: the headers agree, the sections
+    // are laid out otherwise.
+    wchar_t path[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
+    view = Compare(ModuleItem(std::wstring(FinalComponent(path))), path);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForEnd(view));
+    EXPECT_EQ(view->StatusText().find(L"Cannot"), std::wstring::npos) << testing::PrintToString(view->StatusText());
+    ASSERT_FALSE(view->Differences().empty());
+    EXPECT_GE(view->Differences().front().firstOffset, 0x40u);
+}
+
+// A module whose process has ended behind the program: its pages cannot be
+// read, and the reader says so with the system's code instead of bytes.
+TEST(CompareSourceTest, AModuleOfAnEndedProcessIsAReadFailure) {
+    // A child that waits on its input for as long as the test wants.
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    ASSERT_TRUE(CreatePipe(&read, &write, &inherit, 0));
+    CHandle readEnd(read), writeEnd(write);
+    SetHandleInformation(write, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{sizeof startup};
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = read;
+    PROCESS_INFORMATION child{};
+    wchar_t command[] = L"cmd.exe /q /k";
+    ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                               &child));
+    CHandle process(child.hProcess), thread(child.hThread);
+    const std::wstring pid = std::to_wstring(child.dwProcessId);
+    CompareItem item;
+    item.item[0] = item.item[1] = L"\\\\.\\PID: " + pid + L"/cmd.exe\\" + pid + L"\\-1\\cmd.exe";
+    CItemCompareReader reader;
+    const HWND none[2] = {nullptr, nullptr};
+    int side = 0;
+    DWORD opened = ERROR_NOT_FOUND;
+    for (int i = 0; i < 200 && opened; ++i, Sleep(20)) opened = reader.Open(item, none, side);
+    ASSERT_EQ(opened, 0u);
+    ASSERT_GT(reader.Size(kCompareFirst), 0x1000u);
+    std::vector<uint8_t> bytes(0x1000);
+    CompareBytes answer = reader.Read({kCompareFirst, 0, bytes.size(), bytes.data()});
+    EXPECT_EQ(answer.bytes, bytes.size());
+    EXPECT_EQ(answer.error, 0u);
+    EXPECT_EQ(bytes[0], 'M');
+
+    ASSERT_TRUE(TerminateProcess(process.Get(), 3));
+    ASSERT_EQ(WaitForSingleObject(process.Get(), 5000), WAIT_OBJECT_0);
+    answer = reader.Read({kCompareFirst, 0, bytes.size(), bytes.data()});
+    EXPECT_LT(answer.bytes, bytes.size());
+    EXPECT_NE(answer.error, 0u);
+    EXPECT_FALSE(SystemErrorText(answer.error).empty());
 }
 
 // Every other byte differs: a pass long enough to act during, and more
