@@ -125,6 +125,6 @@ void RegisterContentViews() {
             }
             return items;
         };
-        return std::make_unique<CCompareSetup>(std::move(services));
+        return std::make_unique<CCompareSetup>(std::move(services), CompareSetupFirstItem(entry.path));
     });
 }

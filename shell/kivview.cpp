@@ -8,6 +8,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 // ---- CEntryTabs
 
 bool CEntryTabs::CreateTabs(HWND parent) {
@@ -180,6 +182,14 @@ void CKivView::OnTabRightClick() {
     if (count >= 2 && GetMenuItemID(file, count - 1) == ID_APP_EXIT) {
         DeleteMenu(file, count - 1, MF_BYPOSITION);
         DeleteMenu(file, count - 2, MF_BYPOSITION);
+    }
+    // An editor's item can be compared with another.
+    if (CContentView* view = tabs_.View(i); view && (view->kind() == ContentKind::FileEditor ||
+                                                     view->kind() == ContentKind::DriveEditor ||
+                                                     view->kind() == ContentKind::RamEditor)) {
+        const int at = std::max(0, GetMenuItemCount(file));
+        InsertMenuW(file, UINT(at), MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+        InsertMenuW(file, UINT(at + 1), MF_BYPOSITION | MF_STRING, ID_FILE_COMPARE, L"Co&mpare...");
     }
     if (CFrameWnd* frame = GetParentFrame()) frame->UpdateMenuItems(file);
     COwnerDrawMenu drawn({{IDR_MAINFRAME, RGB(192, 192, 192)}});

@@ -190,9 +190,10 @@ private:
 
 // ---- the set-up form
 
-CCompareSetup::CCompareSetup(CompareServices services)
+CCompareSetup::CCompareSetup(CompareServices services, std::wstring firstItem)
     : CFormView(ContentKind::Compare, kSetupControls, kSetupLabels, kToolFormFont, CDocEntry{std::wstring(kCompareName)}),
-      services_(std::move(services)) {}
+      services_(std::move(services)),
+      firstItem_(std::move(firstItem)) {}
 
 CCompareSetup::~CCompareSetup() { DestroyWindow(); }
 
@@ -206,6 +207,14 @@ bool CCompareSetup::OnCreateForm() {
         // The two last opened tabs are offered first: the usual pair.
         if (!items.empty()) SetWindowTextW(Control(kFirstBox), items[items.size() >= 2 ? items.size() - 2 : 0].c_str());
         if (items.size() >= 2) SetWindowTextW(Control(kSecondBox), items.back().c_str());
+        if (!firstItem_.empty()) {
+            // The item chosen comes first, against the last other tab opened.
+            SetWindowTextW(Control(kFirstBox), firstItem_.c_str());
+            auto other = std::find_if(items.rbegin(), items.rend(), [&](const std::wstring& i) { return i != firstItem_; });
+            SetWindowTextW(Control(kSecondBox), other != items.rend() ? other->c_str() : L"");
+        }
+    } else if (!firstItem_.empty()) {
+        SetWindowTextW(Control(kFirstBox), firstItem_.c_str());
     }
     return true;
 }

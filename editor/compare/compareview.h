@@ -63,7 +63,8 @@ public:
     static constexpr int kSameButton = 305, kResyncButton = 306;
     static constexpr int kFirstStart = 307, kSecondStart = 308, kLengthBox = 309, kCompareButton = 310;
 
-    explicit CCompareSetup(CompareServices services);
+    // firstItem: the item a tree's or tab's "Compare..." chose (empty for none).
+    explicit CCompareSetup(CompareServices services, std::wstring firstItem = {});
     ~CCompareSetup() override;
     // What the form asks for now; nothing (and the reason) when a field is wrong.
     std::optional<CompareItem> Chosen(std::wstring& reason) const;
@@ -74,6 +75,7 @@ private:
     void Browse(int box);
 
     CompareServices services_;
+    std::wstring firstItem_;
 };
 
 // The panes' colours and the differing bytes' text colour.

@@ -8,6 +8,7 @@
 #include "editorview.h"
 #include "hexctl.h"
 #include "kivdoc.h"
+#include "leftview.h"
 #include "mainfrm.h"
 #include "resource.h"
 #include "system.h"
@@ -337,6 +338,52 @@ TEST_F(CompareViewTest, AFileAgainstAPartitionOfAnImageDrive) {
     const auto shown = Go(view, 0, true);
     ASSERT_TRUE(shown);
     EXPECT_EQ(*shown, expected[1]);
+}
+
+// "Compare..." in a tab's menu and in the tree's: the set-up opens with that
+// item first.
+TEST_F(CompareViewTest, TheTabsAndTheTreesCompareStartWithTheirItem) {
+    const std::wstring opened = dir.path() + L"\\opened.bin";
+    const std::wstring other = dir.WriteFile(L"other.bin");
+    ASSERT_TRUE(app->OpenItem(other));
+    auto firstBox = [&] {
+        auto* setup = dynamic_cast<CCompareSetup*>(app->Frame()->GetActiveView());
+        return setup ? setup->Text(CCompareSetup::kFirstBox) : L"(no set-up)";
+    };
+    auto secondBox = [&] {
+        auto* setup = dynamic_cast<CCompareSetup*>(app->Frame()->GetActiveView());
+        return setup ? setup->Text(CCompareSetup::kSecondBox) : L"(no set-up)";
+    };
+    // The tab's command: the active editor's item, against the other tab.
+    SendMessageW(app->Frame()->hwnd(), WM_COMMAND, ID_FILE_COMPARE, 0);
+    EXPECT_EQ(firstBox(), other);
+    EXPECT_EQ(secondBox(), opened);
+    EXPECT_EQ(app->Document()->GetEntryName(), L"COMPARE:");
+    // No editor active (the set-up itself): nothing happens.
+    const size_t tabs = app->Document()->EntryCount();
+    SendMessageW(app->Frame()->hwnd(), WM_COMMAND, ID_FILE_COMPARE, 0);
+    EXPECT_EQ(app->Document()->EntryCount(), tabs);
+
+    // The tree's command on a recent file and on a logical drive.
+    CLeftView& tree = app->Frame()->LeftView();
+    HTREEITEM recent = nullptr;
+    for (HTREEITEM it = TreeView_GetChild(tree.Tree(), tree.Category(0)); it; it = TreeView_GetNextSibling(tree.Tree(), it)) {
+        wchar_t text[MAX_PATH] = {};
+        TVITEMW item{};
+        item.mask = TVIF_TEXT;
+        item.hItem = it;
+        item.pszText = text;
+        item.cchTextMax = MAX_PATH;
+        TreeView_GetItem(tree.Tree(), &item);
+        if (std::wstring(text).find(L"opened.bin") != std::wstring::npos) recent = it;
+    }
+    ASSERT_NE(recent, nullptr);
+    tree.RunOnItem(recent, ID_TREE_COMPARE);
+    EXPECT_EQ(firstBox(), opened);
+    HTREEITEM drive = TreeView_GetChild(tree.Tree(), tree.Category(1));
+    ASSERT_NE(drive, nullptr);
+    tree.RunOnItem(drive, ID_TREE_COMPARE);
+    EXPECT_EQ(firstBox().rfind(L"\\\\.\\DISK: ", 0), 0u) << testing::PrintToString(firstBox());
 }
 
 // A tab with unsaved edits is compared as it shows them, and its pane shows
