@@ -8,8 +8,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
-
 // ---- CEntryTabs
 
 bool CEntryTabs::CreateTabs(HWND parent) {
@@ -187,9 +185,13 @@ void CKivView::OnTabRightClick() {
     if (CContentView* view = tabs_.View(i); view && (view->kind() == ContentKind::FileEditor ||
                                                      view->kind() == ContentKind::DriveEditor ||
                                                      view->kind() == ContentKind::RamEditor)) {
-        const int at = std::max(0, GetMenuItemCount(file));
-        InsertMenuW(file, UINT(at), MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
-        InsertMenuW(file, UINT(at + 1), MF_BYPOSITION | MF_STRING, ID_FILE_COMPARE, L"Co&mpare...");
+        // After "Save As...", with the other commands on the tab's item.
+        const int saveAs = [&] {
+            for (int k = 0; k < GetMenuItemCount(file); ++k)
+                if (GetMenuItemID(file, k) == ID_FILE_SAVE_AS) return k;
+            return -1;
+        }();
+        InsertMenuW(file, UINT(saveAs + 1), MF_BYPOSITION | MF_STRING, ID_FILE_COMPARE, L"Co&mpare...");
     }
     if (CFrameWnd* frame = GetParentFrame()) frame->UpdateMenuItems(file);
     COwnerDrawMenu drawn({{IDR_MAINFRAME, RGB(192, 192, 192)}});
