@@ -4,6 +4,7 @@
 
 #include "clipboard.h"
 #include "comparesource.h"
+#include "parallelreads.h"
 #include "docentry.h"
 #include "hashpass.h"
 #include "hexctl.h"
@@ -404,15 +405,7 @@ void CCompareView::StartPass() {
         size_[s] = reader->Size(s);
         origin_[s] = reader->Origin(s);
         fromTab_[s] = reader->Kind(s) == CItemCompareReader::SourceKind::Control;
-        std::wstring note;
-        if (const DWORD error = reader->ShowInPane(Pane(s), s, note))
-            note = L"The pane of \"" + item_->item[s] + L"\" cannot show it.\n" + SystemErrorText(error);
-        if (!note.empty()) paneNotes_ += (paneNotes_.empty() ? L"" : L"\n") + note;
-        uint64_t top = origin_[s];
-        SendMessageW(Pane(s), HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&top));
-        SendMessageW(Pane(s), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&tops_[s]));
     }
-    ColourPages();
     job_ = std::make_shared<CompareJob>();
     startTicks_ = GetTickCount64();
     const bool resync = item_->resync;
@@ -429,8 +422,8 @@ void CCompareView::StartPass() {
         CompareResult result;
         bool outOfMemory = false;
         try {
-            result = resync ? CompareWithResync(*source, options, 0, 0, sink)
-                            : CompareAligned(*source, options, 0, 0, sink);
+            CParallelReader both(*source);
+            result = resync ? CompareWithResync(both, options, 0, 0, sink) : CompareAligned(both, options, 0, 0, sink);
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
         }
@@ -445,6 +438,17 @@ void CCompareView::StartPass() {
         error_ = L"The comparison could not be started.";
         finished_ = true;
     }
+    // The panes are filled while the worker already reads.
+    for (int s = 0; s < 2; ++s) {
+        std::wstring note;
+        if (const DWORD error = source->ShowInPane(Pane(s), s, note))
+            note = L"The pane of \"" + item_->item[s] + L"\" cannot show it.\n" + SystemErrorText(error);
+        if (!note.empty()) paneNotes_ += (paneNotes_.empty() ? L"" : L"\n") + note;
+        uint64_t top = origin_[s];
+        SendMessageW(Pane(s), HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&top));
+        SendMessageW(Pane(s), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&tops_[s]));
+    }
+    ColourPages();
     ShowStatus();
 }
 
