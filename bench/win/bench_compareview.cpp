@@ -271,12 +271,12 @@ int main() {
 
     ReadLoopSeconds(a, b);  // into the page cache
     ReadLoopSeconds(a, c);
-    // Best of three each, taken in turns so that both meet the same machine.
+    // Best of five each, taken in turns so that both meet the same machine.
     const std::vector<CompareDifference> expectedSame = Expected(changes);
     double loop = 1e9, view = 1e9;
     uint64_t growth = 0;
     bool found = true;
-    for (int round = 0; round < 3 && loop > 0 && view > 0; ++round) {
+    for (int round = 0; round < 5 && loop > 0 && view > 0; ++round) {
         const double l = ReadLoopSeconds(a, b);
         const ViewRun run = RunView(frame, a, b, false);
         if (run.count != kChanges || run.listed != expectedSame) {
@@ -301,7 +301,7 @@ int main() {
     const std::vector<CompareDifference> expectedShifted = Expected(shifts);
     loop = 1e9, view = 1e9;
     found = true;
-    for (int round = 0; round < 3 && loop > 0 && view > 0; ++round) {
+    for (int round = 0; round < 5 && loop > 0 && view > 0; ++round) {
         const double l = ReadLoopSeconds(a, c);
         const ViewRun run = RunView(frame, a, c, true);
         if (run.count != kShifts || run.listed != expectedShifted) {

@@ -4,7 +4,6 @@
 
 #include "clipboard.h"
 #include "comparesource.h"
-#include "parallelreads.h"
 #include "docentry.h"
 #include "hashpass.h"
 #include "hexctl.h"
@@ -142,7 +141,7 @@ private:
 };
 
 // Hands the engine's findings to the view: differences in batches, and a
-// message at most every 50 ms.
+// message at most every 200 ms.
 class CJobSink : public CCompareSink {
 public:
     CJobSink(CompareJob& job, const CWorker::Context& context, const uint64_t start[2])
@@ -177,7 +176,9 @@ public:
 private:
     void Tell() {
         const ULONGLONG now = GetTickCount64();
-        if (now - lastPost_ < 50) return;
+        // Each message costs the window thread a repaint of the list and the
+        // status, which on two cores slows the worker: a few a second suffice.
+        if (now - lastPost_ < 200) return;
         lastPost_ = now;
         context_.Post(WM_COMPARE_BATCH);
     }
@@ -422,8 +423,10 @@ void CCompareView::StartPass() {
         CompareResult result;
         bool outOfMemory = false;
         try {
-            CParallelReader both(*source);
-            result = resync ? CompareWithResync(both, options, 0, 0, sink) : CompareAligned(both, options, 0, 0, sink);
+            // Both sides in turn on this one thread: a second reading thread
+            // measured slower on two shared cores (see the benchmarks).
+            result = resync ? CompareWithResync(*source, options, 0, 0, sink)
+                            : CompareAligned(*source, options, 0, 0, sink);
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
         }
