@@ -31,17 +31,32 @@ uint64_t ControlSize(HWND hex) {
 // control's changed ranges, so that it shows what the control shows. Bytes
 // outside those ranges are the source's at the same offset, so overwriting
 // each range, adding what lies past the source's end and cutting a shorter
-// tail rebuild the edited data. False when the edits hold too many bytes.
-bool MirrorEdits(HWND control, HWND pane, DWORD& error) {
+// tail rebuild the edited data. A partition's pane (from base in the
+// control's drive, fixed in length) takes the overwrites that meet it.
+// False when the edits hold too many bytes.
+bool MirrorEdits(HWND control, HWND pane, uint64_t base, DWORD& error) {
     error = 0;
     const LRESULT total = SendMessageW(control, HXM_GETCHANGES, 0, 0);
     if (total < 0) return error = ERROR_NOT_ENOUGH_MEMORY, true;
     std::vector<HexChange> changes(static_cast<size_t>(total));
     if (total) SendMessageW(control, HXM_GETCHANGES, WPARAM(total), reinterpret_cast<LPARAM>(changes.data()));
+    if (base) {
+        // The drive's offsets become the partition's; what lies outside goes.
+        const uint64_t size = ControlSize(pane);
+        std::vector<HexChange> inside;
+        for (HexChange change : changes) {
+            const uint64_t from = std::max(change.offset, base), to = std::min(change.offset + change.length, base + size);
+            if (from >= to) continue;
+            change.offset = from - base;
+            change.length = to - from;
+            inside.push_back(change);
+        }
+        changes.swap(inside);
+    }
     uint64_t bytes = 0;
     for (const HexChange& change : changes) bytes += change.length;
     if (bytes > kMirroredBytes) return false;
-    const uint64_t saved = ControlSize(pane), edited = ControlSize(control);
+    const uint64_t saved = ControlSize(pane), edited = base ? saved : ControlSize(control);
     std::vector<std::vector<uint8_t>> data;
     std::vector<HexEdit> edits;
     data.reserve(changes.size() * 2);
@@ -53,7 +68,7 @@ bool MirrorEdits(HWND control, HWND pane, DWORD& error) {
                                            std::tuple{split, end, HexEditOp::Insert}}) {
             if (from == to) continue;
             data.emplace_back(size_t(to - from));
-            HexDataBlock block{to - from, HexSourceKind::Memory, 0, from, data.back().data()};
+            HexDataBlock block{to - from, HexSourceKind::Memory, 0, base + from, data.back().data()};
             if (SendMessageW(control, HXM_READ, 0, reinterpret_cast<LPARAM>(&block)) != 0 || block.count != to - from) {
                 error = block.reserved ? block.reserved : ERROR_READ_FAULT;
                 return true;
@@ -125,9 +140,7 @@ DWORD CItemCompareReader::Open(const CompareItem& item, const HWND edited[2], in
             path_[side] = entry.path;
             base_[side] = base;
         }
-        // A module's pane counts from the module's first byte, the others
-        // show the whole file or drive.
-        origin_[side] = (kind_[side] == SourceKind::Process ? 0 : base) + item.start[side];
+        origin_[side] = item.start[side];
         if (edited && edited[side]) {
             // The tab's data as the editor shows it: its size may have changed.
             const SourceKind saved = kind_[side];
@@ -138,6 +151,7 @@ DWORD CItemCompareReader::Open(const CompareItem& item, const HWND edited[2], in
             whole = saved == SourceKind::Sectors && entry.part >= 0 ? std::min(whole, size - std::min(size, first))
                                                                     : size - std::min(size, first);
         }
+        whole_[side] = whole;
         size_[side] = item.start[side] < whole ? std::min(whole - item.start[side], item.length) : 0;
     }
     return 0;
@@ -145,19 +159,21 @@ DWORD CItemCompareReader::Open(const CompareItem& item, const HWND edited[2], in
 
 CompareBytes CItemCompareReader::Read(const CompareRequest& r) {
     switch (kind_[r.side]) {
-    case SourceKind::Control: return ReadControl(r.side, origin_[r.side] + r.offset, r);
+    case SourceKind::Control:
+        // An edited module's control holds the module from its first byte.
+        return ReadControl(r.side, (path_[r.side].empty() ? 0 : base_[r.side]) + origin_[r.side] + r.offset, r);
     case SourceKind::Process: return ReadProcess(r.side, base_[r.side] + origin_[r.side] + r.offset, r);
     case SourceKind::Sectors: {
         CompareBytes answer{r.buffer, 0, 0};
-        const SectorRead read =
-            ReadSectorAligned(device_[r.side], sectorSize_[r.side], origin_[r.side] + r.offset, r.buffer, uint32_t(r.count));
+        const SectorRead read = ReadSectorAligned(device_[r.side], sectorSize_[r.side],
+                                                  base_[r.side] + origin_[r.side] + r.offset, r.buffer, uint32_t(r.count));
         answer.bytes = read.bytes;
         answer.error = read.error ? read.error : read.bytes < r.count ? kCompareErrorHandleEof : 0;
         return answer;
     }
     case SourceKind::File: break;
     }
-    return ReadFile(r.side, origin_[r.side] + r.offset, r);
+    return ReadFile(r.side, base_[r.side] + origin_[r.side] + r.offset, r);
 }
 
 CompareBytes CItemCompareReader::ReadFile(int side, uint64_t at, const CompareRequest& r) {
@@ -258,16 +274,26 @@ DWORD CItemCompareReader::ShowInPane(HWND pane, int side, std::wstring& note) co
         // Unreadable pages show as zeros; the comparison reports them.
         std::vector<uint8_t> bytes;
         ModuleImage module{base_[side], 0};
-        module.size = origin_[side] + size_[side];
+        module.size = whole_[side];
         if (const DWORD error = ReadModuleImage(processId_[side], module, bytes)) return error;
         HexDataBlock image{bytes.size(), HexSourceKind::Heap, 0, 0, bytes.data()};
         return DWORD(SendMessageW(pane, HXM_OPENMEMORY, 0, reinterpret_cast<LPARAM>(&image)));
     }
-    if (const LRESULT error = SendMessageW(pane, HXM_OPENPATH, 0, reinterpret_cast<LPARAM>(path_[side].c_str())))
-        return DWORD(error);
+    // A partition shows its own bytes from its first.
+    LRESULT opened = 0;
+    if (base_[side] != 0) {
+        HexPathBlock range{};
+        range.block = HexDataBlock{whole_[side], HexSourceKind::Disk, 0, base_[side], nullptr};
+        if (path_[side].size() >= kHexPathChars) return ERROR_FILENAME_EXCED_RANGE;
+        wcscpy_s(range.path, kHexPathChars, path_[side].c_str());
+        opened = SendMessageW(pane, HXM_OPENRANGE, 0, reinterpret_cast<LPARAM>(&range));
+    } else {
+        opened = SendMessageW(pane, HXM_OPENPATH, 0, reinterpret_cast<LPARAM>(path_[side].c_str()));
+    }
+    if (opened) return DWORD(opened);
     if (kind_[side] != SourceKind::Control) return 0;
     DWORD error = 0;
-    if (!MirrorEdits(control_[side], pane, error))
+    if (!MirrorEdits(control_[side], pane, base_[side], error))
         note = L"The pane of \"" + item_[side] + L"\" shows it as saved: its edits are too large to copy.";
     return error;
 }

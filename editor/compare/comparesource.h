@@ -23,7 +23,9 @@ public:
     [[nodiscard]] DWORD Open(const CompareItem& item, const HWND edited[2], int& side);
 
     SourceKind Kind(int side) const { return kind_[side]; }
-    // Where the compared range starts in the data its pane shows.
+    // Where the compared range starts in the item's own offsets (a
+    // partition's and a module's count from their first byte), as its pane
+    // shows them.
     uint64_t Origin(int side) const { return origin_[side]; }
     uint64_t Size(int side) const override { return size_[side]; }
     CompareBytes Read(const CompareRequest& request) override;
@@ -48,7 +50,8 @@ private:
     HWND control_[2] = {nullptr, nullptr};
     uint32_t sectorSize_[2] = {512, 512};
     uint64_t base_[2] = {0, 0};    // the data's first byte: a partition's in its drive, a module's address
-    uint64_t origin_[2] = {0, 0};  // the range's first byte in what its pane shows
+    uint64_t whole_[2] = {0, 0};   // the item's bytes from base
+    uint64_t origin_[2] = {0, 0};  // the range's first byte in the item (and in what its pane shows)
     uint64_t size_[2] = {0, 0};
     uint64_t position_[2] = {UINT64_MAX, UINT64_MAX};
 };

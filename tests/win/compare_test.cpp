@@ -326,14 +326,19 @@ TEST_F(CompareViewTest, AFileAgainstAPartitionOfAnImageDrive) {
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(WaitForEnd(view));
     EXPECT_EQ(view->StatusText().find(L"Cannot"), std::wstring::npos) << testing::PrintToString(view->StatusText());
-    const uint64_t base = 64 * 512;
+    // The partition's own offsets, in the list and in its pane.
     const std::vector<CompareDifference> expected = {
-        {0, 1, base, 1, CompareKind::Changed},
-        {511, 2, base + 511, 2, CompareKind::Changed},
-        {100000, 1, base + 100000, 1, CompareKind::Changed},
-        {file.size() - 1, 1, base + file.size() - 1, 1, CompareKind::Changed},
+        {0, 1, 0, 1, CompareKind::Changed},
+        {511, 2, 511, 2, CompareKind::Changed},
+        {100000, 1, 100000, 1, CompareKind::Changed},
+        {file.size() - 1, 1, file.size() - 1, 1, CompareKind::Changed},
     };
     EXPECT_EQ(view->Differences(), expected);
+    EXPECT_EQ(Size(view, kCompareSecond), partition.size());
+    std::string head(16, '\0');
+    HexDataBlock block{head.size(), HexSourceKind::Memory, 0, 0, head.data()};
+    SendMessageW(view->Pane(kCompareSecond), HXM_READ, 0, reinterpret_cast<LPARAM>(&block));
+    EXPECT_EQ(head, partition.substr(0, 16));
     // F6 from the start of the partition's pane goes to the second, in both panes.
     const auto shown = Go(view, 0, true);
     ASSERT_TRUE(shown);
