@@ -114,6 +114,23 @@ std::wstring Thousands(uint64_t value) {
     return digits;
 }
 
+// Escape in the set-up's fields is its Cancel, as in a dialog (a dropped
+// list takes it first to close itself).
+LRESULT CALLBACK SetupField(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR form) {
+    if ((msg == WM_KEYDOWN || msg == WM_CHAR) && wp == VK_ESCAPE) {
+        HWND parent = GetParent(hwnd);
+        const bool dropped = parent != reinterpret_cast<HWND>(form) && SendMessageW(parent, CB_GETDROPPEDSTATE, 0, 0);
+        if (!dropped) {
+            if (msg == WM_KEYDOWN)
+                PostMessageW(reinterpret_cast<HWND>(form), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(reinterpret_cast<HWND>(form), IDCANCEL)));
+            return 0;
+        }
+    }
+    if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, SetupField, 0);
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
 // The panes show, never change: typing and the deleting keys stop here.
 LRESULT CALLBACK ReadOnlyPane(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
     if (msg == WM_KEYDOWN && wp == VK_F6) {
@@ -201,6 +218,14 @@ CCompareSetup::~CCompareSetup() { DestroyWindow(); }
 
 bool CCompareSetup::OnCreateForm() {
     CheckRadioButton(hwnd(), kSameButton, kResyncButton, kSameButton);
+    const DWORD_PTR form = reinterpret_cast<DWORD_PTR>(hwnd());
+    for (int id : {kFirstBox, kSecondBox}) {
+        COMBOBOXINFO info{sizeof info};
+        if (GetComboBoxInfo(Control(id), &info) && info.hwndItem) SetWindowSubclass(info.hwndItem, SetupField, 0, form);
+    }
+    for (int id : {kFirstBrowse, kSecondBrowse, kSameButton, kResyncButton, kFirstStart, kSecondStart, kLengthBox,
+                   kCompareButton, int(IDCANCEL)})
+        SetWindowSubclass(Control(id), SetupField, 0, form);
     if (services_.openItems) {
         const std::vector<std::wstring> items = services_.openItems();
         for (int box : {kFirstBox, kSecondBox})

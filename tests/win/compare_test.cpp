@@ -391,6 +391,22 @@ TEST_F(CompareViewTest, TheTabsAndTheTreesCompareStartWithTheirItem) {
     EXPECT_EQ(firstBox().rfind(L"\\\\.\\DISK: ", 0), 0u) << testing::PrintToString(firstBox());
 }
 
+// Escape in any field of the set-up cancels it, as in a dialog.
+TEST_F(CompareViewTest, EscapeInTheSetUpClosesIt) {
+    for (int field : {CCompareSetup::kFirstBox, CCompareSetup::kLengthBox, CCompareSetup::kCompareButton}) {
+        SendMessageW(app->Frame()->hwnd(), WM_COMMAND, ID_TOOLS_COMPARE, 0);
+        auto* setup = dynamic_cast<CCompareSetup*>(app->Frame()->GetActiveView());
+        ASSERT_NE(setup, nullptr);
+        HWND target = setup->Control(field);
+        COMBOBOXINFO info{sizeof info};
+        if (GetComboBoxInfo(target, &info) && info.hwndItem) target = info.hwndItem;
+        SendMessageW(target, WM_KEYDOWN, VK_ESCAPE, 0);
+        PumpMessages();
+        EXPECT_EQ(dynamic_cast<CCompareSetup*>(app->Frame()->GetActiveView()), nullptr) << field;
+        EXPECT_EQ(app->Document()->GetEntryName(), L"FILE: opened.bin") << field;
+    }
+}
+
 // A tab with unsaved edits is compared as it shows them, and its pane shows
 // them too.
 TEST_F(CompareViewTest, AnOpenTabIsComparedWithItsUnsavedEdits) {
@@ -651,6 +667,30 @@ TEST_F(CompareViewLongPass, ClosingTheCompareTabWhileItReadsAnEditedTab) {
     EXPECT_EQ(app->Frame()->GetActiveView() == editor || dynamic_cast<CCompareView*>(app->Frame()->GetActiveView()) == nullptr,
               true);
     EXPECT_TRUE(editor->HasChanges());
+}
+
+// The second file cut short by another program while the pass reads it:
+// the pass ends there with the system's reason.
+TEST_F(CompareViewLongPass, AFileCutShortDuringThePassEndsIt) {
+    CCompareView* view = Compare(first, second);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForDifferences(view));
+    ASSERT_TRUE(view->Running());
+    {
+        CHandle file(CreateFileW(second.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(file);
+        LARGE_INTEGER end;
+        end.QuadPart = 1 << 20;
+        ASSERT_TRUE(SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(SetEndOfFile(file.Get()));
+    }
+    ASSERT_TRUE(WaitForEnd(view));
+    ASSERT_EQ(view->Job()->result.status, CompareStatus::ReadFailed) << testing::PrintToString(view->StatusText());
+    EXPECT_EQ(view->Job()->result.failedSide, kCompareSecond);
+    EXPECT_NE(view->StatusText().find(L"Cannot read"), std::wstring::npos);
+    EXPECT_NE(view->StatusText().find(SystemErrorText(ERROR_HANDLE_EOF)), std::wstring::npos)
+        << testing::PrintToString(view->StatusText());
 }
 
 }  // namespace
