@@ -472,8 +472,9 @@ void CCompareView::StartPass() {
         if (const DWORD error = source->ShowInPane(Pane(s), s, note))
             note = L"The pane of \"" + item_->item[s] + L"\" cannot show it.\n" + SystemErrorText(error);
         if (!note.empty()) paneNotes_ += (paneNotes_.empty() ? L"" : L"\n") + note;
+        // A newly opened pane already shows its first byte.
         uint64_t top = origin_[s];
-        SendMessageW(Pane(s), HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&top));
+        if (top != 0) SendMessageW(Pane(s), HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&top));
         SendMessageW(Pane(s), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&tops_[s]));
     }
     ColourPages();
