@@ -28,6 +28,9 @@ public:
     // shows them.
     uint64_t Origin(int side) const { return origin_[side]; }
     uint64_t Size(int side) const override { return size_[side]; }
+    // What to add to the side's offsets for its editor: a partition's editor
+    // shows the whole drive.
+    uint64_t EditorBase(int side) const { return path_[side].empty() ? 0 : base_[side]; }
     CompareBytes Read(const CompareRequest& request) override;
 
     // Window thread: shows the side's data in a pane, as the comparison sees

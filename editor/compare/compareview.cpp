@@ -374,8 +374,8 @@ void CCompareView::OpenInEditor() {
         MessageBoxW(hwnd(), L"Select a difference first.", L"Compare", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (at->kind == CompareKind::OnlyInSecond) services_.openAt(item_->item[1], at->secondOffset);
-    else services_.openAt(item_->item[0], at->firstOffset);
+    if (at->kind == CompareKind::OnlyInSecond) services_.openAt(item_->item[1], editorBase_[1] + at->secondOffset);
+    else services_.openAt(item_->item[0], editorBase_[0] + at->firstOffset);
 }
 
 CCompareView::~CCompareView() {
@@ -431,6 +431,7 @@ void CCompareView::StartPass() {
         size_[s] = reader->Size(s);
         origin_[s] = reader->Origin(s);
         fromTab_[s] = reader->Kind(s) == CItemCompareReader::SourceKind::Control;
+        editorBase_[s] = reader->EditorBase(s);
     }
     job_ = std::make_shared<CompareJob>();
     startTicks_ = GetTickCount64();

@@ -152,6 +152,7 @@ private:
     std::wstring error_;   // what kept the pass from starting or ended it
     std::wstring paneNotes_;  // what the panes could not show as compared
     bool fromTab_[2] = {false, false};  // the side is read from a tab's edited data
+    uint64_t editorBase_[2] = {0, 0};   // added to a side's offsets for its editor
     bool started_ = false;
     bool finished_ = false;
     uint64_t size_[2] = {0, 0};    // of each side's range

@@ -343,6 +343,19 @@ TEST_F(CompareViewTest, AFileAgainstAPartitionOfAnImageDrive) {
     const auto shown = Go(view, 0, true);
     ASSERT_TRUE(shown);
     EXPECT_EQ(*shown, expected[1]);
+    // The partition's editor shows the whole drive: it opens at the drive's offset.
+    view = Compare(L"\\\\.\\HDD:1 PART:1\\0\\1\\\\\\.\\PhysicalDrive0", dir.path() + L"\\copy.bin");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForEnd(view));
+    ASSERT_EQ(view->Differences().size(), expected.size());
+    ListView_SetItemState(view->List(), 2, LVIS_SELECTED, LVIS_SELECTED);
+    SendMessageW(view->hwnd(), WM_COMMAND, MAKEWPARAM(CCompareView::kOpenEditor, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(view->Control(CCompareView::kOpenEditor)));
+    auto* editor = dynamic_cast<CEditorView*>(app->Frame()->GetActiveView());
+    ASSERT_NE(editor, nullptr);
+    HexSelection caret{};
+    SendMessageW(editor->hex(), HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+    EXPECT_EQ(caret.start, 64 * 512 + expected[2].firstOffset);
 }
 
 // "Compare..." in a tab's menu and in the tree's: the set-up opens with that
