@@ -1,5 +1,6 @@
-// compare-same, compare-same-files and compare-shifted: the compare
-// engines over two 1 GiB buffers. Same offsets with a few thousand
+// compare-same-engine, compare-same-engine-files and compare-shifted-engine:
+// the compare engines alone (the view's figures are bench/win's) over two
+// 1 GiB buffers. Same offsets with a few thousand
 // scattered differences: in memory against memcmp of the same buffers, and
 // from two files in the page cache (read block by block as the view reads)
 // against a loop that only reads both files in the same blocks; with 1,000
@@ -143,7 +144,7 @@ int main() {
                         (unsigned long long)runs);
             ok = false;
         }
-        ok &= Report("compare-same", GiBPerSecond(same.ours), GiBPerSecond(same.baseline), "GiB/s", false, 0.8);
+        ok &= Report("compare-same-engine", GiBPerSecond(same.ours), GiBPerSecond(same.baseline), "GiB/s", false, 0.8);
 
         const std::string firstPath = WriteFile("kiv-bench-compare-1.bin", first.get(), kSize);
         const std::string secondPath = WriteFile("kiv-bench-compare-2.bin", second.get(), kSize);
@@ -177,7 +178,7 @@ int main() {
                         (unsigned long long)runs);
             ok = false;
         }
-        ok &= Report("compare-same-files", GiBPerSecond(files.ours), GiBPerSecond(files.baseline), "GiB/s", false,
+        ok &= Report("compare-same-engine-files", GiBPerSecond(files.ours), GiBPerSecond(files.baseline), "GiB/s", false,
                      0.8);
     }
 
@@ -227,7 +228,7 @@ int main() {
             std::printf("bench compare-shifted: the insertions and deletions were not found exactly\n");
             ok = false;
         }
-        ok &= Report("compare-shifted", GiBPerSecond(shifted.ours), GiBPerSecond(shifted.baseline), "GiB/s", false,
+        ok &= Report("compare-shifted-engine", GiBPerSecond(shifted.ours), GiBPerSecond(shifted.baseline), "GiB/s", false,
                      0.3);
     }
     return ok ? 0 : 1;

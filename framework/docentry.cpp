@@ -66,6 +66,12 @@ CDocEntry ParseEntry(std::wstring_view text) {
     return entry;
 }
 
+std::wstring EntryPseudoPath(const CDocEntry& entry) {
+    if (StartsWith(entry.name, L"FILE:") || StartsWith(entry.name, L"MRU:")) return entry.path;
+    return std::wstring(kDevicePrefix) + entry.name + L"\\" + std::to_wstring(entry.number) + L"\\" +
+           std::to_wstring(entry.part) + L"\\" + entry.path;
+}
+
 bool CompleteEntry(CDocEntry& entry, const CDocEntry* current) {
     if (!current || StartsWith(current->name, L"PID:")) return false;
     entry.path = current->path;

@@ -23,6 +23,9 @@ struct CDocEntry {
 // begins with "\\.\" (any case) is the device form NAME\NUMBER\PART\PATH.
 CDocEntry ParseEntry(std::wstring_view pseudoPath);
 
+// The pseudo-path that ParseEntry reads back as the entry: the plain path
+// of a "FILE:" or "MRU:" entry, the device form otherwise.
+std::wstring EntryPseudoPath(const CDocEntry& entry);
 // Fills an entry that has no path from the current entry (the tools act on
 // the current item). Returns false when there is no current entry or it is
 // process memory; the entry is then unchanged.

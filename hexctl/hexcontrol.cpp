@@ -142,6 +142,8 @@ LRESULT CHexControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
     case HXM_OPEN:
     case HXM_OPENPATH:
         return lp ? OnOpenPath(reinterpret_cast<const wchar_t*>(lp)) : ERROR_INVALID_PARAMETER;
+    case HXM_OPENRANGE:
+        return OnOpenRange(reinterpret_cast<const HexPathBlock*>(lp));
     case HXM_OPENMEMORY:
         return OnOpenMemory(reinterpret_cast<const HexDataBlock*>(lp));
     case HXM_READ:
@@ -332,6 +334,26 @@ DWORD CHexControl::OnOpenPath(const wchar_t* path) {
         ClearView();
         return error;
     }
+    ResetView();
+    return 0;
+}
+
+DWORD CHexControl::OnOpenRange(const HexPathBlock* range) {
+    data_.Close();
+    DWORD error = ERROR_INVALID_PARAMETER;
+    HexSourceRef source;
+    if (range && range->block.count) {
+        sourceName_.assign(range->path, wcsnlen(range->path, kHexPathChars));
+        baseOffset_ = 0;
+        error = OpenPathSource(sourceName_, source);
+        if (!error && (range->block.offset > source->size() || range->block.count > source->size() - range->block.offset))
+            error = ERROR_INVALID_PARAMETER;
+    }
+    if (error) {
+        ClearView();
+        return error;
+    }
+    data_.Open(std::make_shared<CHexRangeSource>(std::move(source), range->block.offset, range->block.count));
     ResetView();
     return 0;
 }

@@ -44,6 +44,7 @@ private:
     void OnCreate(const CREATESTRUCTW* create);
     void OnDestroy();
     DWORD OnOpenPath(const wchar_t* path);
+    DWORD OnOpenRange(const HexPathBlock* range);
     DWORD OnOpenMemory(const HexDataBlock* block);
     LRESULT OnRead(HexDataBlock* block);
     LRESULT OnGetData(HexDataBlock* block);

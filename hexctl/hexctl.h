@@ -73,6 +73,14 @@ constexpr unsigned HXM_GETDATA = 2024;
 // source and looks as a new one.
 constexpr unsigned HXM_OPENPATH = 2026;
 constexpr unsigned HXM_OPEN = 2027;  // the same as HXM_OPENPATH
+// Opens a stretch of a file or device as the data, from its first byte (a
+// partition of a drive shown with its own offsets). lParam: HexPathBlock*
+// {block.count = the stretch's bytes, block.offset = its first byte in the
+// source, path}. The stretch keeps the source's kind (a device's stays fixed
+// in length); reads and writes stay inside it. Result 0, the system's error
+// code of the open, or 87 without the record, for a count of 0 or a stretch
+// that passes the source's end; after a failure the control has no source.
+constexpr unsigned HXM_OPENRANGE = 2039;
 // Copies the selection. lParam: HexSelection* (out). Result 0.
 constexpr unsigned HXM_GETSEL = 2028;
 // Sets the selection; start and end at or beyond the size become size - 1.

@@ -16,6 +16,21 @@ HexReadResult CHexMemorySource::Read(uint64_t offset, uint8_t* buffer, uint64_t 
     return {n, 0};
 }
 
+CHexRangeSource::CHexRangeSource(HexSourceRef inner, uint64_t start, uint64_t size)
+    : CHexSource(inner->kind(), inner->name(), size, inner->sectorSize()), inner_(std::move(inner)), start_(start) {}
+
+HexReadResult CHexRangeSource::Read(uint64_t offset, uint8_t* buffer, uint64_t count) const {
+    if (offset >= size()) return {};
+    return inner_->Read(start_ + offset, buffer, std::min(count, size() - offset));
+}
+
+uint32_t CHexRangeSource::Write(uint64_t offset, const uint8_t* data, uint64_t count) {
+    if (offset > size() || count > size() - offset) return 87;  // ERROR_INVALID_PARAMETER: never past the stretch
+    // The inner source is shared as const by whoever opened it; writing
+    // through it is what writing this stretch means.
+    return const_cast<CHexSource&>(*inner_).Write(start_ + offset, data, count);
+}
+
 uint64_t CHexSpanSource::Total(const std::vector<Run>& runs) {
     uint64_t total = 0;
     for (const Run& run : runs) total += run.length;

@@ -69,6 +69,22 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
+// A stretch of another source shown as a source of its own, from its first
+// byte (a partition of a drive): reads and writes are offset into the
+// stretch and end with it.
+class CHexRangeSource : public CHexSource {
+public:
+    // start + size must lie within inner's size.
+    CHexRangeSource(HexSourceRef inner, uint64_t start, uint64_t size);
+    HexReadResult Read(uint64_t offset, uint8_t* buffer, uint64_t count) const override;
+    uint32_t Write(uint64_t offset, const uint8_t* data, uint64_t count) override;
+    bool HeldInMemory() const override { return inner_->HeldInMemory(); }
+
+private:
+    HexSourceRef inner_;
+    uint64_t start_;
+};
+
 // A fixed list of runs over other sources: what a range of edited data held
 // when it was taken (a virtual copy), independent of later edits.
 class CHexSpanSource : public CHexSource {

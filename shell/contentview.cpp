@@ -93,6 +93,16 @@ void RegisterContentViews() {
                     SetFocus(editor->hex());
                 }
             };
+            services.editedControl = [app](const std::wstring& pseudoPath) -> HWND {
+                const CKivDoc* doc = app ? app->Document() : nullptr;
+                if (!doc) return nullptr;
+                const CDocEntry item = ParseEntry(pseudoPath);
+                for (CView* view : doc->Views()) {
+                    auto* editor = dynamic_cast<CEditorView*>(view);
+                    if (editor && editor->HasChanges() && SameEntry(editor->entry(), item)) return editor->hex();
+                }
+                return nullptr;
+            };
             return std::make_unique<CCompareView>(entry, colors, std::move(services));
         }
         CompareServices services;
@@ -104,10 +114,17 @@ void RegisterContentViews() {
             const CKivDoc* doc = app ? app->Document() : nullptr;
             for (size_t i = 0; doc && i < doc->EntryCount(); ++i) {
                 const CDocEntry& open = doc->Entry(i);
-                if (ChooseContentKind(open) == ContentKind::FileEditor) items.push_back(open.path);
+                // The editors' items: files, drives, partitions and modules.
+                const ContentKind kind = ChooseContentKind(open);
+                if (kind == ContentKind::FileEditor) {
+                    items.push_back(open.path);
+                } else if (kind == ContentKind::DriveEditor || kind == ContentKind::RamEditor) {
+                    items.push_back(L"\\\\.\\" + open.name + L"\\" + std::to_wstring(open.number) + L"\\" +
+                                    std::to_wstring(open.part) + L"\\" + open.path);
+                }
             }
             return items;
         };
-        return std::make_unique<CCompareSetup>(std::move(services));
+        return std::make_unique<CCompareSetup>(std::move(services), CompareSetupFirstItem(entry.path));
     });
 }

@@ -181,6 +181,18 @@ void CKivView::OnTabRightClick() {
         DeleteMenu(file, count - 1, MF_BYPOSITION);
         DeleteMenu(file, count - 2, MF_BYPOSITION);
     }
+    // An editor's item can be compared with another.
+    if (CContentView* view = tabs_.View(i); view && (view->kind() == ContentKind::FileEditor ||
+                                                     view->kind() == ContentKind::DriveEditor ||
+                                                     view->kind() == ContentKind::RamEditor)) {
+        // After "Save As...", with the other commands on the tab's item.
+        const int saveAs = [&] {
+            for (int k = 0; k < GetMenuItemCount(file); ++k)
+                if (GetMenuItemID(file, k) == ID_FILE_SAVE_AS) return k;
+            return -1;
+        }();
+        InsertMenuW(file, UINT(saveAs + 1), MF_BYPOSITION | MF_STRING, ID_FILE_COMPARE, L"Co&mpare...");
+    }
     if (CFrameWnd* frame = GetParentFrame()) frame->UpdateMenuItems(file);
     COwnerDrawMenu drawn({{IDR_MAINFRAME, RGB(192, 192, 192)}});
     const UINT command = TrackOwnerDrawnMenu(drawn, file, hwnd(), screen);

@@ -4,6 +4,7 @@
 
 #include "app.h"
 #include "barimages.h"
+#include "compareitem.h"
 #include "disk.h"
 #include "docentry.h"
 #include "dpi.h"
@@ -64,6 +65,7 @@ CLeftView::CLeftView() {
     MapCommand(ID_TREE_COLLAPSE, [this] { TreeView_Expand(tree_, contextItem_, TVE_COLLAPSE); });
     MapCommand(ID_TREE_PROPERTIES, [this] { OpenItem(contextItem_, TreeAction::Properties); });
     MapCommand(ID_TREE_ANALYSIS, [this] { OpenItem(contextItem_, TreeAction::Analysis); });
+    MapCommand(ID_TREE_COMPARE, [this] { SetUpCompare(contextItem_); });
 }
 
 CLeftView::~CLeftView() {
@@ -251,6 +253,14 @@ void CLeftView::OpenItem(HTREEITEM item, TreeAction action) {
     if (!path.empty() && open) open(path);
 }
 
+void CLeftView::SetUpCompare(HTREEITEM item) {
+    if (!item || item == root_) return;
+    const TreeItem described = Describe(item);
+    // A recent file is named by its path, as the set-up's other items are.
+    const std::wstring path = described.isRecentFile ? described.recentPath : TreePseudoPath(described, TreeAction::Open);
+    if (!path.empty() && open) open(CompareSetupPath(path));
+}
+
 void CLeftView::DeleteRecent(HTREEITEM item) {
     if (!item || TreeView_GetParent(tree_, item) != categories_[kRecent]) return;
     TVITEMW tv{};
@@ -320,6 +330,8 @@ void CLeftView::OnContextMenu() {
         DestroyMenu(menu);
         return;
     }
+    // A process is no item to compare; its modules are.
+    if (popup == 3 && !Describe(item).isModule) DeleteMenu(sub, ID_TREE_COMPARE, MF_BYCOMMAND);
     if (popup == 4) {
         const bool expanded = (TreeView_GetItemState(tree_, item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
         DeleteMenu(sub, expanded ? ID_TREE_EXPAND : ID_TREE_COLLAPSE, MF_BYCOMMAND);

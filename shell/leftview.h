@@ -47,6 +47,8 @@ private:
     void OpenItem(HTREEITEM item, TreeAction action);
     void OnContextMenu();
     void DeleteRecent(HTREEITEM item);
+    // Opens the compare set-up with the item first.
+    void SetUpCompare(HTREEITEM item);
     void SaveRecent() const;
 
     HWND tree_ = nullptr;

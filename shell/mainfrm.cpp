@@ -9,6 +9,7 @@
 #include "barimages.h"
 #include "bookmarkentries.h"
 #include "commands.h"
+#include "compareitem.h"
 #include "contentview.h"
 #include "dpi.h"
 #include "editorview.h"
@@ -126,7 +127,8 @@ CMainFrame::CMainFrame() {
     MapCommand(ID_TOOLS_SPLIT, [this] { OpenTool(L"\\\\.\\SPLITTER:"); });
     MapCommand(ID_TOOLS_UNIFY, [this] { OpenTool(L"\\\\.\\UNIFY:"); });
     // The set-up's entry has a path of its own: it is never completed from the current tab.
-    MapCommand(ID_TOOLS_COMPARE, [this] { OpenTool(L"\\\\.\\COMPARE:\\-1\\-1\\?"); });
+    MapCommand(ID_TOOLS_COMPARE, [this] { OpenTool(CompareSetupPath().c_str()); });
+    MapCommand(ID_FILE_COMPARE, [this] { CompareCurrentItem(); });
     MapCommand(ID_TOOLS_PROPERTIES, [this] { OpenTool(L"\\\\.\\PROPERTIES:"); });
     MapCommand(ID_TOOLS_ANALYSIS, [this] { OpenTool(L"\\\\.\\ANALYSIS:"); });
     MapCommand(ID_HELP_TOPICS, [this] { ShowHelp(); });
@@ -591,6 +593,12 @@ void CMainFrame::ToggleTree() {
 
 void CMainFrame::OpenTool(const wchar_t* pseudoPath) const {
     if (auto* app = dynamic_cast<CKivApp*>(CFwApp::Get())) app->OpenItem(pseudoPath);
+}
+
+void CMainFrame::CompareCurrentItem() const {
+    // An editor's item: the tab's menu offers it for no other view.
+    auto* view = dynamic_cast<CEditorView*>(GetActiveView());
+    if (view) OpenTool(CompareSetupPath(EntryPseudoPath(view->entry())).c_str());
 }
 
 void CMainFrame::GoThere(const wchar_t* device, const HexSelection* range) {

@@ -82,6 +82,8 @@ private:
     void ShowHelp();
     void OpenUrl(const wchar_t* setting) const;
     void OpenTool(const wchar_t* pseudoPath) const;
+    // The compare set-up with the active editor's item first (the tab's "Compare...").
+    void CompareCurrentItem() const;
     // A file property page's "Go There": opens the volume in a drive editor
     // with the run's bytes [start, end) selected.
     void GoThere(const wchar_t* device, const HexSelection* range);

@@ -31,6 +31,14 @@ std::wstring Hex(uint64_t value) {
 
 }  // namespace
 
+std::wstring CompareSetupPath(const std::wstring& firstItem) {
+    return L"\\\\.\\" + std::wstring(kCompareName) + L"\\-1\\-1\\" + (firstItem.empty() ? L"?" : firstItem);
+}
+
+std::wstring CompareSetupFirstItem(std::wstring_view entryPath) {
+    return entryPath == L"?" ? std::wstring() : std::wstring(entryPath);
+}
+
 std::wstring CompareTabName(const CompareItem& item) {
     return std::wstring(kCompareName) + L" " + LastComponent(item.item[0]) + L" | " + LastComponent(item.item[1]);
 }

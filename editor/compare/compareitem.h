@@ -21,6 +21,12 @@ struct CompareItem {
 // named by the prefix alone.
 constexpr std::wstring_view kCompareName = L"COMPARE:";
 
+// The set-up form's entry: with a first item (from a tree's or a tab's
+// "Compare..."), or none (Tools > Compare...).
+std::wstring CompareSetupPath(const std::wstring& firstItem = {});
+// The first item a set-up entry's path carries; empty for none.
+std::wstring CompareSetupFirstItem(std::wstring_view entryPath);
+
 // "\\.\COMPARE: a.bin | b.bin\0\0\MODE|START1|START2|LENGTH|ITEM1|ITEM2".
 // The items' pseudo-paths never hold "|" (no file name may).
 std::wstring ComparePseudoPath(const CompareItem& item);

@@ -3,8 +3,9 @@
 #include "compareview.h"
 
 #include "clipboard.h"
-#include "disk.h"
+#include "comparesource.h"
 #include "docentry.h"
+#include "hashpass.h"
 #include "hexctl.h"
 #include "system.h"
 
@@ -113,6 +114,23 @@ std::wstring Thousands(uint64_t value) {
     return digits;
 }
 
+// Escape in the set-up's fields is its Cancel, as in a dialog (a dropped
+// list takes it first to close itself).
+LRESULT CALLBACK SetupField(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR form) {
+    if ((msg == WM_KEYDOWN || msg == WM_CHAR) && wp == VK_ESCAPE) {
+        HWND parent = GetParent(hwnd);
+        const bool dropped = parent != reinterpret_cast<HWND>(form) && SendMessageW(parent, CB_GETDROPPEDSTATE, 0, 0);
+        if (!dropped) {
+            if (msg == WM_KEYDOWN)
+                PostMessageW(reinterpret_cast<HWND>(form), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(reinterpret_cast<HWND>(form), IDCANCEL)));
+            return 0;
+        }
+    }
+    if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, SetupField, 0);
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
 // The panes show, never change: typing and the deleting keys stop here.
 LRESULT CALLBACK ReadOnlyPane(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
     if (msg == WM_KEYDOWN && wp == VK_F6) {
@@ -127,103 +145,20 @@ LRESULT CALLBACK ReadOnlyPane(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PT
     return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
-// Both sides' ranges: files read forward through their own handles, drives
-// and partitions in whole sectors through the disk layer.
-class CItemCompareReader : public CCompareReader {
+// Tells the window thread, however the job ends, that it no longer sends.
+class CEndSignal {
 public:
-    // 0, or the system's code of the first side that cannot be opened (side).
-    DWORD Open(const CompareItem& item, int& side) {
-        for (side = 0; side < 2; ++side) {
-            const CDocEntry entry = ParseEntry(item.item[side]);
-            uint64_t base = 0, whole = 0;
-            if (const DWORD error = device_[side].Open(entry.path.c_str())) return error;
-            // Devices: the drive's size, or the partition's range in it.
-            sectors_[side] = StartsWithNoCase(entry.path, L"\\\\.\\") && !device_[side].IsVolumeImage();
-            if (sectors_[side]) {
-                DriveInfo info{};
-                if (const DiskResult r = GetDriveGeometry(device_[side], info); !r) return r.error;
-                if (info.BytesPerSector == 0) return ERROR_INVALID_PARAMETER;
-                sectorSize_[side] = info.BytesPerSector;
-                whole = uint64_t(info.Cylinders) * info.TracksPerCylinder * info.SectorsPerTrack * info.BytesPerSector;
-                if (entry.part >= 0) {
-                    DriveLayoutEx layout;
-                    if (const DiskResult r = GetDriveLayoutEx(device_[side], layout); !r) return r.error;
-                    const PartitionEntryEx* found = nullptr;
-                    for (const PartitionEntryEx& p : layout.partitions)
-                        if (p.partitionNumber == uint32_t(entry.part)) found = &p;
-                    if (!found) return ERROR_FILE_NOT_FOUND;
-                    base = uint64_t(found->startingOffset);
-                    whole = uint64_t(found->partitionLength);
-                }
-            } else {
-                LARGE_INTEGER size{};
-                if (!GetFileSizeEx(device_[side].handle(), &size)) return GetLastError();
-                whole = device_[side].IsVolumeImage() ? device_[side].volumeLength() : uint64_t(size.QuadPart);
-            }
-            path_[side] = entry.path;
-            base_[side] = base;
-            start_[side] = base + item.start[side];
-            size_[side] = item.start[side] < whole ? std::min(whole - item.start[side], item.length) : 0;
-        }
-        return 0;
-    }
-    // What the pane opens, and where in it the compared range starts.
-    const std::wstring& PanePath(int side) const { return path_[side]; }
-    uint64_t Origin(int side) const { return start_[side]; }
-    uint64_t Size(int side) const override { return size_[side]; }
-    CompareBytes Read(const CompareRequest& r) override {
-        CompareBytes answer{r.buffer, 0, 0};
-        const uint64_t at = start_[r.side] + r.offset;
-        if (sectors_[r.side]) {
-            const SectorRead read = ReadSectorAligned(device_[r.side], sectorSize_[r.side], at, r.buffer, uint32_t(r.count));
-            answer.bytes = read.bytes;
-            answer.error = read.error ? read.error : read.bytes < r.count ? kCompareErrorHandleEof : 0;
-            return answer;
-        }
-        HANDLE file = device_[r.side].handle();
-        // Moved only when the read does not follow the last: a plain read of
-        // a cached file costs less than one at an explicit offset.
-        if (at != position_[r.side]) {
-            LARGE_INTEGER to;
-            to.QuadPart = LONGLONG(at + (device_[r.side].IsVolumeImage() ? device_[r.side].volumeOffset() : 0));
-            if (!SetFilePointerEx(file, to, nullptr, FILE_BEGIN)) {
-                answer.error = GetLastError();
-                position_[r.side] = UINT64_MAX;
-                return answer;
-            }
-        }
-        size_t got = 0;
-        while (got < r.count) {
-            DWORD part = 0;
-            const DWORD want = DWORD(std::min<size_t>(r.count - got, size_t(1) << 30));
-            if (!ReadFile(file, r.buffer + got, want, &part, nullptr)) {
-                answer.error = GetLastError();
-                break;
-            }
-            if (part == 0) {
-                answer.error = kCompareErrorHandleEof;  // truncated behind the program
-                break;
-            }
-            got += part;
-        }
-        answer.bytes = got;
-        position_[r.side] = answer.error ? UINT64_MAX : at + got;
-        return answer;
-    }
+    explicit CEndSignal(HANDLE ended) : ended_(ended) {}
+    ~CEndSignal() { SetEvent(ended_); }
+    CEndSignal(const CEndSignal&) = delete;
+    CEndSignal& operator=(const CEndSignal&) = delete;
 
 private:
-    CDiskDevice device_[2];
-    std::wstring path_[2];
-    bool sectors_[2] = {false, false};
-    uint32_t sectorSize_[2] = {512, 512};
-    uint64_t base_[2] = {0, 0};
-    uint64_t start_[2] = {0, 0};
-    uint64_t size_[2] = {0, 0};
-    uint64_t position_[2] = {UINT64_MAX, UINT64_MAX};
+    HANDLE ended_;
 };
 
 // Hands the engine's findings to the view: differences in batches, and a
-// message at most every 50 ms.
+// message at most every 200 ms.
 class CJobSink : public CCompareSink {
 public:
     CJobSink(CompareJob& job, const CWorker::Context& context, const uint64_t start[2])
@@ -258,7 +193,9 @@ public:
 private:
     void Tell() {
         const ULONGLONG now = GetTickCount64();
-        if (now - lastPost_ < 50) return;
+        // Each message costs the window thread a repaint of the list and the
+        // status, which on two cores slows the worker: a few a second suffice.
+        if (now - lastPost_ < 200) return;
         lastPost_ = now;
         context_.Post(WM_COMPARE_BATCH);
     }
@@ -272,14 +209,23 @@ private:
 
 // ---- the set-up form
 
-CCompareSetup::CCompareSetup(CompareServices services)
+CCompareSetup::CCompareSetup(CompareServices services, std::wstring firstItem)
     : CFormView(ContentKind::Compare, kSetupControls, kSetupLabels, kToolFormFont, CDocEntry{std::wstring(kCompareName)}),
-      services_(std::move(services)) {}
+      services_(std::move(services)),
+      firstItem_(std::move(firstItem)) {}
 
 CCompareSetup::~CCompareSetup() { DestroyWindow(); }
 
 bool CCompareSetup::OnCreateForm() {
     CheckRadioButton(hwnd(), kSameButton, kResyncButton, kSameButton);
+    const DWORD_PTR form = reinterpret_cast<DWORD_PTR>(hwnd());
+    for (int id : {kFirstBox, kSecondBox}) {
+        COMBOBOXINFO info{sizeof info};
+        if (GetComboBoxInfo(Control(id), &info) && info.hwndItem) SetWindowSubclass(info.hwndItem, SetupField, 0, form);
+    }
+    for (int id : {kFirstBrowse, kSecondBrowse, kSameButton, kResyncButton, kFirstStart, kSecondStart, kLengthBox,
+                   kCompareButton, int(IDCANCEL)})
+        SetWindowSubclass(Control(id), SetupField, 0, form);
     if (services_.openItems) {
         const std::vector<std::wstring> items = services_.openItems();
         for (int box : {kFirstBox, kSecondBox})
@@ -288,6 +234,14 @@ bool CCompareSetup::OnCreateForm() {
         // The two last opened tabs are offered first: the usual pair.
         if (!items.empty()) SetWindowTextW(Control(kFirstBox), items[items.size() >= 2 ? items.size() - 2 : 0].c_str());
         if (items.size() >= 2) SetWindowTextW(Control(kSecondBox), items.back().c_str());
+        if (!firstItem_.empty()) {
+            // The item chosen comes first, against the last other tab opened.
+            SetWindowTextW(Control(kFirstBox), firstItem_.c_str());
+            auto other = std::find_if(items.rbegin(), items.rend(), [&](const std::wstring& i) { return i != firstItem_; });
+            SetWindowTextW(Control(kSecondBox), other != items.rend() ? other->c_str() : L"");
+        }
+    } else if (!firstItem_.empty()) {
+        SetWindowTextW(Control(kFirstBox), firstItem_.c_str());
     }
     return true;
 }
@@ -349,7 +303,9 @@ CCompareView::CCompareView(const CDocEntry& entry, CompareViewColors colors, Com
     : CFormView(ContentKind::Compare, kViewControls, {}, kToolFormFont, entry),
       item_(ParseCompareItem(entry.path)),
       colors_(colors),
-      services_(std::move(services)) {}
+      services_(std::move(services)),
+      passEnded_(CreateEventW(nullptr, TRUE, TRUE, nullptr)),
+      findEnded_(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {}
 
 std::wstring CCompareView::ListText() const {
     std::wstring text;
@@ -418,8 +374,8 @@ void CCompareView::OpenInEditor() {
         MessageBoxW(hwnd(), L"Select a difference first.", L"Compare", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (at->kind == CompareKind::OnlyInSecond) services_.openAt(item_->item[1], at->secondOffset);
-    else services_.openAt(item_->item[0], at->firstOffset);
+    if (at->kind == CompareKind::OnlyInSecond) services_.openAt(item_->item[1], editorBase_[1] + at->secondOffset);
+    else services_.openAt(item_->item[0], editorBase_[0] + at->firstOffset);
 }
 
 CCompareView::~CCompareView() {
@@ -431,12 +387,12 @@ bool CCompareView::OnCreateForm() {
     HWND list = List();
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
     const wchar_t* titles[4] = {L"First offset", L"Second offset", L"Length", L"Kind"};
-    const int widths[4] = {140, 140, 110, 160};
+    const int widths[4] = {140, 140, 110, 160};  // at 96 DPI
     for (int i = 0; i < 4; ++i) {
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
         column.fmt = i < 3 ? LVCFMT_RIGHT : LVCFMT_LEFT;
-        column.cx = widths[i];
+        column.cx = Scaled(widths[i]);
         column.pszText = const_cast<wchar_t*>(titles[i]);
         SendMessageW(list, LVM_INSERTCOLUMNW, WPARAM(i), reinterpret_cast<LPARAM>(&column));
     }
@@ -462,8 +418,10 @@ void CCompareView::StartPass() {
         return;
     }
     auto reader = std::make_unique<CItemCompareReader>();
+    HWND edited[2] = {nullptr, nullptr};
+    EditedControls(edited);
     int side = 0;
-    if (const DWORD error = reader->Open(*item_, side)) {
+    if (const DWORD error = reader->Open(*item_, edited, side)) {
         error_ = L"Cannot open \"" + item_->item[side] + L"\".\n" + SystemErrorText(error);
         finished_ = true;
         ShowStatus();
@@ -472,25 +430,27 @@ void CCompareView::StartPass() {
     for (int s = 0; s < 2; ++s) {
         size_[s] = reader->Size(s);
         origin_[s] = reader->Origin(s);
-        SendMessageW(Pane(s), HXM_OPENPATH, 0, reinterpret_cast<LPARAM>(reader->PanePath(s).c_str()));
-        uint64_t top = origin_[s];
-        SendMessageW(Pane(s), HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&top));
-        SendMessageW(Pane(s), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&tops_[s]));
+        fromTab_[s] = reader->Kind(s) == CItemCompareReader::SourceKind::Control;
+        editorBase_[s] = reader->EditorBase(s);
     }
-    ColourPages();
     job_ = std::make_shared<CompareJob>();
     startTicks_ = GetTickCount64();
     const bool resync = item_->resync;
     const uint64_t start[2] = {origin_[0], origin_[1]};
     std::shared_ptr<CompareJob> job = job_;
     std::shared_ptr<CItemCompareReader> source(std::move(reader));
-    const bool started = worker_.Start(hwnd(), [job, source, resync, start](CWorker::Context& context) {
+    ResetEvent(passEnded_.Get());
+    const HANDLE ended = passEnded_.Get();
+    const bool started = worker_.Start(hwnd(), [job, source, resync, start, ended](CWorker::Context& context) {
+        CEndSignal signal(ended);
         CJobSink sink(*job, context, start);
         CompareOptions options;
         options.stop = &job->stop;
         CompareResult result;
         bool outOfMemory = false;
         try {
+            // Both sides in turn on this one thread: a second reading thread
+            // measured slower on two shared cores (see the benchmarks).
             result = resync ? CompareWithResync(*source, options, 0, 0, sink)
                             : CompareAligned(*source, options, 0, 0, sink);
         } catch (const std::bad_alloc&) {
@@ -507,6 +467,18 @@ void CCompareView::StartPass() {
         error_ = L"The comparison could not be started.";
         finished_ = true;
     }
+    // The panes are filled while the worker already reads.
+    for (int s = 0; s < 2; ++s) {
+        std::wstring note;
+        if (const DWORD error = source->ShowInPane(Pane(s), s, note))
+            note = L"The pane of \"" + item_->item[s] + L"\" cannot show it.\n" + SystemErrorText(error);
+        if (!note.empty()) paneNotes_ += (paneNotes_.empty() ? L"" : L"\n") + note;
+        // A newly opened pane already shows its first byte.
+        uint64_t top = origin_[s];
+        if (top != 0) SendMessageW(Pane(s), HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&top));
+        SendMessageW(Pane(s), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&tops_[s]));
+    }
+    ColourPages();
     ShowStatus();
 }
 
@@ -519,8 +491,26 @@ void CCompareView::OnDestroyForm() {
     StopPass();
     worker_.Stop();
     findWorker_.Stop();
+    // A worker may be waiting for a tab's control to answer a read on this
+    // thread: the sent messages are handled until it has let go.
+    if (worker_.Joinable()) WaitForPass(passEnded_.Get());
+    if (findWorker_.Joinable()) WaitForPass(findEnded_.Get());
     worker_.Join();
     findWorker_.Join();
+}
+
+void CCompareView::EditedControls(HWND edited[2]) const {
+    for (int side = 0; side < 2; ++side)
+        edited[side] = services_.editedControl ? services_.editedControl(item_->item[side]) : nullptr;
+}
+
+std::wstring CCompareView::ReadFailure(const CompareResult& result) const {
+    const int side = result.failedSide;
+    if (fromTab_[side] && result.error == ERROR_INVALID_WINDOW_HANDLE)
+        return L"The tab of \"" + item_->item[side] + L"\" was closed: its edited data could not be read on from " +
+               HexText(origin_[side] + result.failedOffset) + L".";
+    return L"Cannot read \"" + item_->item[side] + L"\" at " + HexText(origin_[side] + result.failedOffset) + L".\n" +
+           SystemErrorText(result.error);
 }
 
 uint64_t CCompareView::CaretOffset() const {
@@ -554,8 +544,10 @@ void CCompareView::GoToDifference(bool next) {
     }
     // Beyond the list: read for it.
     auto reader = std::make_shared<CItemCompareReader>();
+    HWND edited[2] = {nullptr, nullptr};
+    EditedControls(edited);
     int side = 0;
-    if (const DWORD error = reader->Open(*item_, side)) {
+    if (const DWORD error = reader->Open(*item_, edited, side)) {
         findStatus_ = L"Cannot open \"" + item_->item[side] + L"\".\n" + SystemErrorText(error);
         return ShowStatus();
     }
@@ -572,7 +564,11 @@ void CCompareView::GoToDifference(bool next) {
     }
     const bool resync = item_->resync;
     std::shared_ptr<CompareFindJob> job = find_;
-    const bool started = findWorker_.Start(hwnd(), [job, reader, resync, next, from, pair, beforeRange](CWorker::Context& context) {
+    ResetEvent(findEnded_.Get());
+    const HANDLE ended = findEnded_.Get();
+    const bool started = findWorker_.Start(hwnd(), [job, reader, resync, next, from, pair, beforeRange,
+                                                    ended](CWorker::Context& context) {
+        CEndSignal signal(ended);
         CompareOptions options;
         options.stop = &job->stop;
         try {
@@ -621,10 +617,7 @@ void CCompareView::OnFound() {
     if (job->outOfMemory) {
         findStatus_ = L"Not enough memory to search.";
     } else if (job->found.result.status == CompareStatus::ReadFailed) {
-        const int side = job->found.result.failedSide;
-        findStatus_ = L"Cannot read \"" + item_->item[side] + L"\" at " +
-                      HexText(origin_[side] + job->found.result.failedOffset) + L".\n" +
-                      SystemErrorText(job->found.result.error);
+        findStatus_ = ReadFailure(job->found.result);
     } else if (job->found.result.status == CompareStatus::Stopped) {
         findStatus_ = L"The search was stopped.";
     } else if (!job->found.difference) {
@@ -690,10 +683,7 @@ void CCompareView::OnDone() {
         if (job_->outOfMemory) {
             error_ = L"Not enough memory to compare.";
         } else if (job_->result.status == CompareStatus::ReadFailed) {
-            const int side = job_->result.failedSide;
-            error_ = L"Cannot read \"" + item_->item[side] + L"\" at " +
-                     HexText(origin_[side] + job_->result.failedOffset) + L".\n" +
-                     SystemErrorText(job_->result.error);
+            error_ = ReadFailure(job_->result);
         }
     }
     TakeBatch();
@@ -729,6 +719,7 @@ void CCompareView::ShowStatus() {
             text += L"\nNo resynchronisation within the window from " + HexText(unsynchronised->first) + L" | " +
                     HexText(unsynchronised->second) + L": the rest is compared at the same offsets.";
     }
+    if (!paneNotes_.empty()) text += (text.empty() ? L"" : L"\n") + paneNotes_;
     if (!error_.empty()) text += (text.empty() ? L"" : L"\n") + error_;
     if (!findStatus_.empty()) text += (text.empty() ? L"" : L"\n") + findStatus_;
     SetWindowTextW(Control(kStatus), text.c_str());

@@ -4,6 +4,7 @@
 
 #include "compareitem.h"
 #include "formview.h"
+#include "handles.h"
 #include "hexdefs.h"
 #include "worker.h"
 
@@ -51,6 +52,9 @@ struct CompareServices {
     std::function<std::vector<std::wstring>()> openItems;
     // Opens an item's editor with the caret at an offset.
     std::function<void(const std::wstring& pseudoPath, uint64_t offset)> openAt;
+    // The hex control of an open tab that shows the item with unsaved edits
+    // (null when there is none): the item is compared as that tab shows it.
+    std::function<HWND(const std::wstring& pseudoPath)> editedControl;
 };
 
 class CCompareSetup : public CFormView {
@@ -59,7 +63,8 @@ public:
     static constexpr int kSameButton = 305, kResyncButton = 306;
     static constexpr int kFirstStart = 307, kSecondStart = 308, kLengthBox = 309, kCompareButton = 310;
 
-    explicit CCompareSetup(CompareServices services);
+    // firstItem: the item a tree's or tab's "Compare..." chose (empty for none).
+    explicit CCompareSetup(CompareServices services, std::wstring firstItem = {});
     ~CCompareSetup() override;
     // What the form asks for now; nothing (and the reason) when a field is wrong.
     std::optional<CompareItem> Chosen(std::wstring& reason) const;
@@ -70,6 +75,7 @@ private:
     void Browse(int box);
 
     CompareServices services_;
+    std::wstring firstItem_;
 };
 
 // The panes' colours and the differing bytes' text colour.
@@ -136,11 +142,17 @@ private:
     LRESULT OnNotify(NMHDR* header);
     // The offset of the other side that corresponds to `offset` of `side`.
     uint64_t Corresponding(int side, uint64_t offset) const;
+    void EditedControls(HWND edited[2]) const;
+    // What a failed read says (a tab closed under the pass says so).
+    std::wstring ReadFailure(const CompareResult& result) const;
 
     std::optional<CompareItem> item_;
     CompareViewColors colors_;
     CompareServices services_;
     std::wstring error_;   // what kept the pass from starting or ended it
+    std::wstring paneNotes_;  // what the panes could not show as compared
+    bool fromTab_[2] = {false, false};  // the side is read from a tab's edited data
+    uint64_t editorBase_[2] = {0, 0};   // added to a side's offsets for its editor
     bool started_ = false;
     bool finished_ = false;
     uint64_t size_[2] = {0, 0};    // of each side's range
@@ -155,4 +167,7 @@ private:
     std::optional<CompareDifference> shown_;  // the difference F6 went to last
     uint64_t shownStart_[2] = {0, 0};         // the panes' carets it left
     CWorker findWorker_;
+    // Set when each worker's job has ended (it sends nothing more).
+    CHandle passEnded_;
+    CHandle findEnded_;
 };

@@ -44,3 +44,12 @@ TEST(CompareItem, LinesGiveHexOffsetsTheLengthOfTheSideThatHasBytesAndTheKind) {
     EXPECT_EQ(CompareLine({0x100, 0x10, 0x80, 0, CompareKind::OnlyInFirst}), L"100 80 10 only in the first");
     EXPECT_EQ(CompareLine({0x100, 0, 0x80, 0x22, CompareKind::OnlyInSecond}), L"100 80 22 only in the second");
 }
+
+TEST(CompareItem, TheSetUpEntryCarriesTheFirstItemChosen) {
+    for (const std::wstring first : {std::wstring(L"C:\\data\\a.bin"), std::wstring(L"\\\\.\\HDD: 1 PART: 2\\0\\2\\\\\\.\\PhysicalDrive0"),
+                                     std::wstring()}) {
+        const CDocEntry entry = ParseEntry(CompareSetupPath(first));
+        EXPECT_EQ(entry.name, kCompareName);
+        EXPECT_EQ(CompareSetupFirstItem(entry.path), first);
+    }
+}

@@ -153,3 +153,11 @@ TEST(AnalysisSourceKind, BySource) {
     EXPECT_EQ(AnalysisSourceKind({L"ANALYSIS: DISK: C:", L"\\\\.\\C:", -1, -1}), 2);
     EXPECT_EQ(AnalysisSourceKind({L"ANALYSIS:a.bin", L"C:\\a.bin", -1, -1}), 4);
 }
+
+TEST(EntryPseudoPath, ReadsBackAsTheSameEntry) {
+    for (const ParseCase& c : kParseCases) {
+        SCOPED_TRACE(testing::Message() << "text: " << testing::PrintToString(std::wstring(c.text)));
+        const CDocEntry entry = ParseEntry(c.text);
+        EXPECT_TRUE(SameEntry(ParseEntry(EntryPseudoPath(entry)), entry));
+    }
+}

@@ -2,6 +2,7 @@
 // checked against a plain vector that replays the same edits.
 #include "fake_source.h"
 #include "hexdata.h"
+#include "hexsource.h"
 
 #include <gtest/gtest.h>
 
@@ -460,3 +461,24 @@ TEST_F(HexDataTest, AGroupWithARefusedEditChangesNothing) {
 }
 
 }  // namespace
+
+TEST(HexRangeSource, ReadsAndWritesStayInsideTheStretch) {
+    std::vector<uint8_t> bytes(100);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i);
+    auto inner = std::make_shared<CHexMemorySource>(HexSourceKind::Heap, L"\\\\.\\Heap", bytes);
+    CHexRangeSource range(inner, 30, 20);
+    EXPECT_EQ(range.size(), 20u);
+    struct Case {
+        uint64_t offset, count, bytes;
+    } cases[] = {{0, 20, 20}, {5, 100, 15}, {19, 1, 1}, {20, 1, 0}, {UINT64_MAX, 5, 0}};
+    for (const Case& c : cases) {
+        uint8_t buffer[100] = {};
+        const HexReadResult read = range.Read(c.offset, buffer, c.count);
+        EXPECT_EQ(read.bytes, c.bytes) << c.offset;
+        EXPECT_EQ(read.error, 0u);
+        if (c.bytes) EXPECT_EQ(buffer[0], uint8_t(30 + c.offset));
+    }
+    const uint8_t data[2] = {1, 2};
+    EXPECT_EQ(range.Write(19, data, 2), 87u);  // past the stretch, though the source goes on
+    EXPECT_EQ(range.Write(0, data, 2), 50u);   // within it: what the source answers
+}

@@ -2,17 +2,22 @@
 // Tools > Compare..., the list against the byte-by-byte differences,
 // Stop, a list cut at its bound, and the tab closed during a pass.
 #include "apprunner.h"
+#include "comparesource.h"
 #include "compareview.h"
 #include "disk.h"
 #include "editorview.h"
 #include "hexctl.h"
 #include "kivdoc.h"
+#include "leftview.h"
 #include "mainfrm.h"
 #include "resource.h"
+#include "system.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <psapi.h>
 
 #include <cstring>
 
@@ -321,18 +326,224 @@ TEST_F(CompareViewTest, AFileAgainstAPartitionOfAnImageDrive) {
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(WaitForEnd(view));
     EXPECT_EQ(view->StatusText().find(L"Cannot"), std::wstring::npos) << testing::PrintToString(view->StatusText());
-    const uint64_t base = 64 * 512;
+    // The partition's own offsets, in the list and in its pane.
     const std::vector<CompareDifference> expected = {
-        {0, 1, base, 1, CompareKind::Changed},
-        {511, 2, base + 511, 2, CompareKind::Changed},
-        {100000, 1, base + 100000, 1, CompareKind::Changed},
-        {file.size() - 1, 1, base + file.size() - 1, 1, CompareKind::Changed},
+        {0, 1, 0, 1, CompareKind::Changed},
+        {511, 2, 511, 2, CompareKind::Changed},
+        {100000, 1, 100000, 1, CompareKind::Changed},
+        {file.size() - 1, 1, file.size() - 1, 1, CompareKind::Changed},
     };
     EXPECT_EQ(view->Differences(), expected);
+    EXPECT_EQ(Size(view, kCompareSecond), partition.size());
+    std::string head(16, '\0');
+    HexDataBlock block{head.size(), HexSourceKind::Memory, 0, 0, head.data()};
+    SendMessageW(view->Pane(kCompareSecond), HXM_READ, 0, reinterpret_cast<LPARAM>(&block));
+    EXPECT_EQ(head, partition.substr(0, 16));
     // F6 from the start of the partition's pane goes to the second, in both panes.
     const auto shown = Go(view, 0, true);
     ASSERT_TRUE(shown);
     EXPECT_EQ(*shown, expected[1]);
+    // The partition's editor shows the whole drive: it opens at the drive's offset.
+    view = Compare(L"\\\\.\\HDD:1 PART:1\\0\\1\\\\\\.\\PhysicalDrive0", dir.path() + L"\\copy.bin");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForEnd(view));
+    ASSERT_EQ(view->Differences().size(), expected.size());
+    ListView_SetItemState(view->List(), 2, LVIS_SELECTED, LVIS_SELECTED);
+    SendMessageW(view->hwnd(), WM_COMMAND, MAKEWPARAM(CCompareView::kOpenEditor, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(view->Control(CCompareView::kOpenEditor)));
+    auto* editor = dynamic_cast<CEditorView*>(app->Frame()->GetActiveView());
+    ASSERT_NE(editor, nullptr);
+    HexSelection caret{};
+    SendMessageW(editor->hex(), HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+    EXPECT_EQ(caret.start, 64 * 512 + expected[2].firstOffset);
+}
+
+// "Compare..." in a tab's menu and in the tree's: the set-up opens with that
+// item first.
+TEST_F(CompareViewTest, TheTabsAndTheTreesCompareStartWithTheirItem) {
+    const std::wstring opened = dir.path() + L"\\opened.bin";
+    const std::wstring other = dir.WriteFile(L"other.bin");
+    ASSERT_TRUE(app->OpenItem(other));
+    auto firstBox = [&] {
+        auto* setup = dynamic_cast<CCompareSetup*>(app->Frame()->GetActiveView());
+        return setup ? setup->Text(CCompareSetup::kFirstBox) : L"(no set-up)";
+    };
+    auto secondBox = [&] {
+        auto* setup = dynamic_cast<CCompareSetup*>(app->Frame()->GetActiveView());
+        return setup ? setup->Text(CCompareSetup::kSecondBox) : L"(no set-up)";
+    };
+    // The tab's command: the active editor's item, against the other tab.
+    SendMessageW(app->Frame()->hwnd(), WM_COMMAND, ID_FILE_COMPARE, 0);
+    EXPECT_EQ(firstBox(), other);
+    EXPECT_EQ(secondBox(), opened);
+    EXPECT_EQ(app->Document()->GetEntryName(), L"COMPARE:");
+    // No editor active (the set-up itself): nothing happens.
+    const size_t tabs = app->Document()->EntryCount();
+    SendMessageW(app->Frame()->hwnd(), WM_COMMAND, ID_FILE_COMPARE, 0);
+    EXPECT_EQ(app->Document()->EntryCount(), tabs);
+
+    // The tree's command on a recent file and on a logical drive.
+    CLeftView& tree = app->Frame()->LeftView();
+    HTREEITEM recent = nullptr;
+    for (HTREEITEM it = TreeView_GetChild(tree.Tree(), tree.Category(0)); it; it = TreeView_GetNextSibling(tree.Tree(), it)) {
+        wchar_t text[MAX_PATH] = {};
+        TVITEMW item{};
+        item.mask = TVIF_TEXT;
+        item.hItem = it;
+        item.pszText = text;
+        item.cchTextMax = MAX_PATH;
+        TreeView_GetItem(tree.Tree(), &item);
+        if (std::wstring(text).find(L"opened.bin") != std::wstring::npos) recent = it;
+    }
+    ASSERT_NE(recent, nullptr);
+    tree.RunOnItem(recent, ID_TREE_COMPARE);
+    EXPECT_EQ(firstBox(), opened);
+    HTREEITEM drive = TreeView_GetChild(tree.Tree(), tree.Category(1));
+    ASSERT_NE(drive, nullptr);
+    tree.RunOnItem(drive, ID_TREE_COMPARE);
+    EXPECT_EQ(firstBox().rfind(L"\\\\.\\DISK: ", 0), 0u) << testing::PrintToString(firstBox());
+}
+
+// Escape in any field of the set-up cancels it, as in a dialog.
+TEST_F(CompareViewTest, EscapeInTheSetUpClosesIt) {
+    for (int field : {CCompareSetup::kFirstBox, CCompareSetup::kLengthBox, CCompareSetup::kCompareButton}) {
+        SendMessageW(app->Frame()->hwnd(), WM_COMMAND, ID_TOOLS_COMPARE, 0);
+        auto* setup = dynamic_cast<CCompareSetup*>(app->Frame()->GetActiveView());
+        ASSERT_NE(setup, nullptr);
+        HWND target = setup->Control(field);
+        COMBOBOXINFO info{sizeof info};
+        if (GetComboBoxInfo(target, &info) && info.hwndItem) target = info.hwndItem;
+        SendMessageW(target, WM_KEYDOWN, VK_ESCAPE, 0);
+        PumpMessages();
+        EXPECT_EQ(dynamic_cast<CCompareSetup*>(app->Frame()->GetActiveView()), nullptr) << field;
+        EXPECT_EQ(app->Document()->GetEntryName(), L"FILE: opened.bin") << field;
+    }
+}
+
+// A tab with unsaved edits is compared as it shows them, and its pane shows
+// them too.
+TEST_F(CompareViewTest, AnOpenTabIsComparedWithItsUnsavedEdits) {
+    std::mt19937 random(23);
+    std::string saved(200000, '\0');
+    for (char& c : saved) c = char(random() & 0xFF);
+    const std::wstring original = dir.WriteFile(L"original.bin", saved);
+    ASSERT_TRUE(app->OpenItem(original));
+    auto* editor = dynamic_cast<CEditorView*>(app->Frame()->GetActiveView());
+    ASSERT_NE(editor, nullptr);
+    std::string inserted(37, '\0'), written(10, '\0');
+    for (char& c : inserted) c = char(random() & 0xFF);
+    for (size_t i = 0; i < written.size(); ++i) written[i] = char(~saved[50000 - inserted.size() + i]);
+    HexDataBlock insert{inserted.size(), HexSourceKind::Memory, 0, 1000, inserted.data()};
+    ASSERT_EQ(SendMessageW(editor->hex(), HXM_INSERT, 1, reinterpret_cast<LPARAM>(&insert)), 0);
+    HexDataBlock overwrite{written.size(), HexSourceKind::Memory, 0, 50000, written.data()};
+    ASSERT_EQ(SendMessageW(editor->hex(), HXM_WRITE, 0, reinterpret_cast<LPARAM>(&overwrite)), 0);
+    ASSERT_TRUE(editor->HasChanges());
+    std::string edited = saved;
+    edited.insert(1000, inserted);
+    edited.replace(50000, written.size(), written);
+
+    // Against the same edits on disk: nothing differs.
+    CCompareView* view = Compare(original, dir.WriteFile(L"edited.bin", edited));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForEnd(view));
+    EXPECT_EQ(view->Count(), 0u) << testing::PrintToString(view->StatusText());
+    EXPECT_EQ(view->StatusText().find(L"Cannot"), std::wstring::npos) << testing::PrintToString(view->StatusText());
+    EXPECT_EQ(Size(view, kCompareFirst), edited.size());
+    std::string shown(64, '\0');
+    HexDataBlock block{shown.size(), HexSourceKind::Memory, 0, 990, shown.data()};
+    SendMessageW(view->Pane(kCompareFirst), HXM_READ, 0, reinterpret_cast<LPARAM>(&block));
+    EXPECT_EQ(shown, edited.substr(990, 64));
+
+    // Against the file as saved: the insert and the overwrite, each where it is.
+    view = Compare(original, dir.WriteFile(L"copy.bin", saved), true);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForEnd(view));
+    const std::vector<CompareDifference> expected = {
+        {1000, inserted.size(), 1000, 0, CompareKind::OnlyInFirst},
+        {50000, written.size(), 50000 - inserted.size(), written.size(), CompareKind::Changed},
+    };
+    EXPECT_EQ(view->Differences(), expected);
+    // The tab itself is untouched by all this.
+    EXPECT_TRUE(editor->HasChanges());
+}
+
+// The tree's pseudo-path of a module of this process.
+std::wstring ModuleItem(const std::wstring& name) {
+    const std::wstring pid = std::to_wstring(GetCurrentProcessId());
+    return L"\\\\.\\PID: " + pid + L"/" + name + L"\\" + pid + L"\\-1\\" + name;
+}
+
+TEST_F(CompareViewTest, AProcessModuleAgainstItselfAndAgainstItsFile) {
+    // A library whose memory nothing here changes between the two reads.
+    HMODULE module = LoadLibraryW(L"msimg32.dll");
+    ASSERT_NE(module, nullptr);
+    const std::wstring name = L"msimg32.dll";
+    CCompareView* view = Compare(ModuleItem(name), ModuleItem(name));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(app->Document()->GetEntryName(), L"COMPARE: " + name + L" | " + name);
+    ASSERT_TRUE(WaitForEnd(view));
+    EXPECT_EQ(view->StatusText().find(L"Cannot"), std::wstring::npos) << testing::PrintToString(view->StatusText());
+    EXPECT_EQ(view->Count(), 0u);
+    // The pane shows the module from its first byte, as mapped.
+    MODULEINFO info{};
+    ASSERT_TRUE(GetModuleInformation(GetCurrentProcess(), module, &info, sizeof info));
+    EXPECT_EQ(Size(view, kCompareFirst), info.SizeOfImage);
+    std::string shown(2, '\0');
+    HexDataBlock block{2, HexSourceKind::Memory, 0, 0, shown.data()};
+    SendMessageW(view->Pane(kCompareSecond), HXM_READ, 0, reinterpret_cast<LPARAM>(&block));
+    EXPECT_EQ(shown, "MZ");
+
+    // The test program against its file: the headers agree, the sections
+    // are laid out otherwise.
+    wchar_t path[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
+    view = Compare(ModuleItem(std::wstring(FinalComponent(path))), path);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForEnd(view));
+    EXPECT_EQ(view->StatusText().find(L"Cannot"), std::wstring::npos) << testing::PrintToString(view->StatusText());
+    ASSERT_FALSE(view->Differences().empty());
+    EXPECT_GE(view->Differences().front().firstOffset, 0x40u);
+}
+
+// A module whose process has ended behind the program: its pages cannot be
+// read, and the reader says so with the system's code instead of bytes.
+TEST(CompareSourceTest, AModuleOfAnEndedProcessIsAReadFailure) {
+    // A child that waits on its input for as long as the test wants.
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    ASSERT_TRUE(CreatePipe(&read, &write, &inherit, 0));
+    CHandle readEnd(read), writeEnd(write);
+    SetHandleInformation(write, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{sizeof startup};
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = read;
+    PROCESS_INFORMATION child{};
+    wchar_t command[] = L"cmd.exe /q /k";
+    ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                               &child));
+    CHandle process(child.hProcess), thread(child.hThread);
+    const std::wstring pid = std::to_wstring(child.dwProcessId);
+    CompareItem item;
+    item.item[0] = item.item[1] = L"\\\\.\\PID: " + pid + L"/cmd.exe\\" + pid + L"\\-1\\cmd.exe";
+    CItemCompareReader reader;
+    const HWND none[2] = {nullptr, nullptr};
+    int side = 0;
+    DWORD opened = ERROR_NOT_FOUND;
+    for (int i = 0; i < 200 && opened; ++i, Sleep(20)) opened = reader.Open(item, none, side);
+    ASSERT_EQ(opened, 0u);
+    ASSERT_GT(reader.Size(kCompareFirst), 0x1000u);
+    std::vector<uint8_t> bytes(0x1000);
+    CompareBytes answer = reader.Read({kCompareFirst, 0, bytes.size(), bytes.data()});
+    EXPECT_EQ(answer.bytes, bytes.size());
+    EXPECT_EQ(answer.error, 0u);
+    EXPECT_EQ(bytes[0], 'M');
+
+    ASSERT_TRUE(TerminateProcess(process.Get(), 3));
+    ASSERT_EQ(WaitForSingleObject(process.Get(), 5000), WAIT_OBJECT_0);
+    answer = reader.Read({kCompareFirst, 0, bytes.size(), bytes.data()});
+    EXPECT_LT(answer.bytes, bytes.size());
+    EXPECT_NE(answer.error, 0u);
+    EXPECT_FALSE(SystemErrorText(answer.error).empty());
 }
 
 // Every other byte differs: a pass long enough to act during, and more
@@ -422,6 +633,77 @@ TEST_F(CompareViewLongPass, ClosingTheTabDuringAPassEndsTheWorker) {
     // The view is gone and the worker has let go of the pass: it has ended.
     EXPECT_EQ(dynamic_cast<CCompareView*>(app->Frame()->GetActiveView()), nullptr);
     EXPECT_TRUE(job.expired());
+}
+
+// The edited tab closed while the pass reads it: the pass ends and says why.
+TEST_F(CompareViewLongPass, ClosingTheEditedTabDuringAPassEndsItWithAReason) {
+    ASSERT_TRUE(app->OpenItem(first));
+    auto* editor = dynamic_cast<CEditorView*>(app->Frame()->GetActiveView());
+    ASSERT_NE(editor, nullptr);
+    HexDataBlock edit{1, HexSourceKind::Memory, 0, 0, const_cast<char*>("\x01")};
+    ASSERT_EQ(SendMessageW(editor->hex(), HXM_WRITE, 0, reinterpret_cast<LPARAM>(&edit)), 0);
+    CCompareView* view = Compare(first, second);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForDifferences(view));
+    ASSERT_TRUE(view->Running());
+    // Back to the editor's tab, closed without saving.
+    for (size_t i = 0; i < app->Document()->EntryCount(); ++i)
+        if (app->Document()->Entry(i).path == first) app->Document()->SelectEntry(int(i));
+    ASSERT_EQ(app->Frame()->GetActiveView(), editor);
+    {
+        MessageBoxRecorder boxes(IDNO);
+        SendMessageW(app->Frame()->hwnd(), WM_COMMAND, ID_FILE_CLOSE, 0);
+    }
+    ASSERT_TRUE(WaitForEnd(view));
+    EXPECT_EQ(view->Job()->result.status, CompareStatus::ReadFailed);
+    EXPECT_NE(view->StatusText().find(L"zeros.bin\" was closed"), std::wstring::npos)
+        << testing::PrintToString(view->StatusText());
+    EXPECT_GT(view->Count(), 0u);
+}
+
+// The compare tab closed while its worker waits for an edited tab's reads:
+// the reads are still answered, and the worker ends.
+TEST_F(CompareViewLongPass, ClosingTheCompareTabWhileItReadsAnEditedTab) {
+    ASSERT_TRUE(app->OpenItem(second));
+    auto* editor = dynamic_cast<CEditorView*>(app->Frame()->GetActiveView());
+    ASSERT_NE(editor, nullptr);
+    HexDataBlock edit{1, HexSourceKind::Memory, 0, 0, const_cast<char*>("\x02")};
+    ASSERT_EQ(SendMessageW(editor->hex(), HXM_WRITE, 0, reinterpret_cast<LPARAM>(&edit)), 0);
+    CCompareView* view = Compare(first, second);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForDifferences(view));
+    ASSERT_TRUE(view->Running());
+    const std::weak_ptr<const CompareJob> job = view->SharedJob();
+    SendMessageW(app->Frame()->hwnd(), WM_COMMAND, ID_FILE_CLOSE, 0);
+    PumpMessages();
+    EXPECT_TRUE(job.expired());
+    EXPECT_EQ(app->Frame()->GetActiveView() == editor || dynamic_cast<CCompareView*>(app->Frame()->GetActiveView()) == nullptr,
+              true);
+    EXPECT_TRUE(editor->HasChanges());
+}
+
+// The second file cut short by another program while the pass reads it:
+// the pass ends there with the system's reason.
+TEST_F(CompareViewLongPass, AFileCutShortDuringThePassEndsIt) {
+    CCompareView* view = Compare(first, second);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForDifferences(view));
+    ASSERT_TRUE(view->Running());
+    {
+        CHandle file(CreateFileW(second.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(file);
+        LARGE_INTEGER end;
+        end.QuadPart = 1 << 20;
+        ASSERT_TRUE(SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(SetEndOfFile(file.Get()));
+    }
+    ASSERT_TRUE(WaitForEnd(view));
+    ASSERT_EQ(view->Job()->result.status, CompareStatus::ReadFailed) << testing::PrintToString(view->StatusText());
+    EXPECT_EQ(view->Job()->result.failedSide, kCompareSecond);
+    EXPECT_NE(view->StatusText().find(L"Cannot read"), std::wstring::npos);
+    EXPECT_NE(view->StatusText().find(SystemErrorText(ERROR_HANDLE_EOF)), std::wstring::npos)
+        << testing::PrintToString(view->StatusText());
 }
 
 }  // namespace

@@ -115,6 +115,38 @@ TEST_F(HexControlTest, OpenPathOfMissingPathsFails) {
     EXPECT_EQ(Size(), 0u);
 }
 
+// A stretch of a file opened as the data: offsets from its first byte, reads
+// ending with it; stretches that do not fit are refused.
+TEST_F(HexControlTest, OpenRangeShowsAStretchFromItsFirstByte) {
+    const std::wstring path = dir.WriteFile(L"r.bin", Ten() + Ten());
+    auto range = [&](uint64_t offset, uint64_t count, const std::wstring& file) {
+        HexPathBlock block{};
+        block.block = HexDataBlock{count, HexSourceKind::File, 0, offset, nullptr};
+        wcscpy_s(block.path, kHexPathChars, file.c_str());
+        return Send(HXM_OPENRANGE, 0, &block);
+    };
+    ASSERT_EQ(range(7, 6, path), 0);
+    EXPECT_EQ(Size(), 6u);
+    EXPECT_EQ(Data(), V("789012"));
+    uint8_t buffer[8] = {};
+    HexDataBlock block{8, HexSourceKind::Memory, 0, 4, buffer};
+    EXPECT_EQ(Send(HXM_READ, 0, &block), 0);
+    EXPECT_EQ(block.count, 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 2), "12");
+    // To the very end fits; a byte more, a count of 0 or no record does not.
+    EXPECT_EQ(range(10, 10, path), 0);
+    EXPECT_EQ(Data(), V(Ten()));
+    struct Case {
+        uint64_t offset, count;
+    } refused[] = {{10, 11}, {21, 1}, {0, 0}, {UINT64_MAX, 2}};
+    for (const Case& c : refused) {
+        EXPECT_EQ(range(c.offset, c.count, path), ERROR_INVALID_PARAMETER) << c.offset << " " << c.count;
+        EXPECT_EQ(Size(), 0u);
+    }
+    EXPECT_EQ(Send(HXM_OPENRANGE, 0, nullptr), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(range(0, 1, dir.path() + L"\\gone.bin"), ERROR_FILE_NOT_FOUND);
+}
+
 TEST_F(HexControlTest, OpenMemoryImagesAndGetDataReadsThem) {
     uint8_t zero = 0;
     HexDataBlock empty{0, HexSourceKind::Heap, 0, 0, &zero};

@@ -443,8 +443,8 @@ TEST_F(ShellTest, TabMenuHasNoExitAndItsCloseClosesTheClickedEntry) {
     SendMessageW(Frame().TabView().hwnd(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
     KillTimer(nullptr, timer);
     PumpMessages();
-    EXPECT_EQ(items, (std::vector<std::wstring>{L"&New\tCtrl+N", L"&Open...\tCtrl+O", L"&Save\tCtrl+S", L"Save &As...", L"-",
-                                                L"&Close", L"C&lose All"}));
+    EXPECT_EQ(items, (std::vector<std::wstring>{L"&New\tCtrl+N", L"&Open...\tCtrl+O", L"&Save\tCtrl+S", L"Save &As...",
+                                                L"Co&mpare...", L"-", L"&Close", L"C&lose All"}));
     // The right-clicked tab became current; Close closed it, and the program goes on.
     ExpectTabs({L"FILE: a.bin", L"FILE: c.bin"}, 1);
     EXPECT_TRUE(IsWindow(Frame().hwnd()));
