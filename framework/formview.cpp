@@ -15,13 +15,17 @@ CFormView::CFormView(ContentKind kind, std::span<const FormControl> controls, st
 namespace {
 
 // A table's box (written for 96 DPI) in the client area's pixels: the rule
-// sees the client's size at 96 DPI, and each edge is scaled on its own, kept
-// inside the client area (rounding may push an edge a pixel past it).
+// sees the client's size at 96 DPI and each edge is scaled on its own. An
+// edge the rule kept inside the client area stays inside it (rounding may
+// push it a pixel past); one it put beyond (a combo box's list) stays as
+// the rule put it.
 FormBox ScaledBox(FormRule place, const CDpiScale& scale, int cx, int cy) {
-    const FormBox b = place(scale.Unscale(cx), scale.Unscale(cy));
-    const int left = std::clamp(scale(b.x), 0, std::max(cx, 0)), top = std::clamp(scale(b.y), 0, std::max(cy, 0));
-    const int right = std::clamp(scale(b.x + b.cx), left, std::max(cx, left));
-    const int bottom = std::clamp(scale(b.y + b.cy), top, std::max(cy, top));
+    const int cx96 = scale.Unscale(cx), cy96 = scale.Unscale(cy);
+    const FormBox b = place(cx96, cy96);
+    const int left = scale(b.x), top = scale(b.y);
+    int right = scale(b.x + b.cx), bottom = scale(b.y + b.cy);
+    if (b.x + b.cx <= cx96) right = std::min(right, std::max(cx, left));
+    if (b.y + b.cy <= cy96) bottom = std::min(bottom, std::max(cy, top));
     return FormBox{left, top, right - left, bottom - top};
 }
 

@@ -676,8 +676,8 @@ void CCompareView::TakeBatch() {
 
 void CCompareView::OnDone() {
     // The job has handed over its result (under the lock) and only its thread's
-    // end remains: that is joined with the view, not waited for here, where
-    // the end of a thread under Wine costs as much as a tenth of the pass.
+    // end remains: that is joined with the view, not waited for here (a
+    // thread's end under Wine costs milliseconds of the pass's figure).
     finished_ = true;
     endTicks_ = GetTickCount64();
     if (job_) {
