@@ -2,7 +2,6 @@
 #include "editordialog.h"
 
 #include "dpi.h"
-
 #include "handles.h"
 #include "system.h"
 

@@ -57,8 +57,6 @@ void CInfoPanel::ApplyDpi() {
         for (HWND child : *set) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
 }
 
-int CInfoPanel::Height(HWND parent) { return ScaleToDpi(48, WindowDpi(parent)); }
-
 void CInfoPanel::Layout(int w, int h, bool driveEditor) {
     const CDpiScale s(groups_[0]);
     const int q = w / 4;

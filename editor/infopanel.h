@@ -30,8 +30,6 @@ public:
     void Layout(int w, int h, bool driveEditor);
     // The font for the window's DPI, given to every control (then Layout).
     void ApplyDpi();
-    // The strip the panel takes at the bottom of `parent`.
-    static int Height(HWND parent);
 
     // "sector:" text for a top offset (the file editor shows "n\a").
     std::function<std::wstring(uint64_t top, PanelRadix radix)> sectorText;

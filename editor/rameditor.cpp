@@ -3,7 +3,6 @@
 #include "editors.h"
 
 #include "dpi.h"
-
 #include "processmemory.h"
 #include "saving.h"
 #include "system.h"

@@ -2,7 +2,6 @@
 #include "hexcontrol.h"
 
 #include "dpi.h"
-
 #include "hexcolors.h"
 #include "hextext.h"
 #include "system.h"

@@ -3,7 +3,6 @@
 #include "hexcontrol.h"
 
 #include "dpi.h"
-
 #include "handles.h"
 
 #include <algorithm>

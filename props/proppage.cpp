@@ -2,9 +2,8 @@
 // factory the shell calls for "PROPERTIES:" entries.
 #include "proppage.h"
 
-#include "formview.h"
-
 #include "dpi.h"
+#include "formview.h"
 
 std::unique_ptr<CContentView> MakePropertyView(const CDocEntry& entry, OpenPseudoPath open) {
     switch (ChooseContentKind(entry)) {

@@ -2,7 +2,6 @@
 #include "proptext.h"
 
 #include "dpiscale.h"
-
 #include "gpttypes.h"
 #include "parttypes.h"
 

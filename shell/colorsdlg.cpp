@@ -1,10 +1,9 @@
 // Customize Colors dialog.
 #include "colorsdlg.h"
 
-#include "dpi.h"
-
 #include "app.h"
 #include "colorchoice.h"
+#include "dpi.h"
 #include "kivapp.h"
 #include "resource.h"
 

@@ -3,8 +3,6 @@
 // restored at the first activation.
 #include "mainfrm.h"
 
-#include "dpi.h"
-
 #include "app.h"
 #include "barimages.h"
 #include "bookmarkentries.h"

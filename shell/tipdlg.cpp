@@ -1,9 +1,8 @@
 // Tip of the Day dialog.
 #include "tipdlg.h"
 
-#include "dpi.h"
-
 #include "app.h"
+#include "dpi.h"
 #include "kivapp.h"
 #include "resource.h"
 #include "tips.h"

@@ -2,10 +2,9 @@
 // commands it takes while it has the keyboard.
 #include "inspectorcommands.h"
 
-#include "dpi.h"
-
 #include "app.h"
 #include "commands.h"
+#include "dpi.h"
 #include "fwids.h"
 #include "profile.h"
 #include "resource.h"

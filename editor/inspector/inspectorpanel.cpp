@@ -3,10 +3,9 @@
 // time tooltip and the resizing grip.
 #include "inspectorpanel.h"
 
-#include "dpi.h"
-
 #include "app.h"
 #include "clipboard.h"
+#include "dpi.h"
 #include "hexctl.h"
 
 #include <commctrl.h>
