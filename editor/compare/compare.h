@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 enum class CompareKind : uint8_t {
     Changed,       // bytes of both sources differ
@@ -175,3 +176,17 @@ struct CompareFound {
 // The first difference CompareWithResync finds from a corresponding pair.
 [[nodiscard]] CompareFound FindNextWithResync(CCompareReader& reader, const CompareOptions& options, uint64_t first,
                                               uint64_t second);
+
+// CompareAligned on several threads: block k of the common stretch (blocks of
+// options.blockSize from first and second on) is read and compared through
+// readers[k mod readers.size()], the first one's blocks by the calling thread
+// and each other's by a thread of its own, at most a few blocks ahead of the
+// calling thread, which alone calls the sink, in order. The result and every
+// call of the sink are CompareAligned's. The readers all read the same two
+// sources, each on a thread of its own. With one reader, little data, or no
+// thread to be had, it is CompareAligned through the first reader. Memory:
+// two blocks per reader, and each thread's differences for the blocks it is
+// ahead.
+[[nodiscard]] CompareResult CompareAlignedParallel(const std::vector<CCompareReader*>& readers,
+                                                   const CompareOptions& options, uint64_t first, uint64_t second,
+                                                   CCompareSink& sink);

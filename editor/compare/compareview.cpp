@@ -114,6 +114,14 @@ std::wstring Thousands(uint64_t value) {
     return digits;
 }
 
+// Threads of a same-offset pass: past four the reads of both sources, not
+// the comparing, set the pace.
+unsigned CompareThreads() {
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    return std::clamp<unsigned>(system.dwNumberOfProcessors, 1, 4);
+}
+
 // Escape in the set-up's fields is its Cancel, as in a dialog (a dropped
 // list takes it first to close itself).
 LRESULT CALLBACK SetupField(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR form) {
@@ -439,9 +447,20 @@ void CCompareView::StartPass() {
     const uint64_t start[2] = {origin_[0], origin_[1]};
     std::shared_ptr<CompareJob> job = job_;
     std::shared_ptr<CItemCompareReader> source(std::move(reader));
+    // Same offsets: more threads, each reading and comparing blocks of its
+    // own through readers of its own; one fewer opened is one thread fewer.
+    std::vector<std::shared_ptr<CItemCompareReader>> more;
+    if (!resync) {
+        for (unsigned i = 1; i < CompareThreads(); ++i) {
+            auto extra = std::make_shared<CItemCompareReader>();
+            int failed = 0;
+            if (extra->Open(*item_, edited, failed) != 0) break;
+            more.push_back(std::move(extra));
+        }
+    }
     ResetEvent(passEnded_.Get());
     const HANDLE ended = passEnded_.Get();
-    const bool started = worker_.Start(hwnd(), [job, source, resync, start, ended](CWorker::Context& context) {
+    const bool started = worker_.Start(hwnd(), [job, source, more, resync, start, ended](CWorker::Context& context) {
         CEndSignal signal(ended);
         CJobSink sink(*job, context, start);
         CompareOptions options;
@@ -449,10 +468,10 @@ void CCompareView::StartPass() {
         CompareResult result;
         bool outOfMemory = false;
         try {
-            // Both sides in turn on this one thread: a second reading thread
-            // measured slower on two shared cores (see the benchmarks).
+            std::vector<CCompareReader*> readers{source.get()};
+            for (const auto& extra : more) readers.push_back(extra.get());
             result = resync ? CompareWithResync(*source, options, 0, 0, sink)
-                            : CompareAligned(*source, options, 0, 0, sink);
+                            : CompareAlignedParallel(readers, options, 0, 0, sink);
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
         }

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <vector>
@@ -326,6 +329,70 @@ TEST(CompareSameOffsets, AReadThatFailsPartWayIsReportedAndNothingIsInvented) {
         Diffs all = sink.diffs;
         all.insert(all.end(), rest.diffs.begin(), rest.diffs.end());
         ASSERT_EQ(all, model) << round;
+    }
+}
+
+// Several threads, each through a reader of its own: every call of the sink
+// and the result are those of the one-thread engine, whatever the block
+// size, the number of threads, a full list, the stop flag or a failing read.
+TEST(CompareSameOffsets, OnSeveralThreadsEveryCallAndResultAreThoseOfOneThread) {
+    // Records every call, may refuse after `limit` differences, and may set
+    // the stop flag at a given progress call.
+    struct CCallSink : CCompareSink {
+        bool Difference(const CompareDifference& d) override {
+            calls.push_back({0, d.firstOffset, d.firstLength, d.secondOffset, d.secondLength});
+            return ++differences < limit;
+        }
+        bool Progress(uint64_t first, uint64_t second) override {
+            calls.push_back({1, first, 0, second, 0});
+            if (++progress == stopAt) stop->store(true);
+            return true;
+        }
+        std::vector<std::array<uint64_t, 5>> calls;
+        size_t limit = SIZE_MAX, differences = 0;
+        int progress = 0, stopAt = -1;
+        std::atomic<bool>* stop = nullptr;
+    };
+    std::mt19937_64 random(9);
+    for (int round = 0; round < 1500; ++round) {
+        const unsigned alphabet = round % 3 == 0 ? 2 : round % 3 == 1 ? 16 : 256;
+        const Bytes a = RandomBytes(random, random() % 3000, alphabet);
+        const Bytes b = random() % 4 ? RandomlyEdited(random, a, alphabet) : RandomBytes(random, a.size(), alphabet);
+        const size_t threads = 2 + random() % 3;
+        const uint64_t from = random() % 4 ? 0 : random() % (a.size() + 2);
+        const int failSide = random() % 4 ? -1 : int(random() % 2);
+        const uint64_t failAt = random() % (std::max(a.size(), b.size()) + 1);
+        const size_t limit = random() % 3 ? SIZE_MAX : 1 + random() % 20;
+        const int stopAt = random() % 4 ? -1 : int(random() % 30);
+        std::atomic<bool> stop{false};
+        CompareOptions options = Options(1 + random() % 200);
+        options.stop = &stop;
+        auto run = [&](bool parallel, CCallSink& sink) {
+            stop = false;
+            sink.limit = limit;
+            sink.stopAt = stopAt;
+            sink.stop = &stop;
+            std::vector<std::unique_ptr<CCopyReader>> readers;
+            std::vector<CCompareReader*> pointers;
+            for (size_t i = 0; i < (parallel ? threads : 1); ++i) {
+                readers.push_back(std::make_unique<CCopyReader>(a, b));
+                readers.back()->failSide = failSide;
+                readers.back()->failAt = failAt;
+                readers.back()->failError = 23;
+                pointers.push_back(readers.back().get());
+            }
+            return parallel ? CompareAlignedParallel(pointers, options, from, from, sink)
+                            : CompareAligned(*pointers[0], options, from, from, sink);
+        };
+        CCallSink one, several;
+        const CompareResult expected = run(false, one), got = run(true, several);
+        ASSERT_EQ(several.calls, one.calls) << round;
+        ASSERT_EQ(got.status, expected.status) << round;
+        ASSERT_EQ(got.first, expected.first) << round;
+        ASSERT_EQ(got.second, expected.second) << round;
+        ASSERT_EQ(got.error, expected.error) << round;
+        ASSERT_EQ(got.failedSide, expected.failedSide) << round;
+        ASSERT_EQ(got.failedOffset, expected.failedOffset) << round;
     }
 }
 
