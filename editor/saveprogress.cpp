@@ -89,9 +89,9 @@ void CSaveProgress::Show() {
 
 bool CSaveProgress::Step(uint64_t done) {
     const ULONGLONG now = GetTickCount64();
-    // Once shown, a few reports a second: a repaint of the bar per block
-    // costs a large save more than its writes.
-    if (window_ && now - lastReport_ < kReportInterval) return !stopped_;
+    // A few reports a second, shown or not: a repaint of the bar or a look
+    // at the message queue per block costs a large save more than its writes.
+    if (lastReport_ && now - lastReport_ < kReportInterval && !(g_showAtOnce && !window_)) return !stopped_;
     lastReport_ = now;
     if (!window_ && (g_showAtOnce || now - started_ >= kMoment)) Show();
     if (bar_ && total_) SendMessageW(bar_, PBM_SETPOS, WPARAM(double(done) / double(total_) * kBarRange), 0);

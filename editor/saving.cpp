@@ -23,6 +23,7 @@
 #include <cwchar>
 #include <functional>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -50,17 +51,20 @@ uint64_t AllowedByFault(uint64_t n) {
     return g_written >= g_fault.after ? 0 : std::min(n, g_fault.after - g_written);
 }
 
-// A positioned write of the whole block; a short write is ERROR_WRITE_FAULT.
-DWORD WriteAt(HANDLE file, uint64_t offset, const uint8_t* data, uint64_t count, bool seam = true,
+// A write of the whole block at offset or, without one, at the file pointer;
+// a short write is ERROR_WRITE_FAULT.
+DWORD WriteAt(HANDLE file, std::optional<uint64_t> offset, const uint8_t* data, uint64_t count, bool seam = true,
               uint64_t block = kBlock) {
     const uint64_t allowed = seam ? AllowedByFault(count) : count;
     for (uint64_t done = 0; done < allowed;) {
         const DWORD want = DWORD(std::min<uint64_t>(allowed - done, block));
         OVERLAPPED at{};
-        at.Offset = DWORD(offset + done);
-        at.OffsetHigh = DWORD((offset + done) >> 32);
+        if (offset) {
+            at.Offset = DWORD(*offset + done);
+            at.OffsetHigh = DWORD((*offset + done) >> 32);
+        }
         DWORD written = 0;
-        if (!WriteFile(file, data + done, want, &written, &at)) return GetLastError();
+        if (!WriteFile(file, data + done, want, &written, offset ? &at : nullptr)) return GetLastError();
         if (written != want) return ERROR_WRITE_FAULT;
         done += written;
         if (seam) g_written += written;
@@ -150,7 +154,9 @@ DWORD WriteNewFile(HWND hex, CReplacingFile& replacing, uint64_t offset, uint64_
     for (uint64_t done = 0; done < count && !error;) {
         const uint64_t n = std::min(count - done, kNewFileBlock);
         error = ReadData(hex, offset + done, buffer.data(), n);
-        if (!error) error = WriteAt(file.Get(), done, buffer.data(), n, true, kNewFileBlock);
+        // Front to back through the file pointer: a write at an explicit
+        // offset costs two to three times as much under Wine.
+        if (!error) error = WriteAt(file.Get(), std::nullopt, buffer.data(), n, true, kNewFileBlock);
         done += n;
         if (!error && !progress.Step(done)) error = ERROR_CANCELLED;
     }
