@@ -42,7 +42,8 @@ void CCompareView::OnScrolled() {
     for (int side = 0; side < 2; ++side) {
         if (tops[side] == tops_[side]) continue;
         const int other = 1 - side;
-        uint64_t target = Corresponding(side, tops[side]);
+        // Past the other's end its last page shows.
+        uint64_t target = std::min(Corresponding(side, tops[side]), PaneSize(other));
         if (target != tops[other]) {
             SendMessageW(Pane(other), HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&target));
             SendMessageW(Pane(other), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&tops[other]));
@@ -52,6 +53,12 @@ void CCompareView::OnScrolled() {
     tops_[0] = tops[0];
     tops_[1] = tops[1];
     ColourPages();
+}
+
+uint64_t CCompareView::PaneSize(int side) const {
+    uint64_t size = 0;
+    SendMessageW(Pane(side), HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
+    return size;
 }
 
 int CCompareView::FocusedSide() const {
@@ -74,7 +81,7 @@ void CCompareView::OnCaret() {
 void CCompareView::FollowCaret(int side, const HexSelection& selection) {
     const int other = 1 - side;
     const uint64_t at = Corresponding(side, selection.start);
-    HexSelection caret{selection.mode == 0 ? 0u : 1u, 0, at, at};
+    HexSelection caret{1, 0, at, at};
     SendMessageW(Pane(other), HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&caret));
     carets_[side] = selection;
     // As the pane holds it (cut to its size).
@@ -93,7 +100,7 @@ void CCompareView::ShowCaret(int side) {
     // Where the scroll sync puts the page; inside an insertion or deletion
     // the caret may lie off it, and the page moves on to the nearest line
     // that shows it.
-    uint64_t top = Corresponding(other, tops[other]);
+    uint64_t top = std::min(Corresponding(other, tops[other]), PaneSize(side));
     if (lineBytes) {
         const uint64_t caret = carets_[side].start;
         const uint64_t caretLine = caret - caret % lineBytes;
@@ -105,24 +112,37 @@ void CCompareView::ShowCaret(int side) {
         SendMessageW(Pane(side), HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&top));
         SendMessageW(Pane(side), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&tops[side]));
     }
-    // The scroll this posts finds the tops agreed on.
     tops_[0] = tops[0];
     tops_[1] = tops[1];
 }
 
 void CCompareView::GoToOffset() {
     if (!item_) return;
-    HWND pane = Pane(FocusedSide());
-    uint64_t size = 0, top = 0;
-    SendMessageW(pane, HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
+    const int side = FocusedSide();
+    HWND pane = Pane(side);
+    uint64_t top = 0;
     SendMessageW(pane, HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&top));
-    CGoToOffsetDialog dialog(hwnd(), size, top);
-    if (dialog.DoModal() != IDOK) return;
+    CGoToOffsetDialog dialog(hwnd(), PaneSize(side), top);
+    HWND focus = GetFocus();
+    const INT_PTR answer = dialog.DoModal();
+    // The dialog's end activates the frame, which takes the focus.
+    if (IsWindow(focus)) SetFocus(focus);
+    if (answer != IDOK) return;
     // As an editor does it; the other pane follows the caret.
     HexSelection selection{3, 0, dialog.outcome().start, dialog.outcome().end};
     SendMessageW(pane, HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&selection));
     uint64_t at = selection.start;
     SendMessageW(pane, HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&at));
+    // HXM_SETTOP tells nothing; the other page follows now, its caret when
+    // the pane tells its selection.
+    OnScrolled();
+}
+
+void CCompareView::ScrollFocusedPane(bool toEnd) {
+    const int side = FocusedSide();
+    uint64_t top = toEnd ? PaneSize(side) : 0;
+    SendMessageW(Pane(side), HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&top));
+    OnScrolled();
 }
 
 std::vector<HexSelection> CCompareView::PageDifferences(int side) const {

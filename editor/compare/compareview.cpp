@@ -309,6 +309,16 @@ CCompareView::CCompareView(const CDocEntry& entry, CompareViewColors colors, Com
       findEnded_(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {
     MapCommand(ID_GOTO_OFFSET, [this] { GoToOffset(); });
     MapUpdate(ID_GOTO_OFFSET, [this](CCmdUI& ui) { ui.Enable(item_.has_value()); });
+    // The panes move their tops for Home and End without telling the view;
+    // as the commands of these keys the other pane follows. Only from a
+    // pane: the list keeps the keys for itself.
+    MapCommand(ID_EDIT_BEGINNING, [this] { ScrollFocusedPane(false); });
+    MapCommand(ID_EDIT_END, [this] { ScrollFocusedPane(true); });
+    for (UINT id : {ID_EDIT_BEGINNING, ID_EDIT_END}) {
+        MapUpdate(id, [this](CCmdUI& ui) {
+            ui.Enable(GetFocus() == Pane(kCompareFirst) || GetFocus() == Pane(kCompareSecond));
+        });
+    }
 }
 
 std::wstring CCompareView::ListText() const {

@@ -142,6 +142,9 @@ private:
     // little further as puts its caret on the page.
     void ShowCaret(int side);
     int FocusedSide() const;  // the pane with the focus, else the first
+    uint64_t PaneSize(int side) const;
+    // Home / End: the focused pane's first or last page, the other following.
+    void ScrollFocusedPane(bool toEnd);
     // Gives each pane the differing ranges of its page.
     void ColourPages();
     std::vector<HexSelection> PageDifferences(int side) const;
