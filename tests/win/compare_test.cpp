@@ -1,6 +1,7 @@
 // The compare view inside the real application: two files set up through
 // Tools > Compare..., the list against the byte-by-byte differences,
-// Stop, a list cut at its bound, and the tab closed during a pass.
+// Stop, a list cut at its bound, the tab closed during a pass, and the two
+// panes' carets, F6 and Go To moving both.
 #include "apprunner.h"
 #include "commands.h"
 #include "comparesource.h"
@@ -34,6 +35,31 @@
 
 namespace {
 
+// Two 64 KiB files for the panes to move in: with insertions and deletions,
+// the second has 0x40 bytes inserted at 0x200, lacks the first's bytes
+// 0x4000 to 0x401F and has 8 bytes changed at the first's 0x8000.
+struct PanePair {
+    std::string first, second;
+};
+
+PanePair ShiftedPair() {
+    std::mt19937 random(31);
+    PanePair pair;
+    pair.first.resize(0x10000);
+    for (char& c : pair.first) c = char(random() & 0xFF);
+    std::string changed = pair.first.substr(0x8000, 8);
+    for (char& c : changed) c = char(~c);
+    pair.second = pair.first.substr(0, 0x200) + std::string(0x40, char(0xA5)) + pair.first.substr(0x200, 0x3E00) +
+                  pair.first.substr(0x4020, 0x3FE0) + changed + pair.first.substr(0x8008);
+    return pair;
+}
+
+const std::vector<CompareDifference> kShiftedDifferences = {
+    {0x200, 0, 0x200, 0x40, CompareKind::OnlyInSecond},
+    {0x4000, 0x20, 0x4040, 0, CompareKind::OnlyInFirst},
+    {0x8000, 8, 0x8020, 8, CompareKind::Changed},
+};
+
 class CompareViewTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { CKivApp::startupTip = false; }
@@ -65,6 +91,14 @@ protected:
         SendMessageW(setup->hwnd(), WM_COMMAND, MAKEWPARAM(CCompareSetup::kCompareButton, BN_CLICKED),
                      reinterpret_cast<LPARAM>(button));
         return dynamic_cast<CCompareView*>(app->Frame()->GetActiveView());
+    }
+
+    // The shifted pair compared with insertions and deletions, its pass ended.
+    CCompareView* CompareShifted() {
+        const PanePair pair = ShiftedPair();
+        CCompareView* view =
+            Compare(dir.WriteFile(L"first.bin", pair.first), dir.WriteFile(L"second.bin", pair.second), true);
+        return view && WaitForEnd(view) && view->Differences() == kShiftedDifferences ? view : nullptr;
     }
 
     // Pumps messages until the pass has ended (bounded, so a hang fails the test).
@@ -537,31 +571,6 @@ TEST_F(CompareViewTest, AProcessModuleAgainstItselfAndAgainstItsFile) {
     EXPECT_GE(view->Differences().front().firstOffset, 0x40u);
 }
 
-// Two 64 KiB files for the panes to move in: with insertions and deletions,
-// the second has 0x40 bytes inserted at 0x200, lacks the first's bytes
-// 0x4000 to 0x401F and has 8 bytes changed at the first's 0x8000.
-struct PanePair {
-    std::string first, second;
-};
-
-PanePair ShiftedPair() {
-    std::mt19937 random(31);
-    PanePair pair;
-    pair.first.resize(0x10000);
-    for (char& c : pair.first) c = char(random() & 0xFF);
-    std::string changed = pair.first.substr(0x8000, 8);
-    for (char& c : changed) c = char(~c);
-    pair.second = pair.first.substr(0, 0x200) + std::string(0x40, char(0xA5)) + pair.first.substr(0x200, 0x3E00) +
-                  pair.first.substr(0x4020, 0x3FE0) + changed + pair.first.substr(0x8008);
-    return pair;
-}
-
-const std::vector<CompareDifference> kShiftedDifferences = {
-    {0x200, 0, 0x200, 0x40, CompareKind::OnlyInSecond},
-    {0x4000, 0x20, 0x4040, 0, CompareKind::OnlyInFirst},
-    {0x8000, 8, 0x8020, 8, CompareKind::Changed},
-};
-
 // From offset `at` of the leading pane on, the other's offset is `shift` further.
 struct Shift {
     uint64_t at;
@@ -672,12 +681,8 @@ TEST_F(CompareViewTest, ACaretMoveInEitherPaneMovesTheOthersToTheCorrespondingOf
 // F6 selects a whole differing run in both panes and shows it there; the
 // panes' notifications of it collapse neither selection.
 TEST_F(CompareViewTest, F6SelectsWholeRunsInBothPanesAndShowsThem) {
-    const PanePair pair = ShiftedPair();
-    CCompareView* view =
-        Compare(dir.WriteFile(L"first.bin", pair.first), dir.WriteFile(L"second.bin", pair.second), true);
+    CCompareView* view = CompareShifted();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(WaitForEnd(view));
-    ASSERT_EQ(view->Differences(), kShiftedDifferences);
     struct Case {
         std::optional<uint64_t> caret;
         bool next;
@@ -706,12 +711,8 @@ TEST_F(CompareViewTest, F6SelectsWholeRunsInBothPanesAndShowsThem) {
 // Go To Offset (Ctrl+G or the menu) in the pane with the focus; the other
 // follows. Escape moves nothing.
 TEST_F(CompareViewTest, GoToOffsetMovesThePaneWithTheFocusAndTheOtherFollows) {
-    const PanePair pair = ShiftedPair();
-    CCompareView* view =
-        Compare(dir.WriteFile(L"first.bin", pair.first), dir.WriteFile(L"second.bin", pair.second), true);
+    CCompareView* view = CompareShifted();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(WaitForEnd(view));
-    ASSERT_EQ(view->Differences(), kShiftedDifferences);
     auto enabled = [&](UINT id) {
         CCmdUI ui(id);
         return app->Frame()->RouteCommand(id, &ui) && ui.enabled();
