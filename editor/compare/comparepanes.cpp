@@ -2,7 +2,6 @@
 // Go To Offset, and the differing bytes coloured on their pages.
 #include "compareview.h"
 
-#include "commands.h"
 #include "gotodialogs.h"
 #include "hexctl.h"
 
