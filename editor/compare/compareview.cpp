@@ -3,6 +3,7 @@
 #include "compareview.h"
 
 #include "clipboard.h"
+#include "commands.h"
 #include "comparesource.h"
 #include "docentry.h"
 #include "hashpass.h"
@@ -313,7 +314,20 @@ CCompareView::CCompareView(const CDocEntry& entry, CompareViewColors colors, Com
       colors_(colors),
       services_(std::move(services)),
       passEnded_(CreateEventW(nullptr, TRUE, TRUE, nullptr)),
-      findEnded_(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {}
+      findEnded_(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {
+    MapCommand(ID_GOTO_OFFSET, [this] { GoToOffset(); });
+    MapUpdate(ID_GOTO_OFFSET, [this](CCmdUI& ui) { ui.Enable(item_.has_value()); });
+    // The panes move their tops for Home and End without telling the view;
+    // as the commands of these keys the other pane follows. Only from a
+    // pane: the list keeps the keys for itself.
+    MapCommand(ID_EDIT_BEGINNING, [this] { ScrollFocusedPane(false); });
+    MapCommand(ID_EDIT_END, [this] { ScrollFocusedPane(true); });
+    for (UINT id : {ID_EDIT_BEGINNING, ID_EDIT_END}) {
+        MapUpdate(id, [this](CCmdUI& ui) {
+            ui.Enable(GetFocus() == Pane(kCompareFirst) || GetFocus() == Pane(kCompareSecond));
+        });
+    }
+}
 
 std::wstring CCompareView::ListText() const {
     std::wstring text;
@@ -496,6 +510,7 @@ void CCompareView::StartPass() {
         uint64_t top = origin_[s];
         if (top != 0) SendMessageW(Pane(s), HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&top));
         SendMessageW(Pane(s), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&tops_[s]));
+        SendMessageW(Pane(s), HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&carets_[s]));
     }
     ColourPages();
     ShowStatus();
@@ -533,7 +548,7 @@ std::wstring CCompareView::ReadFailure(const CompareResult& result) const {
 }
 
 uint64_t CCompareView::CaretOffset() const {
-    const int side = GetFocus() == Pane(kCompareSecond) ? kCompareSecond : kCompareFirst;
+    const int side = FocusedSide();
     HexSelection selection{};
     SendMessageW(Pane(side), HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&selection));
     // Still where F6 put it: the difference shown (the pane cannot put its
@@ -660,10 +675,12 @@ void CCompareView::ShowDifference(const CompareDifference& d) {
         selection.start = offsets[side];
         selection.end = offsets[side] + (lengths[side] ? lengths[side] - 1 : 0);
         SendMessageW(Pane(side), HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&selection));
-        SendMessageW(Pane(side), HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&selection));
-        shownStart_[side] = selection.start;
-        SendMessageW(Pane(side), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&tops_[side]));
+        // Agreed on: neither pane's notification moves the other.
+        SendMessageW(Pane(side), HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&carets_[side]));
+        shownStart_[side] = carets_[side].start;
     }
+    ShowCaret(kCompareFirst);
+    ShowCaret(kCompareSecond);
     // The row too, when the list holds it.
     auto row = std::lower_bound(rows_.begin(), rows_.end(), d.firstOffset,
                                 [](const CompareDifference& r, uint64_t at) { return r.firstOffset < at; });
@@ -746,97 +763,6 @@ void CCompareView::ShowStatus() {
     SetWindowTextW(Control(kStatus), text.c_str());
 }
 
-uint64_t CCompareView::Corresponding(int side, uint64_t offset) const {
-    const int other = 1 - side;
-    // The shift after the last difference that ends at or before the offset.
-    int64_t shift = int64_t(origin_[other]) - int64_t(origin_[side]);
-    auto end = [side](const CompareDifference& d) {
-        return side == kCompareFirst ? d.firstOffset + d.firstLength : d.secondOffset + d.secondLength;
-    };
-    auto it = std::upper_bound(rows_.begin(), rows_.end(), offset,
-                               [&](uint64_t at, const CompareDifference& d) { return at < end(d); });
-    if (it != rows_.begin()) {
-        const CompareDifference& d = *std::prev(it);
-        shift = side == kCompareFirst ? int64_t(d.secondOffset + d.secondLength) - int64_t(d.firstOffset + d.firstLength)
-                                      : int64_t(d.firstOffset + d.firstLength) - int64_t(d.secondOffset + d.secondLength);
-    }
-    const int64_t mapped = int64_t(offset) + shift;
-    return mapped < 0 ? 0 : uint64_t(mapped);
-}
-
-void CCompareView::OnScrolled() {
-    if (!item_) return;
-    uint64_t tops[2] = {0, 0};
-    for (int side = 0; side < 2; ++side) SendMessageW(Pane(side), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&tops[side]));
-    // The pane whose top is not the one last agreed on was moved.
-    for (int side = 0; side < 2; ++side) {
-        if (tops[side] == tops_[side]) continue;
-        const int other = 1 - side;
-        uint64_t target = Corresponding(side, tops[side]);
-        if (target != tops[other]) {
-            SendMessageW(Pane(other), HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&target));
-            SendMessageW(Pane(other), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&tops[other]));
-        }
-        break;
-    }
-    tops_[0] = tops[0];
-    tops_[1] = tops[1];
-    ColourPages();
-}
-
-std::vector<HexSelection> CCompareView::PageDifferences(int side) const {
-    std::vector<HexSelection> ranges;
-    uint16_t pageBytes = 0;
-    SendMessageW(Pane(side), HXM_GETPAGEBYTES, 0, reinterpret_cast<LPARAM>(&pageBytes));
-    const uint64_t top = tops_[side];
-    const uint64_t start = origin_[side];
-    // Only what the comparison covers is coloured.
-    const uint64_t from = std::max(top, start), to = std::min(top + pageBytes, start + size_[side]);
-    if (from >= to) return ranges;
-    auto add = [&](uint64_t first, uint64_t last) {
-        if (!ranges.empty() && ranges.back().end + 1 == first) ranges.back().end = last;
-        else ranges.push_back({3, 0, first, last});
-    };
-    if (!item_->resync) {
-        // Same offsets: the page's bytes against the other side's, whatever
-        // the list holds (it may be cut, or still filling).
-        const int other = 1 - side;
-        const uint64_t count = to - from;
-        std::vector<uint8_t> mine(count), theirs(count);
-        HexDataBlock block{count, HexSourceKind::Memory, 0, from, mine.data()};
-        SendMessageW(Pane(side), HXM_READ, 0, reinterpret_cast<LPARAM>(&block));
-        const uint64_t otherFrom = from - start + origin_[other];
-        const uint64_t otherEnd = origin_[other] + size_[other];
-        uint64_t otherCount = otherFrom < otherEnd ? std::min(count, otherEnd - otherFrom) : 0;
-        if (otherCount) {
-            HexDataBlock theirBlock{otherCount, HexSourceKind::Memory, 0, otherFrom, theirs.data()};
-            SendMessageW(Pane(other), HXM_READ, 0, reinterpret_cast<LPARAM>(&theirBlock));
-            otherCount = theirBlock.count;
-        }
-        for (uint64_t i = 0; i < count && i < block.count; ++i)
-            if (i >= otherCount || mine[i] != theirs[i]) add(from + i, from + i);
-        return ranges;
-    }
-    // With insertions and deletions: the rows of the list that meet the page.
-    auto offset = [side](const CompareDifference& d) { return side == kCompareFirst ? d.firstOffset : d.secondOffset; };
-    auto length = [side](const CompareDifference& d) { return side == kCompareFirst ? d.firstLength : d.secondLength; };
-    auto it = std::lower_bound(rows_.begin(), rows_.end(), from, [&](const CompareDifference& d, uint64_t at) {
-        return offset(d) + length(d) <= at;
-    });
-    for (; it != rows_.end() && offset(*it) < to; ++it)
-        if (length(*it)) add(std::max(offset(*it), from), std::min(offset(*it) + length(*it), to) - 1);
-    return ranges;
-}
-
-void CCompareView::ColourPages() {
-    if (!item_) return;
-    for (int side = 0; side < 2; ++side) {
-        const std::vector<HexSelection> ranges = PageDifferences(side);
-        const HexDifferences differences{colors_.different, uint32_t(ranges.size()), ranges.data()};
-        SendMessageW(Pane(side), HXM_SETDIFFERENCES, 0, reinterpret_cast<LPARAM>(&differences));
-    }
-}
-
 LRESULT CCompareView::OnNotify(NMHDR* header) {
     if (header->idFrom == UINT_PTR(kList) && header->code == LVN_KEYDOWN &&
         reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey == VK_F6) {
@@ -882,6 +808,7 @@ LRESULT CCompareView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMPARE_DONE: OnDone(); return 0;
     case WM_COMPARE_FOUND: OnFound(); return 0;
     case HXN_SCROLLED: OnScrolled(); return 0;
+    case HXN_CARET: OnCaret(); return 0;
     case WM_NOTIFY: return OnNotify(reinterpret_cast<NMHDR*>(lp));
     default: return CFormView::WindowProc(msg, wp, lp);
     }

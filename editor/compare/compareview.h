@@ -113,6 +113,9 @@ public:
     void GoToDifference(bool next);
     bool Searching() const { return findWorker_.Joinable(); }
     const std::optional<CompareDifference>& Shown() const { return shown_; }
+    // Go To > Go To Offset...: the dialog for the pane with the focus (else
+    // the first); that pane selects the byte and shows it, the other follows.
+    void GoToOffset();
     // The list as text, one line per difference kept ("first second length kind").
     std::wstring ListText() const;
     // Writes the list as text (UTF-8) to path; 0 or the system's error code.
@@ -130,6 +133,18 @@ private:
     void OnDone();
     void ShowStatus();
     void OnScrolled();
+    // A pane's caret or selection changed: the other's caret follows it.
+    void OnCaret();
+    // Puts the other pane's caret at the offset corresponding to `side`'s
+    // selection, on its page.
+    void FollowCaret(int side, const HexSelection& selection);
+    // Scrolls pane `side` to the top the other's top corresponds to, or as
+    // little further as puts its caret on the page.
+    void ShowCaret(int side);
+    int FocusedSide() const;  // the pane with the focus, else the first
+    uint64_t PaneSize(int side) const;
+    // Home / End: the focused pane's first or last page, the other following.
+    void ScrollFocusedPane(bool toEnd);
     // Gives each pane the differing ranges of its page.
     void ColourPages();
     std::vector<HexSelection> PageDifferences(int side) const;
@@ -158,6 +173,7 @@ private:
     uint64_t size_[2] = {0, 0};    // of each side's range
     uint64_t origin_[2] = {0, 0};  // where each range starts in its pane (a partition's in its drive)
     uint64_t tops_[2] = {0, 0};  // the panes' tops as last made to agree
+    HexSelection carets_[2] = {};  // the panes' selections as last made to agree
     ULONGLONG startTicks_ = 0, endTicks_ = 0;
     std::vector<CompareDifference> rows_;  // absolute offsets
     std::shared_ptr<CompareJob> job_;

@@ -1,11 +1,15 @@
 // The compare view inside the real application: two files set up through
 // Tools > Compare..., the list against the byte-by-byte differences,
-// Stop, a list cut at its bound, and the tab closed during a pass.
+// Stop, a list cut at its bound, the tab closed during a pass, and the two
+// panes' carets, F6 and Go To moving both.
 #include "apprunner.h"
+#include "commands.h"
 #include "comparesource.h"
 #include "compareview.h"
+#include "dialogscript.h"
 #include "disk.h"
 #include "editorview.h"
+#include "gotoids.h"
 #include "hexctl.h"
 #include "kivdoc.h"
 #include "leftview.h"
@@ -22,6 +26,7 @@
 #include <cstring>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -29,6 +34,31 @@
 #include <vector>
 
 namespace {
+
+// Two 64 KiB files for the panes to move in: with insertions and deletions,
+// the second has 0x40 bytes inserted at 0x200, lacks the first's bytes
+// 0x4000 to 0x401F and has 8 bytes changed at the first's 0x8000.
+struct PanePair {
+    std::string first, second;
+};
+
+PanePair ShiftedPair() {
+    std::mt19937 random(31);
+    PanePair pair;
+    pair.first.resize(0x10000);
+    for (char& c : pair.first) c = char(random() & 0xFF);
+    std::string changed = pair.first.substr(0x8000, 8);
+    for (char& c : changed) c = char(~c);
+    pair.second = pair.first.substr(0, 0x200) + std::string(0x40, char(0xA5)) + pair.first.substr(0x200, 0x3E00) +
+                  pair.first.substr(0x4020, 0x3FE0) + changed + pair.first.substr(0x8008);
+    return pair;
+}
+
+const std::vector<CompareDifference> kShiftedDifferences = {
+    {0x200, 0, 0x200, 0x40, CompareKind::OnlyInSecond},
+    {0x4000, 0x20, 0x4040, 0, CompareKind::OnlyInFirst},
+    {0x8000, 8, 0x8020, 8, CompareKind::Changed},
+};
 
 class CompareViewTest : public testing::Test {
 protected:
@@ -46,18 +76,29 @@ protected:
     }
 
     // Fills the set-up form and presses "Compare".
-    CCompareView* Compare(const std::wstring& first, const std::wstring& second, bool resync = false) {
+    CCompareView* Compare(const std::wstring& first, const std::wstring& second, bool resync = false,
+                          const std::wstring& firstStart = L"0", const std::wstring& secondStart = L"0") {
         SendMessageW(app->Frame()->hwnd(), WM_COMMAND, ID_TOOLS_COMPARE, 0);
         auto* setup = dynamic_cast<CCompareSetup*>(app->Frame()->GetActiveView());
         if (!setup) return nullptr;
         SetWindowTextW(setup->Control(CCompareSetup::kFirstBox), first.c_str());
         SetWindowTextW(setup->Control(CCompareSetup::kSecondBox), second.c_str());
+        SetWindowTextW(setup->Control(CCompareSetup::kFirstStart), firstStart.c_str());
+        SetWindowTextW(setup->Control(CCompareSetup::kSecondStart), secondStart.c_str());
         CheckRadioButton(setup->hwnd(), CCompareSetup::kSameButton, CCompareSetup::kResyncButton,
                          resync ? CCompareSetup::kResyncButton : CCompareSetup::kSameButton);
         HWND button = setup->Control(CCompareSetup::kCompareButton);
         SendMessageW(setup->hwnd(), WM_COMMAND, MAKEWPARAM(CCompareSetup::kCompareButton, BN_CLICKED),
                      reinterpret_cast<LPARAM>(button));
         return dynamic_cast<CCompareView*>(app->Frame()->GetActiveView());
+    }
+
+    // The shifted pair compared with insertions and deletions, its pass ended.
+    CCompareView* CompareShifted() {
+        const PanePair pair = ShiftedPair();
+        CCompareView* view =
+            Compare(dir.WriteFile(L"first.bin", pair.first), dir.WriteFile(L"second.bin", pair.second), true);
+        return view && WaitForEnd(view) && view->Differences() == kShiftedDifferences ? view : nullptr;
     }
 
     // Pumps messages until the pass has ended (bounded, so a hang fails the test).
@@ -85,9 +126,9 @@ protected:
             SendMessageW(view->Pane(kCompareFirst), HXM_SETSEL, 1, reinterpret_cast<LPARAM>(&selection));
         }
         SetFocus(view->Pane(kCompareFirst));
-        if (!next) SetShift(true);
+        if (!next) SetKey(VK_SHIFT, true);
         SendMessageW(view->Pane(kCompareFirst), WM_KEYDOWN, VK_F6, 0);
-        if (!next) SetShift(false);
+        if (!next) SetKey(VK_SHIFT, false);
         for (int i = 0; i < 3000 && view->Searching(); ++i) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
             PumpMessages();
@@ -106,11 +147,36 @@ protected:
         SendMessageW(view->Pane(side), HXM_GETSIZE, 0, reinterpret_cast<LPARAM>(&size));
         return size;
     }
-    static void SetShift(bool down) {
+    // A modifier held or released, as GetKeyState reads it.
+    static void SetKey(BYTE key, bool down) {
         BYTE keys[256] = {};
         GetKeyboardState(keys);
-        keys[VK_SHIFT] = down ? 0x80 : 0;
+        keys[key] = down ? 0x80 : 0;
         SetKeyboardState(keys);
+    }
+    // A key pressed as the program's message loop takes it: the frame's
+    // accelerators first.
+    void Press(HWND window, UINT key) {
+        MSG msg{window, WM_KEYDOWN, key, 0};
+        if (!app->Frame()->TranslateAccelerators(msg)) SendMessageW(window, WM_KEYDOWN, key, 0);
+        SendMessageW(window, WM_KEYUP, key, 0);
+    }
+    static HexSelection Selection(CCompareView* view, int side) {
+        HexSelection selection{};
+        SendMessageW(view->Pane(side), HXM_GETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+        return selection;
+    }
+    static uint64_t Top(CCompareView* view, int side) {
+        uint64_t top = 0;
+        SendMessageW(view->Pane(side), HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&top));
+        return top;
+    }
+    // The byte is on the pane's page.
+    static bool OnPage(CCompareView* view, int side, uint64_t offset) {
+        uint16_t pageBytes = 0;
+        SendMessageW(view->Pane(side), HXM_GETPAGEBYTES, 0, reinterpret_cast<LPARAM>(&pageBytes));
+        const uint64_t top = Top(view, side);
+        return offset >= top && offset < top + pageBytes;
     }
 
     static std::wstring Cell(HWND list, int row, int column) {
@@ -503,6 +569,222 @@ TEST_F(CompareViewTest, AProcessModuleAgainstItselfAndAgainstItsFile) {
     EXPECT_EQ(view->StatusText().find(L"Cannot"), std::wstring::npos) << testing::PrintToString(view->StatusText());
     ASSERT_FALSE(view->Differences().empty());
     EXPECT_GE(view->Differences().front().firstOffset, 0x40u);
+}
+
+// From offset `at` of the leading pane on, the other's offset is `shift` further.
+struct Shift {
+    uint64_t at;
+    int64_t shift;
+};
+
+uint64_t Shifted(const std::vector<Shift>& shifts, uint64_t offset) {
+    int64_t shift = 0;
+    for (const Shift& s : shifts)
+        if (offset >= s.at) shift = s.shift;
+    return int64_t(offset) + shift < 0 ? 0 : uint64_t(int64_t(offset) + shift);
+}
+
+TEST_F(CompareViewTest, ACaretMoveInEitherPaneMovesTheOthersToTheCorrespondingOffset) {
+    const PanePair shifted = ShiftedPair();
+    // Shorter than the first: its pane shows its end where the first goes on.
+    std::string changed = shifted.first.substr(0, 0xC000);
+    for (size_t at : {size_t(0x10), size_t(0x3FF5), size_t(0x9000)}) changed[at] = char(~changed[at]);
+    struct Case {
+        const char* name;
+        std::string second;
+        bool resync;
+        const wchar_t* starts[2];
+        std::vector<Shift> toSecond, toFirst;
+    } cases[] = {
+        {"same offsets", changed, false, {L"0", L"0"}, {{0, 0}}, {{0, 0}}},
+        // The ranges start 0x240 apart: so do the offsets that correspond.
+        {"same offsets from other starts", shifted.first.substr(0, 0x240) + shifted.first, false, {L"0x100", L"0x340"},
+         {{0, 0x240}}, {{0, -0x240}}},
+        // Inside an insertion the other side goes on with the shift before it.
+        {"with insertions and deletions", shifted.second, true, {L"0", L"0"},
+         {{0, 0}, {0x200, 0x40}, {0x4020, 0x20}}, {{0, 0}, {0x240, -0x40}, {0x4040, -0x20}}},
+    };
+    // Each move acts on the leading pane: a caret put there and shown by
+    // messages, a click on its third line, or a key. Page Down, Home and End
+    // only scroll.
+    struct Move {
+        int side;
+        std::optional<uint64_t> put;
+        UINT key;  // 0: a click
+    } moves[] = {
+        {kCompareFirst, 0x3FF0, 0},     {kCompareFirst, {}, VK_DOWN},   {kCompareFirst, {}, 0},
+        {kCompareFirst, {}, VK_RIGHT},  {kCompareFirst, {}, VK_RIGHT},  {kCompareFirst, {}, VK_NEXT},
+        {kCompareFirst, {}, 0},         {kCompareFirst, {}, VK_END},    {kCompareFirst, {}, 0},
+        {kCompareSecond, 0x210, 0},     {kCompareSecond, {}, VK_RIGHT}, {kCompareSecond, {}, VK_RIGHT},
+        {kCompareSecond, {}, VK_DOWN},  {kCompareSecond, {}, VK_NEXT},  {kCompareSecond, {}, 0},
+        {kCompareSecond, {}, VK_UP},    {kCompareSecond, {}, VK_HOME},  {kCompareSecond, {}, 0},
+        {kCompareSecond, {}, VK_LEFT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring name = std::to_wstring(&c - cases);
+        CCompareView* view = Compare(dir.WriteFile(L"first" + name + L".bin", shifted.first),
+                                     dir.WriteFile(L"second" + name + L".bin", c.second), c.resync, c.starts[0],
+                                     c.starts[1]);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(WaitForEnd(view));
+        if (c.resync) {
+            ASSERT_EQ(view->Differences(), kShiftedDifferences);
+        }
+        PumpMessages();
+        for (const Move& m : moves) {
+            const int other = 1 - m.side;
+            const std::vector<Shift>& shifts = m.side == kCompareFirst ? c.toSecond : c.toFirst;
+            HWND pane = view->Pane(m.side);
+            SCOPED_TRACE(testing::Message() << "side " << m.side << " key " << m.key);
+            const HexSelection before[2] = {Selection(view, kCompareFirst), Selection(view, kCompareSecond)};
+            const uint64_t topBefore = Top(view, m.side);
+            SetFocus(pane);
+            if (m.put) {
+                HexSelection caret{1, 0, *m.put, *m.put};
+                SendMessageW(pane, HXM_SETSEL, 1, reinterpret_cast<LPARAM>(&caret));
+                uint64_t top = *m.put;
+                SendMessageW(pane, HXM_SETTOP, 0, reinterpret_cast<LPARAM>(&top));
+            } else if (m.key) {
+                Press(pane, m.key);
+            } else {
+                SendMessageW(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 40));
+                SendMessageW(pane, WM_LBUTTONUP, 0, MAKELPARAM(150, 40));
+            }
+            const HexSelection moved = Selection(view, m.side);
+            PumpMessages();
+            const HexSelection led = Selection(view, m.side), followed = Selection(view, other);
+            if (m.key == VK_NEXT || m.key == VK_HOME || m.key == VK_END) {
+                // A scroll: the carets stay, the other page follows the top.
+                ASSERT_NE(Top(view, m.side), topBefore) << "the key did not scroll";
+                EXPECT_EQ(led.start, before[m.side].start);
+                EXPECT_EQ(followed.start, before[other].start);
+                EXPECT_TRUE(OnPage(view, other, std::min(Shifted(shifts, Top(view, m.side)), Size(view, other) - 1)))
+                    << std::hex << "top 0x" << Top(view, m.side) << " and 0x" << Top(view, other);
+                continue;
+            }
+            ASSERT_FALSE(moved.mode == before[m.side].mode && moved.start == before[m.side].start)
+                << "the move did nothing";
+            // The leading pane stays where the move put it; the other's caret
+            // is at the corresponding offset, on its page.
+            EXPECT_EQ(led.start, moved.start);
+            EXPECT_EQ(led.mode, moved.mode);
+            const uint64_t expected = std::min(Shifted(shifts, moved.start), Size(view, other) - 1);
+            EXPECT_EQ(followed.mode, 1u);
+            EXPECT_EQ(followed.start, expected) << std::hex << "leading caret 0x" << moved.start;
+            EXPECT_EQ(followed.end, expected);
+            EXPECT_TRUE(OnPage(view, other, expected)) << std::hex << "top 0x" << Top(view, other);
+        }
+    }
+}
+
+// F6 selects a whole differing run in both panes and shows it there; the
+// panes' notifications of it collapse neither selection.
+TEST_F(CompareViewTest, F6SelectsWholeRunsInBothPanesAndShowsThem) {
+    CCompareView* view = CompareShifted();
+    ASSERT_NE(view, nullptr);
+    struct Case {
+        std::optional<uint64_t> caret;
+        bool next;
+        HexSelection first, second;
+    } cases[] = {
+        {0x5000, true, {3, 0, 0x8000, 0x8007}, {3, 0, 0x8020, 0x8027}},
+        {{}, false, {3, 0, 0x4000, 0x401F}, {1, 0, 0x4040, 0x4040}},
+        {{}, false, {1, 0, 0x200, 0x200}, {3, 0, 0x200, 0x23F}},
+        {0xF000, false, {3, 0, 0x8000, 0x8007}, {3, 0, 0x8020, 0x8027}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << "to 0x" << c.first.start);
+        ASSERT_TRUE(Go(view, c.caret, c.next));
+        PumpMessages();
+        const HexSelection expected[2] = {c.first, c.second};
+        for (int side = 0; side < 2; ++side) {
+            const HexSelection selection = Selection(view, side);
+            EXPECT_EQ(selection.mode, expected[side].mode) << side;
+            EXPECT_EQ(selection.start, expected[side].start) << side;
+            EXPECT_EQ(selection.end, expected[side].end) << side;
+            EXPECT_TRUE(OnPage(view, side, expected[side].start)) << side;
+        }
+    }
+}
+
+// Go To Offset (Ctrl+G or the menu) in the pane with the focus; the other
+// follows. Escape moves nothing.
+TEST_F(CompareViewTest, GoToOffsetMovesThePaneWithTheFocusAndTheOtherFollows) {
+    CCompareView* view = CompareShifted();
+    ASSERT_NE(view, nullptr);
+    auto enabled = [&](UINT id) {
+        CCmdUI ui(id);
+        return app->Frame()->RouteCommand(id, &ui) && ui.enabled();
+    };
+    EXPECT_TRUE(enabled(ID_GOTO_OFFSET));
+    EXPECT_FALSE(enabled(ID_SELECT_BYTES));
+    // Runs `command` with the Go To dialog answered by `answer`; the focus
+    // is back where it was.
+    auto goTo = [&](const std::function<void()>& command, const std::function<void(HWND)>& answer) {
+        HWND focus = GetFocus();
+        {
+            DialogScript script({{L"Go To Offset", answer}});
+            command();
+            EXPECT_EQ(script.done(), script.size());
+        }
+        PumpMessages();
+        EXPECT_EQ(GetFocus(), focus);
+    };
+    auto typed = [](const wchar_t* value) {
+        return [value](HWND d) {
+            DialogScript::SetText(d, IDC_GOTO_VALUE, value);
+            DialogScript::MouseClick(d, IDOK);
+        };
+    };
+    auto expect = [&](int side, uint32_t mode, uint64_t at) {
+        const HexSelection selection = Selection(view, side);
+        EXPECT_EQ(selection.mode, mode) << side;
+        EXPECT_EQ(selection.start, at) << side;
+        EXPECT_EQ(selection.end, at) << side;
+        EXPECT_TRUE(OnPage(view, side, at)) << side;
+    };
+
+    // Ctrl+G in the first pane, through the frame's accelerators.
+    SetFocus(view->Pane(kCompareFirst));
+    ASSERT_EQ(GetFocus(), view->Pane(kCompareFirst));
+    goTo(
+        [&] {
+            SetKey(VK_CONTROL, true);
+            MSG key{view->Pane(kCompareFirst), WM_KEYDOWN, 'G', 0};
+            EXPECT_TRUE(app->Frame()->TranslateAccelerators(key));
+            SetKey(VK_CONTROL, false);
+        },
+        typed(L"5000"));
+    expect(kCompareFirst, 3, 0x5000);
+    expect(kCompareSecond, 1, 0x5020);
+
+    // The menu's command with the focus in the second pane, inside its insertion.
+    SetFocus(view->Pane(kCompareSecond));
+    ASSERT_EQ(GetFocus(), view->Pane(kCompareSecond));
+    auto menu = [&] { SendMessageW(app->Frame()->hwnd(), WM_COMMAND, ID_GOTO_OFFSET, 0); };
+    goTo(menu, typed(L"210"));
+    expect(kCompareSecond, 3, 0x210);
+    expect(kCompareFirst, 1, 0x210);
+    goTo(menu, typed(L"C000"));
+    expect(kCompareSecond, 3, 0xC000);
+    expect(kCompareFirst, 1, 0xBFE0);
+
+    // Escape after typing: neither pane moves.
+    const HexSelection selections[2] = {Selection(view, kCompareFirst), Selection(view, kCompareSecond)};
+    const uint64_t tops[2] = {Top(view, kCompareFirst), Top(view, kCompareSecond)};
+    goTo(menu, [](HWND d) {
+        DialogScript::SetText(d, IDC_GOTO_VALUE, L"100");
+        PostMessageW(GetDlgItem(d, IDC_GOTO_VALUE), WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    EXPECT_EQ(FindWindowW(L"#32770", L"Go To Offset"), nullptr);
+    for (int side = 0; side < 2; ++side) {
+        const HexSelection now = Selection(view, side);
+        EXPECT_EQ(now.mode, selections[side].mode) << side;
+        EXPECT_EQ(now.start, selections[side].start) << side;
+        EXPECT_EQ(now.end, selections[side].end) << side;
+        EXPECT_EQ(Top(view, side), tops[side]) << side;
+    }
 }
 
 // A module whose process has ended behind the program: its pages cannot be
