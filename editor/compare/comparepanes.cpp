@@ -80,7 +80,8 @@ void CCompareView::OnCaret() {
 void CCompareView::FollowCaret(int side, const HexSelection& selection) {
     const int other = 1 - side;
     const uint64_t at = Corresponding(side, selection.start);
-    HexSelection caret{1, 0, at, at};
+    // The corresponding byte selected: a pane without the focus draws no caret.
+    HexSelection caret{3, 0, at, at};
     SendMessageW(Pane(other), HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&caret));
     carets_[side] = selection;
     // As the pane holds it (cut to its size).

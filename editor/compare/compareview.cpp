@@ -735,9 +735,11 @@ void CCompareView::ShowStatus() {
         text = Thousands(count) + (count == 1 ? L" difference" : L" differences");
         if (count > rows_.size() && rows_.size() >= kCompareListRows)
             text += L" (the list is cut at " + Thousands(kCompareListRows) + L")";
-        const uint64_t done = job_->done[0].load() + job_->done[1].load();
         const uint64_t total = size_[0] + size_[1];
         const bool stopped = finished_ && job_->result.status == CompareStatus::Stopped;
+        // A whole pass has compared everything, whatever its last progress said.
+        const bool whole = finished_ && job_->result.status == CompareStatus::Done && error_.empty();
+        const uint64_t done = whole ? total : job_->done[0].load() + job_->done[1].load();
         const int permille = finished_ && !stopped && error_.empty() ? 1000 : total ? int(done * 1000 / total) : 1000;
         SendMessageW(Control(kProgress), PBM_SETPOS, WPARAM(permille), 0);
         const ULONGLONG ticks = (finished_ ? endTicks_ : GetTickCount64()) - startTicks_;

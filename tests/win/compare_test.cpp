@@ -670,7 +670,7 @@ TEST_F(CompareViewTest, ACaretMoveInEitherPaneMovesTheOthersToTheCorrespondingOf
             EXPECT_EQ(led.start, moved.start);
             EXPECT_EQ(led.mode, moved.mode);
             const uint64_t expected = std::min(Shifted(shifts, moved.start), Size(view, other) - 1);
-            EXPECT_EQ(followed.mode, 1u);
+            EXPECT_EQ(followed.mode, 3u);  // one byte, drawn without the focus
             EXPECT_EQ(followed.start, expected) << std::hex << "leading caret 0x" << moved.start;
             EXPECT_EQ(followed.end, expected);
             EXPECT_TRUE(OnPage(view, other, expected)) << std::hex << "top 0x" << Top(view, other);
@@ -757,7 +757,7 @@ TEST_F(CompareViewTest, GoToOffsetMovesThePaneWithTheFocusAndTheOtherFollows) {
         },
         typed(L"5000"));
     expect(kCompareFirst, 3, 0x5000);
-    expect(kCompareSecond, 1, 0x5020);
+    expect(kCompareSecond, 3, 0x5020);
 
     // The menu's command with the focus in the second pane, inside its insertion.
     SetFocus(view->Pane(kCompareSecond));
@@ -765,10 +765,10 @@ TEST_F(CompareViewTest, GoToOffsetMovesThePaneWithTheFocusAndTheOtherFollows) {
     auto menu = [&] { SendMessageW(app->Frame()->hwnd(), WM_COMMAND, ID_GOTO_OFFSET, 0); };
     goTo(menu, typed(L"210"));
     expect(kCompareSecond, 3, 0x210);
-    expect(kCompareFirst, 1, 0x210);
+    expect(kCompareFirst, 3, 0x210);
     goTo(menu, typed(L"C000"));
     expect(kCompareSecond, 3, 0xC000);
-    expect(kCompareFirst, 1, 0xBFE0);
+    expect(kCompareFirst, 3, 0xBFE0);
 
     // Escape after typing: neither pane moves.
     const HexSelection selections[2] = {Selection(view, kCompareFirst), Selection(view, kCompareSecond)};
