@@ -118,12 +118,11 @@ void CPartitionProp::Query() {
         default: typePictureId_ = 0; break;
         }
     }
-    if (typePictureId_) typePicture_ = LoadPicture(typePictureId_);
 }
 
 void CPartitionProp::DrawMore(HDC dc, int w, int h) {
     const int y = int(0.4 * h);
-    DrawBitmap(dc, typePicture_.Get(), w / 19, y);
+    DrawPicture(dc, typePictureId_, w / 19, y);
     SetBkMode(dc, TRANSPARENT);
     SelectObject(dc, titleFont_.Get());
     DrawText(dc, w / 4, y, heading_);

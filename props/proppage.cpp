@@ -5,6 +5,8 @@
 #include "dpi.h"
 #include "formview.h"
 
+#include <cstdlib>
+
 std::unique_ptr<CContentView> MakePropertyView(const CDocEntry& entry, OpenPseudoPath open) {
     switch (ChooseContentKind(entry)) {
     case ContentKind::DriveProp: return std::make_unique<CDriveProp>(entry, std::move(open));
@@ -45,21 +47,23 @@ void CPropPage::OnInitialUpdate() {
     CContentView::OnInitialUpdate();
 }
 
-CBitmapHandle CPropPage::LoadPicture(int id) const {
-    return CBitmapHandle(LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id)));
-}
-
-void CPropPage::SetPicture(int id) {
-    picture_ = id ? LoadPicture(id) : CBitmapHandle();
-    pictureId_ = id;
-}
-
-void CPropPage::DrawBitmap(HDC dc, HBITMAP bitmap, int x, int y) const {
+void CPropPage::DrawPicture(HDC dc, int id, int x, int y) {
+    if (!id) return;
+    // The nearest drawn scale; halfway between two takes the larger.
+    const int wanted = ScaleToDpi(100, Dpi());
+    int percent = 100;
+    for (int larger : {150, 200})
+        if (std::abs(larger - wanted) <= std::abs(percent - wanted)) percent = larger;
+    CBitmapHandle& bitmap = pictures_[{id, percent}];
+    if (!bitmap) {
+        const std::wstring name = L"PAGE" + std::to_wstring(id) + L"_" + std::to_wstring(percent);
+        bitmap.Reset(LoadBitmapW(GetModuleHandleW(nullptr), percent == 100 ? MAKEINTRESOURCEW(id) : name.c_str()));
+    }
     if (!bitmap) return;
     BITMAP info{};
-    GetObjectW(bitmap, sizeof info, &info);
+    GetObjectW(bitmap.Get(), sizeof info, &info);
     CMemoryDC memory(CreateCompatibleDC(dc));
-    CSelectObject selected(memory.Get(), bitmap);
+    CSelectObject selected(memory.Get(), bitmap.Get());
     BitBlt(dc, x, y, info.bmWidth, info.bmHeight, memory.Get(), 0, 0, SRCCOPY);
 }
 
@@ -69,7 +73,7 @@ void CPropPage::DrawText(HDC dc, int x, int y, const std::string& text) const {
 
 void CPropPage::DrawHeader(HDC dc, int w, int h) {
     const PagePoint picture = PicturePosition(w, h);
-    DrawBitmap(dc, picture_.Get(), picture.x, picture.y);
+    DrawPicture(dc, pictureId_, picture.x, picture.y);
     SelectObject(dc, titleFont_.Get());
     SetBkMode(dc, TRANSPARENT);
     const PagePoint title = TitlePosition(w, h);

@@ -9,6 +9,7 @@
 #include "proptext.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,9 +61,10 @@ protected:
     // The picture, title, band and detail lines.
     void DrawHeader(HDC dc, int w, int h);
     void DrawText(HDC dc, int x, int y, const std::string& text) const;
-    void DrawBitmap(HDC dc, HBITMAP bitmap, int x, int y) const;
-    void SetPicture(int id);
-    CBitmapHandle LoadPicture(int id) const;
+    // Picture `id` drawn at its size for the window's display scale (100,
+    // 150 or 200 %, the nearest), loaded once per size.
+    void DrawPicture(HDC dc, int id, int x, int y);
+    void SetPicture(int id) { pictureId_ = id; }
     void Close();
 
     // The window's DPI, and a length at 96 DPI in its pixels.
@@ -80,7 +82,7 @@ private:
     // The page's two fonts for the window's DPI.
     void MakeFonts();
     OpenPseudoPath open_;
-    CBitmapHandle picture_;
+    std::map<std::pair<int, int>, CBitmapHandle> pictures_;  // by id and percent
     int pictureId_ = 0;
 };
 
@@ -125,7 +127,6 @@ private:
     int p_;
     std::string heading_;
     std::vector<std::string> entryLines_;
-    CBitmapHandle typePicture_;
     int typePictureId_ = 0;
 };
 

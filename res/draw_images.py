@@ -1291,16 +1291,16 @@ def toolbar_strips(bars, scale=1):
 
 # ---------------------------------------------------------------------------
 # Pictures of the property pages, drawn on the page's white: 48 pixels square
-# for drives and partitions, 32 for a file.
+# for drives and partitions, 32 for a file, at 100 %, 150 % and 200 %.
 
 def page_picture(p):
     """The drawing on white, as a bitmap's pixel rows."""
     return [[c if c is not None else WHITE for c in row] for row in p.px]
 
 
-def hard_disk_picture():
+def hard_disk_picture(scale=1):
     """A hard disk seen from above, its cover off: platter, spindle and arm."""
-    p = Pic(48, 48)
+    p = Pic(48, 48, scale)
     p.box(3, 5, 44, 42, GREY)
     p.fill(4, 6, 43, 7, LIGHT)
     p.disc(21, 23, 15, DARK)
@@ -1317,9 +1317,9 @@ def hard_disk_picture():
     return page_picture(p)
 
 
-def penguin_picture():
+def penguin_picture(scale=1):
     """A penguin: the partition types of a free operating system."""
-    p = Pic(48, 48)
+    p = Pic(48, 48, scale)
     p.disc(24, 30, 14, INK)
     p.disc(24, 13, 9, INK)
     p.disc(24, 32, 10, WHITE)
@@ -1334,9 +1334,9 @@ def penguin_picture():
     return page_picture(p)
 
 
-def volume_picture():
+def volume_picture(scale=1):
     """A hard disk drive with a window onto its files: a DOS or NT volume."""
-    p = Pic(48, 48)
+    p = Pic(48, 48, scale)
     p.box(4, 14, 43, 35, LIGHT)
     p.fill(5, 30, 42, 34, GREY)
     p.fill(35, 31, 39, 32, GREEN)    # the activity light
@@ -1348,9 +1348,9 @@ def volume_picture():
     return page_picture(p)
 
 
-def cd_drive_picture():
+def cd_drive_picture(scale=1):
     """A CD-ROM drive with its disc out."""
-    p = Pic(48, 48)
+    p = Pic(48, 48, scale)
     p.box(3, 30, 44, 43, LIGHT)
     p.fill(8, 33, 39, 35, DARK)      # the tray slot
     p.fill(38, 39, 41, 40, GREEN)
@@ -1363,9 +1363,9 @@ def cd_drive_picture():
     return page_picture(p)
 
 
-def floppy_drive_picture():
+def floppy_drive_picture(scale=1):
     """A floppy drive with a diskette going in."""
-    p = Pic(48, 48)
+    p = Pic(48, 48, scale)
     p.box(3, 30, 44, 43, LIGHT)
     p.fill(8, 33, 39, 35, DARK)      # the slot
     p.fill(36, 38, 41, 40, GREY)     # the eject button
@@ -1374,15 +1374,18 @@ def floppy_drive_picture():
     return page_picture(p)
 
 
-def file_picture():
+def file_picture(scale=1):
     """A page with its corner folded and lines of text."""
-    p = Pic(32, 32)
+    p = Pic(32, 32, scale)
     page(p, 6, 2, 25, 29)
     return page_picture(p)
 
 
 PAGE_PICTURES = [(149, hard_disk_picture), (151, penguin_picture), (152, volume_picture),
                  (153, cd_drive_picture), (154, floppy_drive_picture), (186, file_picture)]
+# The larger pictures by display scale in percent, named after the resource
+# id: page149.bmp at 150 % is the bitmap "PAGE149_150".
+PAGE_SCALES = {150: 1.5, 200: 2}
 
 
 def main():
@@ -1395,8 +1398,13 @@ def main():
         write_icon(out / f'dialog{resource}.ico', [dialog_icon(32, kind), dialog_icon(16, kind)])
     write_bitmap(out / 'sample188.bmp', sample_picture())
     write_bitmap(out / 'bulb196.bmp', bulb_picture())
+    lines = ['// Drawn by draw_images.py: the property pages\' pictures at 150 % and 200 % display scale.']
     for resource, draw in PAGE_PICTURES:
         write_bitmap(out / f'page{resource}.bmp', draw())
+        for percent, scale in PAGE_SCALES.items():
+            write_bitmap(out / f'page{resource}_{percent}.bmp', draw(scale))
+            lines.append(f'PAGE{resource}_{percent} BITMAP "page{resource}_{percent}.bmp"')
+    (out / 'pagesizes.rc').write_text('\n'.join(lines) + '\n')
     bars = read_toolbars(Path(__file__).parent / 'toolbars.rc')
     for name, strip in toolbar_strips(bars):
         write_bitmap(out / name, strip)

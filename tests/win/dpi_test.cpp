@@ -13,6 +13,7 @@
 #include "hexctl.h"
 #include "mbrimage.h"
 #include "png.h"
+#include "proptext.h"
 #include "resource.h"
 
 #include <commctrl.h>
@@ -307,8 +308,24 @@ TEST_F(DpiTest, APropertyPageWithItsPictureAndBar) {
     SetDiskConfig(DiskConfig{{{dir.WriteFile(L"drive.img", image), 512}}, true});
     Open(L"\\\\.\\PROPERTIES: HDD: 1\\0\\-1\\\\\\.\\PhysicalDrive0");
     ASSERT_NE(Frame().GetActiveView(), nullptr);
-    UpdateWindow(Frame().GetActiveView()->hwnd());
+    HWND page = Frame().GetActiveView()->hwnd();
+    UpdateWindow(page);
     Check("drivepage", Frame().hwnd());
+    // The hard disk is drawn for the scale, not at its 100 % size: its
+    // grey case ends at column and row 44 of 48 (45 of 48 with its board).
+    RECT client{};
+    GetClientRect(page, &client);
+    const PagePoint at = PicturePosition(client.right, client.bottom);
+    const double scale = dpi / double(kBaseDpi);
+    const int reach = int(50 * scale) + 4;
+    HDC screen = GetDC(page);
+    int right = -1, bottom = -1;
+    for (int y = 0; y < reach; ++y)
+        for (int x = 0; x < reach; ++x)
+            if ((GetPixel(screen, at.x + x, at.y + y) & 0xFFFFFF) != 0xFFFFFF) right = std::max(right, x), bottom = std::max(bottom, y);
+    ReleaseDC(page, screen);
+    EXPECT_NEAR(right + 1, 45 * scale, 2.0);
+    EXPECT_NEAR(bottom + 1, 43 * scale, 2.0);
     SetDiskConfig({});
 }
 
