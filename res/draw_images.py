@@ -1391,11 +1391,12 @@ PAGE_SCALES = {150: 1.5, 200: 2}
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
-    write_icon(out / 'kiv.ico', [program_icon(32), program_icon(16)])
+    # 48 and 64 pixels for 150 % and 200 % display scale.
+    write_icon(out / 'kiv.ico', [program_icon(size) for size in (64, 48, 32, 24, 16)])
     for resource, kind in TREE_ICONS:
         write_icon(out / f'tree{resource}.ico', [tree_icon(size, kind) for size in (32, 24, 16)])
     for resource, kind in DIALOG_ICONS:
-        write_icon(out / f'dialog{resource}.ico', [dialog_icon(32, kind), dialog_icon(16, kind)])
+        write_icon(out / f'dialog{resource}.ico', [dialog_icon(size, kind) for size in (64, 48, 32, 24, 16)])
     write_bitmap(out / 'sample188.bmp', sample_picture())
     write_bitmap(out / 'bulb196.bmp', bulb_picture())
     lines = ['// Drawn by draw_images.py: the property pages\' pictures at 150 % and 200 % display scale.']
