@@ -1,5 +1,6 @@
 // What the engines hold of one source: a contiguous stretch read forward in
-// blocks, kept in the window's own buffer or in the reader's memory.
+// blocks, kept in the window's own buffer or in the reader's memory; and the
+// result the engines give at a pair of offsets.
 #pragma once
 
 #include "compare.h"
@@ -44,3 +45,12 @@ private:
     uint64_t base_ = 0;
     size_t held_ = 0;
 };
+
+// A result that stands at (first, second), for the engines.
+inline CompareResult CompareOutcome(CompareStatus status, uint64_t first, uint64_t second) {
+    CompareResult result;
+    result.status = status;
+    result.first = first;
+    result.second = second;
+    return result;
+}

@@ -4,6 +4,7 @@
 // order and alone talks to the sink.
 #include "compare.h"
 #include "comparekernel.h"
+#include "comparewindow.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -76,14 +77,6 @@ void Wake(Lane& lane) {
     if (lane.sleepers.load() == 0) return;
     { std::lock_guard<std::mutex> hold(lane.lock); }
     lane.changed.notify_all();
-}
-
-CompareResult Outcome(CompareStatus status, uint64_t first, uint64_t second) {
-    CompareResult result;
-    result.status = status;
-    result.first = first;
-    result.second = second;
-    return result;
 }
 
 // Block k, the lane's j-th: read on both sides and scanned for runs.
@@ -178,7 +171,7 @@ CompareResult CompareAlignedParallel(const std::vector<CCompareReader*>& readers
     bool inRun = false;
     uint64_t runA = 0, runB = 0;
     const auto standing = [&](CompareStatus status) {
-        return inRun ? Outcome(status, runA, runB) : Outcome(status, pa, pb);
+        return inRun ? CompareOutcome(status, runA, runB) : CompareOutcome(status, pa, pb);
     };
     const auto report = [&](uint64_t from, uint64_t length, uint64_t otherFrom) {
         return sink.Difference({from, length, otherFrom, length, CompareKind::Changed});
@@ -210,7 +203,7 @@ CompareResult CompareAlignedParallel(const std::vector<CCompareReader*>& readers
             const size_t end = goesOn ? result.runs[0].second : 0;
             if (!goesOn || end < n) {
                 inRun = false;
-                if (!report(runA, pa + end - runA, runB)) ended = Outcome(CompareStatus::Stopped, pa + end, pb + end);
+                if (!report(runA, pa + end - runA, runB)) ended = CompareOutcome(CompareStatus::Stopped, pa + end, pb + end);
             }
             next = goesOn ? 1 : 0;
         }
@@ -221,7 +214,7 @@ CompareResult CompareAlignedParallel(const std::vector<CCompareReader*>& readers
                 runA = pa + from;
                 runB = pb + from;
             } else if (!report(pa + from, to - from, pb + from)) {
-                ended = Outcome(CompareStatus::Stopped, pa + to, pb + to);
+                ended = CompareOutcome(CompareStatus::Stopped, pa + to, pb + to);
             }
         }
         if (ended) break;
@@ -235,10 +228,10 @@ CompareResult CompareAlignedParallel(const std::vector<CCompareReader*>& readers
     if (ended) return *ended;
     // The tails, as the one-thread engine gives them.
     const uint64_t endA = pa0 + common, endB = pb0 + common;
-    if (inRun && !report(runA, pa - runA, runB)) return Outcome(CompareStatus::Stopped, pa, pb);
+    if (inRun && !report(runA, pa - runA, runB)) return CompareOutcome(CompareStatus::Stopped, pa, pb);
     if (endA < sizeA && !sink.Difference({endA, sizeA - endA, endB, 0, CompareKind::OnlyInFirst}))
-        return Outcome(CompareStatus::Stopped, sizeA, endB);
+        return CompareOutcome(CompareStatus::Stopped, sizeA, endB);
     if (endB < sizeB && !sink.Difference({endA, 0, endB, sizeB - endB, CompareKind::OnlyInSecond}))
-        return Outcome(CompareStatus::Stopped, endA, sizeB);
-    return Outcome(CompareStatus::Done, sizeA, sizeB);
+        return CompareOutcome(CompareStatus::Stopped, endA, sizeB);
+    return CompareOutcome(CompareStatus::Done, sizeA, sizeB);
 }

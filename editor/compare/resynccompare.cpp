@@ -162,16 +162,8 @@ std::optional<SyncPoint> FindSync(const SideView& a, const SideView& b, size_t w
     return best;
 }
 
-CompareResult Outcome(CompareStatus status, uint64_t first, uint64_t second) {
-    CompareResult result;
-    result.status = status;
-    result.first = first;
-    result.second = second;
-    return result;
-}
-
 CompareResult Failed(uint64_t first, uint64_t second, uint32_t error, int side, uint64_t offset) {
-    CompareResult result = Outcome(CompareStatus::ReadFailed, first, second);
+    CompareResult result = CompareOutcome(CompareStatus::ReadFailed, first, second);
     result.error = error;
     result.failedSide = side;
     result.failedOffset = offset;
@@ -204,7 +196,7 @@ CompareResult CompareWithResync(CCompareReader& reader, const CompareOptions& op
     uint64_t pb = std::min(second, b.size());
     for (;;) {
         if (options.stop && options.stop->load(std::memory_order_relaxed))
-            return Outcome(CompareStatus::Stopped, pa, pb);
+            return CompareOutcome(CompareStatus::Stopped, pa, pb);
         if (pa == a.size() || pb == b.size()) break;
         int failedSide = kCompareFirst;
         uint64_t failedOffset = 0;
@@ -215,7 +207,7 @@ CompareResult CompareWithResync(CCompareReader& reader, const CompareOptions& op
         pa += same;
         pb += same;
         if (same == n) {
-            if (!sink.Progress(pa, pb)) return Outcome(CompareStatus::Stopped, pa, pb);
+            if (!sink.Progress(pa, pb)) return CompareOutcome(CompareStatus::Stopped, pa, pb);
             continue;
         }
         if (uint32_t error = CCompareWindow::HoldBoth(a, pa, b, pb, reach, failedSide, failedOffset))
@@ -225,7 +217,7 @@ CompareResult CompareWithResync(CCompareReader& reader, const CompareOptions& op
         const std::optional<SyncPoint> sync = FindSync(viewA, viewB, window, anchor, tableA, tableB);
         if (!sync) {
             if (!sink.Unsynchronised(pa, pb)) {
-                CompareResult result = Outcome(CompareStatus::Stopped, pa, pb);
+                CompareResult result = CompareOutcome(CompareStatus::Stopped, pa, pb);
                 result.unsynchronised = true;
                 return result;
             }
@@ -239,13 +231,13 @@ CompareResult CompareWithResync(CCompareReader& reader, const CompareOptions& op
         const CompareDifference difference{pa, sync->first, pb, sync->second, kind};
         pa += sync->first;
         pb += sync->second;
-        if (!sink.Difference(difference)) return Outcome(CompareStatus::Stopped, pa, pb);
+        if (!sink.Difference(difference)) return CompareOutcome(CompareStatus::Stopped, pa, pb);
     }
     if (pa < a.size() && !sink.Difference({pa, a.size() - pa, pb, 0, CompareKind::OnlyInFirst}))
-        return Outcome(CompareStatus::Stopped, a.size(), pb);
+        return CompareOutcome(CompareStatus::Stopped, a.size(), pb);
     if (pb < b.size() && !sink.Difference({pa, 0, pb, b.size() - pb, CompareKind::OnlyInSecond}))
-        return Outcome(CompareStatus::Stopped, pa, b.size());
-    return Outcome(CompareStatus::Done, a.size(), b.size());
+        return CompareOutcome(CompareStatus::Stopped, pa, b.size());
+    return CompareOutcome(CompareStatus::Done, a.size(), b.size());
 }
 
 CompareFound FindNextWithResync(CCompareReader& reader, const CompareOptions& options, uint64_t first,

@@ -13,14 +13,6 @@ bool StopAsked(const CompareOptions& options) {
     return options.stop && options.stop->load(std::memory_order_relaxed);
 }
 
-CompareResult Outcome(CompareStatus status, uint64_t first, uint64_t second) {
-    CompareResult result;
-    result.status = status;
-    result.first = first;
-    result.second = second;
-    return result;
-}
-
 // Takes the first difference that begins at or after a point and stops.
 class CFirstFrom : public CCompareSink {
 public:
@@ -53,7 +45,7 @@ CompareResult CompareAligned(CCompareReader& reader, const CompareOptions& optio
     bool inRun = false;
     uint64_t runA = 0, runB = 0;
     const auto standing = [&](CompareStatus status) {
-        return inRun ? Outcome(status, runA, runB) : Outcome(status, pa, pb);
+        return inRun ? CompareOutcome(status, runA, runB) : CompareOutcome(status, pa, pb);
     };
     while (pa < a.size() && pb < b.size()) {
         if (StopAsked(options)) return standing(CompareStatus::Stopped);
@@ -83,7 +75,7 @@ CompareResult CompareAligned(CCompareReader& reader, const CompareOptions& optio
                 inRun = false;
                 const uint64_t length = pa + i - runA;
                 if (!sink.Difference({runA, length, runB, length, CompareKind::Changed}))
-                    return Outcome(CompareStatus::Stopped, pa + i, pb + i);
+                    return CompareOutcome(CompareStatus::Stopped, pa + i, pb + i);
             }
         }
         pa += n;
@@ -94,20 +86,20 @@ CompareResult CompareAligned(CCompareReader& reader, const CompareOptions& optio
         inRun = false;
         const uint64_t length = pa - runA;
         if (!sink.Difference({runA, length, runB, length, CompareKind::Changed}))
-            return Outcome(CompareStatus::Stopped, pa, pb);
+            return CompareOutcome(CompareStatus::Stopped, pa, pb);
     }
     if (pa < a.size() && !sink.Difference({pa, a.size() - pa, pb, 0, CompareKind::OnlyInFirst}))
-        return Outcome(CompareStatus::Stopped, a.size(), pb);
+        return CompareOutcome(CompareStatus::Stopped, a.size(), pb);
     if (pb < b.size() && !sink.Difference({pa, 0, pb, b.size() - pb, CompareKind::OnlyInSecond}))
-        return Outcome(CompareStatus::Stopped, pa, b.size());
-    return Outcome(CompareStatus::Done, a.size(), b.size());
+        return CompareOutcome(CompareStatus::Stopped, pa, b.size());
+    return CompareOutcome(CompareStatus::Done, a.size(), b.size());
 }
 
 CompareFound FindNextSameOffset(CCompareReader& reader, const CompareOptions& options, uint64_t from) {
     CompareFound found;
     const uint64_t common = std::min(reader.Size(kCompareFirst), reader.Size(kCompareSecond));
     if (from > common) {  // inside the tail, which began before from
-        found.result = Outcome(CompareStatus::Done, reader.Size(kCompareFirst), reader.Size(kCompareSecond));
+        found.result = CompareOutcome(CompareStatus::Done, reader.Size(kCompareFirst), reader.Size(kCompareSecond));
         return found;
     }
     // One byte before from tells whether a run is already going at from.
@@ -125,7 +117,7 @@ CompareFound FindPreviousSameOffset(CCompareReader& reader, const CompareOptions
     const uint64_t sizeB = reader.Size(kCompareSecond);
     const uint64_t common = std::min(sizeA, sizeB);
     if (before > common && sizeA != sizeB) {
-        found.result = Outcome(CompareStatus::Done, common, common);
+        found.result = CompareOutcome(CompareStatus::Done, common, common);
         if (sizeA > sizeB)
             found.difference = CompareDifference{common, sizeA - common, common, 0, CompareKind::OnlyInFirst};
         else
@@ -142,7 +134,7 @@ CompareFound FindPreviousSameOffset(CCompareReader& reader, const CompareOptions
     uint64_t end = std::min(before, common);
     while (end > 0) {
         if (StopAsked(options)) {
-            found.result = Outcome(CompareStatus::Stopped, end, end);
+            found.result = CompareOutcome(CompareStatus::Stopped, end, end);
             return found;
         }
         const uint64_t begin = end - std::min<uint64_t>(end, block);
@@ -153,7 +145,7 @@ CompareFound FindPreviousSameOffset(CCompareReader& reader, const CompareOptions
         reader.ReadBoth(requests[0], requests[1], answers[0], answers[1]);
         for (int side = 0; side < 2; ++side) {
             if (answers[side].bytes >= count) continue;
-            found.result = Outcome(CompareStatus::ReadFailed, end, end);
+            found.result = CompareOutcome(CompareStatus::ReadFailed, end, end);
             found.result.error = answers[side].error ? answers[side].error : kCompareErrorHandleEof;
             found.result.failedSide = side;
             found.result.failedOffset = begin + answers[side].bytes;
@@ -181,7 +173,7 @@ CompareFound FindPreviousSameOffset(CCompareReader& reader, const CompareOptions
         end = begin;
     }
     if (!seenDifference) {
-        found.result = Outcome(CompareStatus::Done, 0, 0);
+        found.result = CompareOutcome(CompareStatus::Done, 0, 0);
         return found;
     }
     CFirstFrom sink(runStart);
