@@ -237,6 +237,29 @@ LRESULT CFrameWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         Default(msg, wp, lp);
         if (wp != SIZE_MINIMIZED) RecalcLayout();
         return 0;
+    case WM_ACTIVATE:
+        // Left for another window (a dialog it owns, another program): the
+        // child with the keyboard is remembered.
+        if (LOWORD(wp) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus && IsChild(hwnd(), focus)) lastFocus_ = focus;
+        }
+        break;
+    case WM_SETFOCUS: {
+        // Activated again (a dialog's end, a click on the caption): the
+        // keyboard goes back to that child, else to the active view, not to
+        // the frame itself.
+        HWND back = lastFocus_ && IsChild(hwnd(), lastFocus_) && IsWindowVisible(lastFocus_) &&
+                            IsWindowEnabled(lastFocus_)
+                        ? lastFocus_
+                        : activeView_ && activeView_->hwnd() ? activeView_->hwnd() : nullptr;
+        lastFocus_ = nullptr;
+        if (back) {
+            ::SetFocus(back);
+            return 0;
+        }
+        break;
+    }
     case WM_CLOSE:
         // The close box is File > Exit, refused while the data is being written.
         if (!CModalWork::Active()) PostMessageW(hwnd(), WM_COMMAND, ID_APP_EXIT, 0);

@@ -113,6 +113,7 @@ protected:
 private:
     CView* activeView_ = nullptr;
     CDocument* document_ = nullptr;
+    HWND lastFocus_ = nullptr;  // the child that had the keyboard when the frame was left
     HACCEL accelerators_ = nullptr;
     std::vector<ACCEL> accelTable_;
 };

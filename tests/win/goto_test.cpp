@@ -13,6 +13,8 @@
 #include "saving.h"
 #include "volumefixtures.h"
 
+#include <commctrl.h>
+
 #include <string>
 #include <vector>
 
@@ -133,6 +135,38 @@ TEST_F(GotoTest, GoToOffsetRefusesZeroAndPlacesOutsideTheData) {
     EXPECT_EQ(afterFar, L"101");  // kept
     // The selection at the size lands on the last byte.
     ExpectRange(hex, 0xFF, 0xFF);
+}
+
+// A dialog's end activates the frame again: the keyboard is back in the
+// window that had it (the hex view, or the tree), whether the dialog was
+// answered or cancelled, so the next arrow key moves the caret.
+TEST_F(GotoTest, AfterTheDialogTheKeyboardIsWhereItWas) {
+    HWND hex = OpenHex(Pattern(0x100));
+    ASSERT_NE(hex, nullptr);
+    HWND tree = nullptr;
+    EnumChildWindows(
+        Frame().hwnd(),
+        [](HWND child, LPARAM found) {
+            wchar_t name[32] = {};
+            GetClassNameW(child, name, 32);
+            if (lstrcmpW(name, WC_TREEVIEWW) != 0) return TRUE;
+            *reinterpret_cast<HWND*>(found) = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&tree));
+    ASSERT_NE(tree, nullptr);
+    for (HWND had : {hex, tree}) {
+        for (bool answer : {true, false}) {
+            SCOPED_TRACE(answer ? "OK" : "Cancel");
+            SetFocus(had);
+            ASSERT_EQ(GetFocus(), had);
+            RunCommand(ID_GOTO_OFFSET, {{L"Go To Offset", [&](HWND d) {
+                                             DialogScript::SetText(d, IDC_GOTO_VALUE, L"10");
+                                             DialogScript::MouseClick(d, answer ? IDOK : IDCANCEL);
+                                         }}});
+            EXPECT_EQ(GetFocus(), had);
+        }
+    }
 }
 
 TEST_F(GotoTest, SelectDataSelectsFromUpToTheByteBeforeTo) {
