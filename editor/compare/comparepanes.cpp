@@ -123,11 +123,7 @@ void CCompareView::GoToOffset() {
     uint64_t top = 0;
     SendMessageW(pane, HXM_GETTOP, 0, reinterpret_cast<LPARAM>(&top));
     CGoToOffsetDialog dialog(hwnd(), PaneSize(side), top);
-    HWND focus = GetFocus();
-    const INT_PTR answer = dialog.DoModal();
-    // The dialog's end activates the frame, which takes the focus.
-    if (IsWindow(focus)) SetFocus(focus);
-    if (answer != IDOK) return;
+    if (dialog.DoModal() != IDOK) return;
     // As an editor does it; the other pane follows the caret.
     HexSelection selection{3, 0, dialog.outcome().start, dialog.outcome().end};
     SendMessageW(pane, HXM_SETSEL, 0, reinterpret_cast<LPARAM>(&selection));
