@@ -5,6 +5,7 @@
 // layout96.txt; and the frame moved to a monitor of another scale.
 #include "analysisview.h"
 #include "commands.h"
+#include "compareview.h"
 #include "dialogscript.h"
 #include "disk.h"
 #include "dpi.h"
@@ -299,6 +300,30 @@ TEST_F(DpiTest, TheToolViews) {
 
     Command(ID_HELP_BUG_REPORT);
     Check("bugreport", Frame().hwnd());
+}
+
+TEST_F(DpiTest, TheCompareSetUpAndView) {
+    const std::wstring first = dir.WriteFile(L"first.bin", bytes);
+    std::string changed = bytes;
+    changed[100] = 'x';
+    const std::wstring second = dir.WriteFile(L"second.bin", changed);
+    Command(ID_TOOLS_COMPARE);
+    ASSERT_NE(dynamic_cast<CCompareSetup*>(Frame().GetActiveView()), nullptr);
+    Check("comparesetup", Frame().hwnd());
+
+    CompareItem item;
+    item.item[0] = first;
+    item.item[1] = second;
+    Open(ComparePseudoPath(item));
+    auto* view = dynamic_cast<CCompareView*>(Frame().GetActiveView());
+    ASSERT_NE(view, nullptr);
+    for (int i = 0; i < 500 && !view->Finished(); ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        PumpMessages();
+    }
+    ASSERT_TRUE(view->Finished());
+    EXPECT_EQ(view->Count(), 1u);
+    Check("compare", Frame().hwnd());
 }
 
 TEST_F(DpiTest, APropertyPageWithItsPictureAndBar) {
