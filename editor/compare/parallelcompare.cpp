@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -32,9 +33,10 @@ constexpr int kSpins = 2000;
 constexpr int kYields = 50;
 
 // One block's outcome: its runs of differing bytes (from, to) within it, or
-// the read that failed.
+// the read that failed, or no memory for its runs.
 struct BlockResult {
     std::vector<std::pair<size_t, size_t>> runs;
+    bool outOfMemory = false;
     bool failed = false;
     uint32_t error = 0;
     int failedSide = kCompareFirst;
@@ -83,7 +85,7 @@ void Wake(Lane& lane) {
 void CompareBlock(Lane& lane, uint64_t j, uint64_t k, uint64_t pa, uint64_t pb, uint64_t common, size_t block) {
     BlockResult& result = lane.results[j % kAhead];
     result.runs.clear();
-    result.failed = false;
+    result.failed = result.outOfMemory = false;
     const uint64_t at = k * block;
     const size_t n = size_t(std::min<uint64_t>(block, common - at));
     const uint8_t* bytes[2] = {nullptr, nullptr};
@@ -98,12 +100,17 @@ void CompareBlock(Lane& lane, uint64_t j, uint64_t k, uint64_t pa, uint64_t pb, 
         result.failedSide = side;
         result.failedOffset = offsets[side] + std::min(answer.bytes, n);
     }
-    for (size_t i = 0; !result.failed && i < n;) {
-        i += FirstMismatch(bytes[0] + i, bytes[1] + i, n - i);
-        if (i == n) break;
-        const size_t from = i;
-        i += FirstMatch(bytes[0] + i, bytes[1] + i, n - i);
-        result.runs.emplace_back(from, i);
+    try {
+        for (size_t i = 0; !result.failed && i < n;) {
+            i += FirstMismatch(bytes[0] + i, bytes[1] + i, n - i);
+            if (i == n) break;
+            const size_t from = i;
+            i += FirstMatch(bytes[0] + i, bytes[1] + i, n - i);
+            result.runs.emplace_back(from, i);
+        }
+    } catch (const std::bad_alloc&) {
+        // Told on the stitching thread, which throws it as the one-thread engine would.
+        result.outOfMemory = result.failed = true;
     }
 }
 
@@ -137,34 +144,38 @@ CompareResult CompareAlignedParallel(const std::vector<CCompareReader*>& readers
     // Threads pay off only over a few blocks each.
     if (count < 2 || blocks < 4 * count) return CompareAligned(reader, options, first, second, sink);
 
-    std::vector<std::unique_ptr<Lane>> lanes;
-    std::atomic<bool> quit{false};
-    const auto finish = [&] {
-        quit.store(true);
-        for (auto& lane : lanes) Wake(*lane);
-        for (auto& lane : lanes)
-            if (lane->thread.joinable()) lane->thread.join();
-    };
-    try {
-        for (size_t i = 0; i < count; ++i) {
-            auto lane = std::make_unique<Lane>();
-            lane->reader = readers[i];
-            for (auto& buffer : lane->buffers) buffer = std::make_unique_for_overwrite<uint8_t[]>(block);
-            lanes.push_back(std::move(lane));
+    // However this ends (a result, a stop, an exception from the sink), the
+    // threads are told to quit and joined first.
+    struct CLanes {
+        std::vector<std::unique_ptr<Lane>> lanes;
+        std::atomic<bool> quit{false};
+        void Finish() {
+            quit.store(true);
+            for (auto& lane : lanes) Wake(*lane);
+            for (auto& lane : lanes)
+                if (lane->thread.joinable()) lane->thread.join();
         }
+        ~CLanes() { Finish(); }
+    } all;
+    std::vector<std::unique_ptr<Lane>>& lanes = all.lanes;
+    for (size_t i = 0; i < count; ++i) {
+        auto lane = std::make_unique<Lane>();
+        lane->reader = readers[i];
+        for (auto& buffer : lane->buffers) buffer = std::make_unique_for_overwrite<uint8_t[]>(block);
+        lanes.push_back(std::move(lane));
+    }
+    try {
         // The first lane's blocks are this thread's own.
         for (size_t i = 1; i < count; ++i) {
             Lane& lane = *lanes[i];
+            std::atomic<bool>& quit = all.quit;
             lane.thread = std::thread([&lane, i, count, blocks, pa0, pb0, common, block, &quit] {
                 CompareBlocks(lane, i, count, blocks, pa0, pb0, common, block, quit);
             });
         }
     } catch (const std::system_error&) {
-        finish();
+        all.Finish();
         return CompareAligned(reader, options, first, second, sink);
-    } catch (...) {
-        finish();
-        throw;
     }
 
     uint64_t pa = pa0, pb = pb0;
@@ -187,6 +198,7 @@ CompareResult CompareAlignedParallel(const std::vector<CCompareReader*>& readers
         if (k % count == 0) CompareBlock(lane, j, k, pa0, pb0, common, block);
         else Wait(lane, [&] { return lane.produced.load() > j; });
         const BlockResult& result = lane.results[j % kAhead];
+        if (result.outOfMemory) throw std::bad_alloc();
         if (result.failed) {
             CompareResult failed = standing(CompareStatus::ReadFailed);
             failed.error = result.error;
@@ -224,7 +236,7 @@ CompareResult CompareAlignedParallel(const std::vector<CCompareReader*>& readers
         pb += n;
         if (!sink.Progress(pa, pb)) ended = standing(CompareStatus::Stopped);
     }
-    finish();
+    all.Finish();
     if (ended) return *ended;
     // The tails, as the one-thread engine gives them.
     const uint64_t endA = pa0 + common, endB = pb0 + common;

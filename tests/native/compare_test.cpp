@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <random>
 #include <vector>
@@ -394,6 +395,29 @@ TEST(CompareSameOffsets, OnSeveralThreadsEveryCallAndResultAreThoseOfOneThread) 
         ASSERT_EQ(got.failedSide, expected.failedSide) << round;
         ASSERT_EQ(got.failedOffset, expected.failedOffset) << round;
     }
+}
+
+// A sink that runs out of memory part-way: the exception reaches the caller
+// as from the one-thread engine, after every thread has been joined.
+TEST(CompareSameOffsets, OnSeveralThreadsASinkThatThrowsEndsThePassCleanly) {
+    struct CThrowingSink : CCompareSink {
+        bool Difference(const CompareDifference&) override {
+            if (++seen == 3) throw std::bad_alloc();
+            return true;
+        }
+        int seen = 0;
+    };
+    std::mt19937_64 random(10);
+    const Bytes a = RandomBytes(random, 100000, 256), b = RandomBytes(random, 100000, 256);
+    std::vector<std::unique_ptr<CCopyReader>> readers;
+    std::vector<CCompareReader*> pointers;
+    for (int i = 0; i < 3; ++i) {
+        readers.push_back(std::make_unique<CCopyReader>(a, b));
+        pointers.push_back(readers.back().get());
+    }
+    CThrowingSink sink;
+    EXPECT_THROW((void)CompareAlignedParallel(pointers, Options(1000), 0, 0, sink), std::bad_alloc);
+    EXPECT_EQ(sink.seen, 3);
 }
 
 TEST(CompareSameOffsets, NextAndPreviousEqualTheModel) {
