@@ -465,7 +465,8 @@ void CCompareView::StartPass() {
     // own through readers of its own; one fewer opened is one thread fewer.
     std::vector<std::shared_ptr<CItemCompareReader>> more;
     if (!resync) {
-        for (unsigned i = 1; i < CompareThreads(); ++i) {
+        const unsigned threads = CompareThreads();
+        for (unsigned i = 1; i < threads; ++i) {
             auto extra = std::make_shared<CItemCompareReader>();
             int failed = 0;
             if (extra->Open(*item_, edited, failed) != 0) break;

@@ -221,6 +221,17 @@ protected:
         EXPECT_TRUE(SaveWindowPng(picture ? picture : Frame().hwnd(), ArtifactPath(name), true));
     }
 
+    // Handles messages until done() holds (a view's worker has ended), for
+    // at most about five seconds.
+    template <typename Done>
+    static bool PumpUntil(Done done) {
+        for (int i = 0; i < 500 && !done(); ++i) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            PumpMessages();
+        }
+        return done();
+    }
+
     std::string bytes = std::string(70000, 'k');
     int dpi = kBaseDpi;
     std::string prefix;
@@ -288,11 +299,7 @@ TEST_F(DpiTest, TheToolViews) {
     Command(ID_TOOLS_ANALYSIS);
     auto* analysis = dynamic_cast<CAnalysisView*>(Frame().GetActiveView());
     ASSERT_NE(analysis, nullptr);
-    for (int i = 0; i < 500 && !analysis->Done(); ++i) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        PumpMessages();
-    }
-    ASSERT_TRUE(analysis->Done());
+    ASSERT_TRUE(PumpUntil([&] { return analysis->Done(); }));
     Check("analysis", Frame().hwnd());
 
     Command(ID_TOOLS_SPLIT);
@@ -317,11 +324,7 @@ TEST_F(DpiTest, TheCompareSetUpAndView) {
     Open(ComparePseudoPath(item));
     auto* view = dynamic_cast<CCompareView*>(Frame().GetActiveView());
     ASSERT_NE(view, nullptr);
-    for (int i = 0; i < 500 && !view->Finished(); ++i) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        PumpMessages();
-    }
-    ASSERT_TRUE(view->Finished());
+    ASSERT_TRUE(PumpUntil([&] { return view->Finished(); }));
     EXPECT_EQ(view->Count(), 1u);
     Check("compare", Frame().hwnd());
 }
